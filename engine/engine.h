@@ -1,0 +1,209 @@
+// The chess engine: one board position, pseudo-legal move generation with legality decided
+// when a move is made, an iterative-deepening alpha-beta search with a capture search, the
+// static evaluation, move texts and the game-end test.
+//
+// The program keeps exactly one `Engine`; tests may make their own. The engine depends on
+// nothing above it: the search's progress line leaves through `SearchReport`, and the
+// thinking-details setting arrives through `showThinking`.
+//
+// Threading: one thread at a time owns an engine (the game's worker while it searches, the
+// interface thread otherwise). The only members another thread may touch are `requestStop()`
+// and `showThinking`, which are atomic.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvelan {
+
+// ---- Codes stored on the board ------------------------------------------------------------
+
+enum class PieceKind : int32_t { Pawn = 0, Knight = 1, Bishop = 2, Rook = 3, Queen = 4, King = 5, Empty = 6 };
+enum class Side : int32_t { White = 0, Black = 1, Empty = 6 };
+
+constexpr Side opposite(Side s) { return s == Side::White ? Side::Black : Side::White; }
+
+// Squares 0 (a8) to 63 (h1), row by row from Black's side: file index sq & 7, row sq >> 3.
+constexpr int fileOf(int sq) { return sq & 7; }
+constexpr int rowOf(int sq) { return sq >> 3; }
+
+// ---- Move -----------------------------------------------------------------------------------
+
+enum MoveFlag : int32_t {
+  Capture = 1,      // every capture, en passant included
+  Castle = 2,       // the two-square king move of castling
+  EnPassant = 4,    // the en passant capture
+  DoublePush = 8,   // a pawn's two-square first move
+  PawnMove = 16,    // every pawn move
+  Promotion = 32,   // a pawn reaching the last rank; promotion() holds the new piece
+};
+
+// A move packed in 32 bits, four signed bytes from the lowest up:
+//   byte 0  from       origin square 0-63
+//   byte 1  to         destination square 0-63
+//   byte 2  promotion  new PieceKind (Knight 1 .. Queen 4) for a promotion, else 0
+//   byte 3  flags      MoveFlag bits
+// Two moves are the same move exactly when their values are equal; 0 means "no move".
+class Move {
+ public:
+  constexpr Move() = default;
+  constexpr explicit Move(uint32_t value) : value_(value) {}
+  constexpr Move(int from, int to, int promotion, int flags)
+      : value_(uint32_t(uint8_t(from)) | uint32_t(uint8_t(to)) << 8 |
+               uint32_t(uint8_t(promotion)) << 16 | uint32_t(uint8_t(flags)) << 24) {}
+
+  constexpr int from() const { return int8_t(value_ & 0xff); }
+  constexpr int to() const { return int8_t((value_ >> 8) & 0xff); }
+  constexpr int promotion() const { return int8_t((value_ >> 16) & 0xff); }
+  constexpr int flags() const { return int8_t(value_ >> 24); }
+  constexpr bool has(MoveFlag f) const { return (flags() & f) != 0; }
+  constexpr uint32_t value() const { return value_; }
+  constexpr bool isNone() const { return value_ == 0; }
+
+  friend constexpr bool operator==(Move a, Move b) = default;
+
+ private:
+  uint32_t value_ = 0;
+};
+
+struct GenMove {
+  Move move;
+  int32_t score = 0;  // ordering score: captures and promotions from 1000000, quiet moves by history
+};
+
+// One made move with what taking it back needs (the values before the move).
+struct UndoRecord {
+  Move move;
+  PieceKind captured = PieceKind::Empty;  // what stood on the destination; Empty for en passant
+  int32_t castleRights = 0;
+  int32_t enPassantSquare = -1;
+  int32_t reversibleCount = 0;
+};
+
+enum class PositionState { InPlay, WhiteMated, BlackMated, Stalemate, RepetitionDraw, FiftyMoveDraw };
+
+// ---- Bounds ---------------------------------------------------------------------------------
+
+constexpr int MoveStackSize = 1120;
+constexpr int MaxSearchPly = 32;
+constexpr int UndoStackSize = 400;
+
+// ---- Tables ---------------------------------------------------------------------------------
+
+extern const std::array<int32_t, 120> borderedBoard;
+extern const std::array<int32_t, 64> squareToBordered;
+extern const std::array<int32_t, 64> castleKeepMask;
+extern const std::array<PieceKind, 64> initialPiece;
+extern const std::array<Side, 64> initialColour;
+
+// The millisecond clock shared by the search's time limit and the players' clocks.
+int32_t readClockMs();
+
+// ---- Move texts -----------------------------------------------------------------------------
+
+std::string moveToText(Move move);               // e2e4, e7e8q
+std::string shortMoveText(std::string_view text);  // the first four characters
+// From file and rank numbers 1-8; "o-o" / "o-o-o" for a king's castling when castleNotation.
+std::string squaresToText(int fromFile, int fromRank, int toFile, int toRank, PieceKind movedKind,
+                          bool castleNotation);
+
+// The search's progress line for a completed iteration.
+std::string progressText(bool showThinking, int depth, int32_t nodes, int score,
+                         const Move* bestLine, int bestLineLength);
+
+// ---- The engine -----------------------------------------------------------------------------
+
+// Receives the progress line after every completed search iteration.
+using SearchReport = std::function<void(const std::string&)>;
+
+class Engine {
+ public:
+  Engine();
+
+  // -- Position
+  void resetPosition();
+  // Replaces the board arrays (browsing and take-back restore a snapshot this way); the other
+  // state fields are kept. Always go through here rather than writing the arrays.
+  void loadBoard(const PieceKind piece[64], const Side colour[64]);
+
+  // -- Generation, make and take back
+  void generateMoves();
+  void generateCaptures();
+  bool isAttacked(int square, Side side) const;
+  bool isInCheck(Side side) const;
+  bool playMove(Move move);  // false: illegal, and nothing changed
+  void undoMove();           // requires undoCount > 0
+  int repetitionCount() const;
+
+  // The move list of the current ply: moveStack[listBegin() .. listEnd()).
+  int listBegin() const { return plyListStart[searchPly]; }
+  int listEnd() const { return plyListStart[searchPly + 1]; }
+
+  // -- Search
+  void runSearch(bool report);
+  int searchNode(int alpha, int beta, int depth);
+  int searchCaptures(int alpha, int beta);
+  // Any thread: stops a running search through the same abort path as the clock. The flag
+  // stays set until clearStop(), which the caller calls before it starts the next search, so a
+  // stop that arrives before the search has begun is not lost.
+  void requestStop() { stopRequested.store(true, std::memory_order_relaxed); }
+  void clearStop() { stopRequested.store(false, std::memory_order_relaxed); }
+
+  // -- Evaluation
+  int evaluate();
+  int whiteKingShield(int slot) const;
+  int blackKingShield(int slot) const;
+
+  // -- Lookup and game end
+  std::optional<int> findMove(std::string_view text) const;  // index into the root list
+  PositionState classifyPosition();
+
+  // ---- State (read by the game logic; write only through the operations above,
+  //      except searchPly, which the game sets back to 0 after every game-level move) ----
+  PieceKind boardPiece[64];
+  Side boardColour[64];
+  Side sideToMove = Side::White;
+  Side otherSide = Side::Black;
+  int32_t castleRights = 15;
+  int32_t enPassantSquare = -1;
+  int32_t reversibleCount = 0;
+
+  GenMove moveStack[MoveStackSize];
+  int32_t plyListStart[MaxSearchPly + 1];
+  UndoRecord undoStack[UndoStackSize];
+  int32_t searchPly = 0;
+  int32_t undoCount = 0;
+
+  // Search tables and settings.
+  int32_t historyScore[64][64];
+  Move principalVariation[MaxSearchPly][MaxSearchPly];
+  int32_t bestLineEnd[MaxSearchPly];
+  bool onBestLine = false;
+  int32_t nodeCount = 0;
+  int32_t searchDeadlineMs = 0;
+  int32_t timeLimitMs = 3000;
+  int32_t depthLimit = 10;
+  bool searchAborted = false;
+
+  SearchReport report;                 // receives the progress line when runSearch(true)
+  std::atomic<bool> showThinking{true};  // the thinking-details setting
+  std::atomic<bool> stopRequested{false};
+
+  // Evaluation working tables: rearmost pawn row per file slot 0-9 and side.
+  int32_t backPawnRow[2][10];
+  int32_t pieceMaterial[2];
+  int32_t pawnMaterial[2];
+
+ private:
+  void pushMove(int from, int to, int flags);
+  void raiseBestLineMove();
+  void pickNext(int i);
+  void checkClock();
+};
+
+}  // namespace korvelan
