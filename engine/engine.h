@@ -118,8 +118,19 @@ std::string progressText(bool showThinking, int depth, int32_t nodes, int score,
 
 // ---- The engine -----------------------------------------------------------------------------
 
-// Receives the progress line after every completed search iteration.
+// Receives the progress line after every completed search iteration (runSearch(true)).
 using SearchReport = std::function<void(const std::string&)>;
+
+// What a completed iteration found, for front ends that format it themselves (UCI).
+struct IterationInfo {
+  int depth = 0;
+  int score = 0;            // engine units (pawn 110), from the side to move; |score| > 9000 is mate
+  uint64_t nodes = 0;       // nodes since the search started
+  int32_t elapsedMs = 0;
+  const Move* bestLine = nullptr;
+  int bestLineLength = 0;
+};
+using IterationObserver = std::function<void(const IterationInfo&)>;
 
 class Engine {
  public:
@@ -159,6 +170,13 @@ class Engine {
   int whiteKingShield(int slot) const;
   int blackKingShield(int slot) const;
 
+  // -- Positions from and to FEN (front ends and tests); false leaves the position unchanged.
+  // The undo stack starts empty, so the history before the FEN position is not known.
+  bool setFromFen(std::string_view fen);
+  std::string toFen() const;
+  // Leaf count of the legal move tree below the current position.
+  uint64_t perft(int depth);
+
   // -- Lookup and game end
   std::optional<int> findMove(std::string_view text) const;  // index into the root list
   PositionState classifyPosition();
@@ -191,6 +209,7 @@ class Engine {
   bool searchAborted = false;
 
   SearchReport report;                 // receives the progress line when runSearch(true)
+  IterationObserver onIteration;       // called after every completed iteration when set
   std::atomic<bool> showThinking{true};  // the thinking-details setting
   std::atomic<bool> stopRequested{false};
 
