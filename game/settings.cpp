@@ -1,0 +1,154 @@
+#include "game/settings.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "game/saved_game_file.h"
+
+namespace korvelan {
+
+namespace {
+
+// The seven values in the order they are written. Each accepts a decimal integer within its
+// range; the flags accept any integer, non-zero meaning on.
+enum class Kind { Integer, Flag };
+
+struct SettingField {
+  const char* name;
+  Kind kind;
+  int32_t min;
+  int32_t max;
+  int32_t Settings::*integer;
+  bool Settings::*flag;
+};
+
+constexpr SettingField settingFields[] = {
+    {"Reflexion", Kind::Integer, MinThinkingTimeMs, MaxThinkingTimeMs, &Settings::thinkingTimeMs,
+     nullptr},
+    {"Statistiques", Kind::Flag, 0, 0, nullptr, &Settings::showStats},
+    {"AfficherMouv", Kind::Flag, 0, 0, nullptr, &Settings::displayMoves},
+    {"Details", Kind::Flag, 0, 0, nullptr, &Settings::showThinking},
+    {"Width", Kind::Integer, 1, MaxWindowSide, &Settings::width, nullptr},
+    {"Height", Kind::Integer, 1, MaxWindowSide, &Settings::height, nullptr},
+    {"Modele", Kind::Integer, 1, 2, &Settings::pieceModel, nullptr},
+};
+
+std::string_view trim(std::string_view s) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// The whole text as one decimal integer (an optional sign, then digits, nothing else).
+bool parseInteger(std::string_view text, int32_t& value) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return false;
+  const char* end = text.data() + text.size();
+  const auto [stop, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc() && stop == end;
+}
+
+void applyValue(const SettingField& field, std::string_view text, Settings& settings) {
+  int32_t value = 0;
+  if (!parseInteger(text, value)) return;
+  if (field.kind == Kind::Flag) {
+    settings.*field.flag = value != 0;
+  } else if (value >= field.min && value <= field.max) {
+    settings.*field.integer = value;
+  }
+}
+
+std::filesystem::path settingsFile(const std::filesystem::path& folder) {
+  return folder / SettingsFileName;
+}
+
+}  // namespace
+
+std::filesystem::path defaultSettingsFolder() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg && *xdg && std::filesystem::path(xdg).is_absolute()) {
+    return std::filesystem::path(xdg) / "Korvelan2";
+  }
+  const char* home = std::getenv("HOME");
+  if (home && *home) return std::filesystem::path(home) / ".config" / "Korvelan2";
+  return {};
+}
+
+std::string settingsText(const Settings& settings) {
+  std::string text;
+  for (const SettingField& field : settingFields) {
+    const int32_t value =
+        field.kind == Kind::Flag ? (settings.*field.flag ? 1 : 0) : settings.*field.integer;
+    text += field.name;
+    text += '=';
+    text += std::to_string(value);
+    text += '\n';
+  }
+  return text;
+}
+
+void parseSettingsText(std::string_view text, Settings& settings) {
+  while (!text.empty()) {
+    const std::size_t newline = text.find('\n');
+    const std::string_view line = text.substr(0, newline);
+    text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos) continue;
+    const std::string_view name = trim(line.substr(0, equals));
+    for (const SettingField& field : settingFields) {
+      if (name == field.name) applyValue(field, trim(line.substr(equals + 1)), settings);
+    }
+  }
+}
+
+bool loadSettings(Settings& settings, const std::filesystem::path& folder) {
+  if (folder.empty()) return false;
+  const std::filesystem::path path = settingsFile(folder);
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec) && !ec) return saveSettings(settings, folder);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  // A settings file is a few lines; more than this is not one of ours.
+  constexpr std::size_t maxSize = 64 * 1024;
+  std::string text(maxSize, '\0');
+  in.read(text.data(), std::streamsize(text.size()));
+  if (in.bad()) return false;
+  text.resize(std::size_t(in.gcount()));
+  parseSettingsText(text, settings);
+  return true;
+}
+
+bool saveSettings(const Settings& settings, const std::filesystem::path& folder) {
+  if (folder.empty()) return false;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) return false;
+  const std::string text = settingsText(settings);
+  return replaceFileContents(settingsFile(folder),
+                             std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+int32_t thinkingTimeFromEntry(std::string_view typed) {
+  constexpr int32_t maxSeconds = MaxThinkingTimeMs / 1000;
+  int64_t seconds = 0;
+  for (const char c : typed) {
+    if (c < '0' || c > '9') break;
+    seconds = seconds * 10 + (c - '0');
+    if (seconds > maxSeconds) return MaxThinkingTimeMs;
+  }
+  return seconds == 0 ? 3000 : int32_t(seconds * 1000);
+}
+
+std::string thinkingTimeConfirmation(int32_t thinkingTimeMs, bool demoMode) {
+  if (demoMode) return "";
+  char text[64];
+  std::snprintf(text, sizeof text, "Maximum response time  : %3.0f sec", thinkingTimeMs / 1000.0);
+  return text;
+}
+
+}  // namespace korvelan

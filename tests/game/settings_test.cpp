@@ -1,0 +1,196 @@
+#include "game/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "saved_game_test_support.h"
+
+namespace korvelan {
+namespace {
+
+std::string readText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void writeText(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+const char* const defaultFileText =
+    "Reflexion=3000\n"
+    "Statistiques=0\n"
+    "AfficherMouv=1\n"
+    "Details=0\n"
+    "Width=500\n"
+    "Height=375\n"
+    "Modele=1\n";
+
+TEST(Settings, MissingFileGivesDefaultsAndIsCreated) {
+  TemporaryFolder folder;
+  const std::filesystem::path config = folder.path() / "config" / "Korvelan2";
+  Settings settings;
+  ASSERT_TRUE(loadSettings(settings, config));
+  EXPECT_EQ(settings.thinkingTimeMs, 3000);
+  EXPECT_FALSE(settings.showStats);
+  EXPECT_TRUE(settings.displayMoves);
+  EXPECT_FALSE(settings.showThinking);
+  EXPECT_EQ(settings.width, 500);
+  EXPECT_EQ(settings.height, 375);
+  EXPECT_EQ(settings.pieceModel, 1);
+  EXPECT_EQ(readText(config / "settings.ini"), defaultFileText);
+}
+
+TEST(Settings, SavedValuesComeBack) {
+  TemporaryFolder folder;
+  Settings changed;
+  changed.thinkingTimeMs = 7000;
+  changed.showStats = true;
+  changed.displayMoves = false;
+  changed.showThinking = true;
+  changed.width = 1024;
+  changed.height = 768;
+  changed.pieceModel = 2;
+  ASSERT_TRUE(saveSettings(changed, folder.path()));
+  EXPECT_EQ(readText(folder.path() / "settings.ini"),
+            "Reflexion=7000\nStatistiques=1\nAfficherMouv=0\nDetails=1\n"
+            "Width=1024\nHeight=768\nModele=2\n");
+
+  Settings reloaded;
+  ASSERT_TRUE(loadSettings(reloaded, folder.path()));
+  EXPECT_EQ(reloaded, changed);
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "settings.ini.tmp"));
+}
+
+// Each line alone in a file; `expected` is what the one value it names reads as.
+struct ValueCase {
+  const char* line;
+  Settings expected;
+};
+
+Settings with(void (*change)(Settings&)) {
+  Settings s;
+  change(s);
+  return s;
+}
+
+TEST(Settings, MalformedAndOutOfRangeValuesKeepTheirDefaults) {
+  const ValueCase cases[] = {
+      {"Reflexion=1000", with([](Settings& s) { s.thinkingTimeMs = 1000; })},
+      {"Reflexion=3600000", with([](Settings& s) { s.thinkingTimeMs = 3600000; })},
+      {"Reflexion=999", {}},
+      {"Reflexion=3600001", {}},
+      {"Reflexion=-3000", {}},
+      {"Reflexion=99999999999999", {}},
+      {"Reflexion=12x", {}},
+      {"Reflexion=", {}},
+      {"Reflexion 5000", {}},
+      {"reflexion=5000", {}},
+      {"Statistiques=7", with([](Settings& s) { s.showStats = true; })},
+      {"Statistiques=-1", with([](Settings& s) { s.showStats = true; })},
+      {"Statistiques=yes", {}},
+      {"AfficherMouv=0", with([](Settings& s) { s.displayMoves = false; })},
+      {"Details=1", with([](Settings& s) { s.showThinking = true; })},
+      {"Width=16384", with([](Settings& s) { s.width = 16384; })},
+      {"Width=16385", {}},
+      {"Width=0", {}},
+      {"Height=1", with([](Settings& s) { s.height = 1; })},
+      {"Height=-375", {}},
+      {"Modele=2", with([](Settings& s) { s.pieceModel = 2; })},
+      {"Modele=3", {}},
+      {"Modele=0", {}},
+      {"  Width =  800 \r", with([](Settings& s) { s.width = 800; })},
+      {"Width=+800", with([](Settings& s) { s.width = 800; })},
+      {"Unknown=5", {}},
+      {"\xff\xfe garbage", {}},
+  };
+  TemporaryFolder folder;
+  for (const ValueCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    writeText(folder.path() / "settings.ini", std::string(c.line) + "\n");
+    Settings settings;
+    ASSERT_TRUE(loadSettings(settings, folder.path()));
+    EXPECT_EQ(settings, c.expected);
+  }
+}
+
+TEST(Settings, GoodValuesSurviveBadNeighbours) {
+  Settings settings;
+  parseSettingsText("Width=800\nHeight=abc\nModele=9\nDetails=1", settings);
+  EXPECT_EQ(settings.width, 800);
+  EXPECT_EQ(settings.height, 375);
+  EXPECT_EQ(settings.pieceModel, 1);
+  EXPECT_TRUE(settings.showThinking);
+}
+
+TEST(Settings, UnreadableFileKeepsDefaults) {
+  TemporaryFolder folder;
+  std::filesystem::create_directory(folder.path() / "settings.ini");
+  Settings settings;
+  settings.width = 640;
+  EXPECT_FALSE(loadSettings(settings, folder.path()));
+  EXPECT_EQ(settings.width, 640);
+  EXPECT_FALSE(saveSettings(settings, folder.path()));
+}
+
+TEST(Settings, FailedSaveKeepsTheOldFile) {
+  TemporaryFolder folder;
+  ASSERT_TRUE(saveSettings(Settings{}, folder.path()));
+  // The folder cannot be created below a regular file.
+  EXPECT_FALSE(saveSettings(Settings{}, folder.path() / "settings.ini" / "sub"));
+  // A name taken by a folder cannot be replaced by the new file.
+  std::filesystem::create_directory(folder.path() / "blocked");
+  std::filesystem::create_directory(folder.path() / "blocked" / "settings.ini");
+  EXPECT_FALSE(saveSettings(Settings{}, folder.path() / "blocked"));
+  EXPECT_EQ(readText(folder.path() / "settings.ini"), defaultFileText);
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "blocked" / "settings.ini.tmp"));
+}
+
+TEST(Settings, FolderFollowsXdgConfigHome) {
+  const char* oldXdg = std::getenv("XDG_CONFIG_HOME");
+  const char* oldHome = std::getenv("HOME");
+  const std::string savedXdg = oldXdg ? oldXdg : "", savedHome = oldHome ? oldHome : "";
+
+  setenv("HOME", "/home/player", 1);
+  setenv("XDG_CONFIG_HOME", "/tmp/xdg", 1);
+  EXPECT_EQ(defaultSettingsFolder(), std::filesystem::path("/tmp/xdg/Korvelan2"));
+  setenv("XDG_CONFIG_HOME", "relative/path", 1);
+  EXPECT_EQ(defaultSettingsFolder(), std::filesystem::path("/home/player/.config/Korvelan2"));
+  unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(defaultSettingsFolder(), std::filesystem::path("/home/player/.config/Korvelan2"));
+  unsetenv("HOME");
+  EXPECT_TRUE(defaultSettingsFolder().empty());
+
+  if (oldXdg) setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
+  if (oldHome) setenv("HOME", savedHome.c_str(), 1);
+}
+
+TEST(Settings, TimePerMoveEntry) {
+  const struct {
+    const char* typed;
+    int32_t ms;
+  } cases[] = {
+      {"", 3000},       {"0", 3000},          {"7", 7000},
+      {"12abc", 12000}, {"abc", 3000},        {"-5", 3000},
+      {" 5", 3000},     {"3600", 3600000},    {"3601", 3600000},
+      {"007", 7000},    {"99999999999999999999", 3600000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    EXPECT_EQ(thinkingTimeFromEntry(c.typed), c.ms);
+  }
+  EXPECT_EQ(thinkingTimeConfirmation(7000, false), "Maximum response time  :   7 sec");
+  EXPECT_EQ(thinkingTimeConfirmation(120000, false), "Maximum response time  : 120 sec");
+  EXPECT_EQ(thinkingTimeConfirmation(3600000, false), "Maximum response time  : 3600 sec");
+  EXPECT_EQ(thinkingTimeConfirmation(7000, true), "");
+  EXPECT_STREQ(TimeEntryPrompt, "Time per move (seconds)");
+}
+
+}  // namespace
+}  // namespace korvelan
