@@ -1,0 +1,251 @@
+// The worker of a turn: it validates and plays the human's move, or searches and plays the
+// computer's; then the game-end test, the animation request and the clocks.
+#include <chrono>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "game/game.h"
+
+namespace korvelan {
+
+namespace {
+
+constexpr int ComputerDepthLimit = 10;
+
+FileRank originOfText(const std::string& text) {
+  return {int8_t(text[0] - 'a' + 1), int8_t(text[1] - '0')};
+}
+
+FileRank destinationOfText(const std::string& text) {
+  return {int8_t(text[2] - 'a' + 1), int8_t(text[3] - '0')};
+}
+
+}  // namespace
+
+// ---- Starting and ending a worker -------------------------------------------------------
+
+void Game::submitHumanMove() {
+  awaitingFirstPick = true;
+  animation.handOver = true;
+  computerSide = Side::Empty;
+  startComputerTurn();
+}
+
+void Game::waitForWorker() {
+  std::unique_lock lock(workerMutex_);
+  workerChanged_.wait(lock, [this] { return !workerRunning_; });
+}
+
+void Game::startComputerTurn() {
+  // A worker that has handed over its animation may still be finishing its last steps.
+  waitForWorker();
+  {
+    std::lock_guard lock(workerMutex_);
+    if (shuttingDown_) return;
+    workerRunning_ = true;
+  }
+
+  // The worker owns the engine from now until it allows input again.
+  inputAllowed.store(false, std::memory_order_release);
+  engine.showThinking = settings.showThinking;
+  engine.clearStop();
+  const WorkerTask task{settings.thinkingTimeMs, answerPauseMs};
+
+  if (!runWorkerInline) {
+    try {
+      std::thread([this, task] {
+        computerTurnWorker(task);
+        workerFinished();
+      }).detach();
+      return;
+    } catch (const std::system_error&) {
+      // No thread to be had: the turn runs here instead.
+    }
+  }
+  computerTurnWorker(task);
+  workerFinished();
+}
+
+void Game::workerFinished() {
+  // The worker's very last action: after it the Game may be destroyed.
+  std::lock_guard lock(workerMutex_);
+  workerRunning_ = false;
+  workerChanged_.notify_all();
+}
+
+void Game::shutdown() {
+  {
+    std::lock_guard lock(workerMutex_);
+    shuttingDown_ = true;
+    workerChanged_.notify_all();  // ends the pause before an animation at once
+  }
+  engine.requestStop();
+  waitForWorker();
+}
+
+void Game::pauseBeforeAnimation(int32_t ms) {
+  std::unique_lock lock(workerMutex_);
+  workerChanged_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return shuttingDown_; });
+}
+
+// ---- The worker -----------------------------------------------------------------------------
+
+void Game::computerTurnWorker(const WorkerTask& task) {
+  // 1. The root list and the search limits.
+  engine.generateMoves();
+  engine.timeLimitMs = task.thinkingTimeMs;
+  engine.depthLimit = ComputerDepthLimit;
+  animation.navigationStep = false;
+
+  // 2. A submitted human move; before the computer's first move as White there is none.
+  const Side side = computerSide;
+  const bool computerOpens = record.humanPlaysBlack && record.plyCount == 0;
+  if (!computerOpens && side == Side::Empty) {
+    validateHumanMove();
+    return;
+  }
+
+  // 3. The computer's move.
+  if (engine.sideToMove == side) {
+    playComputerMove(task);
+    return;
+  }
+
+  // 4. Nobody's move to make here.
+  statusLine.clear();
+  inputAllowed.store(true, std::memory_order_release);
+}
+
+void Game::refuseHumanMove(const char* message) {
+  statusLine.set(message);
+  // The engine board still holds the position before the attempt (as does its snapshot).
+  showEngineBoard();
+  pickTo = FileRank{0, pickTo.load().rank};
+  pickFrom = FileRank{0, pickFrom.load().rank};
+  awaitingFirstPick = true;
+  pickHighlight = false;
+  inputAllowed.store(true, std::memory_order_release);
+}
+
+void Game::validateHumanMove() {
+  const FileRank from = pickFrom;
+  const FileRank to = pickTo;
+
+  if (record.plyCount >= MaxGamePlies) {
+    refuseHumanMove(messages::GameFull);
+    return;
+  }
+
+  // 2.1-2.3 The four-character text of the two squares; a promotion becomes a queen.
+  if (!onBoard(from) || !onBoard(to)) {
+    refuseHumanMove(messages::IllegalMove);
+    return;
+  }
+  const std::string text = squaresToText(from.file, from.rank, to.file, to.rank,
+                                         engine.boardPiece[squareOf(from)], false);
+  const std::optional<int> index = engine.findMove(text);
+  if (!index || !engine.playMove(engine.moveStack[*index].move)) {
+    refuseHumanMove(messages::IllegalMove);
+    return;
+  }
+
+  // 2.4 The move is made.
+  const int plies = ++record.plyCount;
+  followListTop(plies);
+  rootListAgain();
+  announceGameEnd();
+
+  // 2.5 The renderer animates the human's piece.
+  animation.start(from, to);
+
+  // 2.6 The human's clock stops, the computer's runs.
+  record.computerClockRunning = true;
+  const double now = readClockMs();
+  record.humanSeconds = record.humanSeconds + (now - record.humanTurnStartMs) / 1000;
+  record.computerTurnStartMs = now;
+
+  inputAllowed.store(true, std::memory_order_release);
+}
+
+void Game::giveUpComputerTurn(const char* message) {
+  statusLine.set(message);
+  computerSide = Side::Empty;
+  clearFile(pickTo);
+  awaitingFirstPick = true;
+  pickHighlight = false;
+  inputAllowed.store(true, std::memory_order_release);
+}
+
+void Game::playComputerMove(const WorkerTask& task) {
+  // 3.1
+  statusLine.set(messages::Thinking);
+  inputAllowed.store(false, std::memory_order_release);
+  if (record.plyCount >= MaxGamePlies) {
+    giveUpComputerTurn(messages::GameFull);
+    return;
+  }
+
+  // 3.2 The search rewrites the status line after every iteration.
+  engine.runSearch(true);
+
+  // 3.3 No move: mated, stalemated, or stopped before the first move was scored.
+  const Move best = engine.principalVariation[0][0];
+  if (best.isNone()) {
+    giveUpComputerTurn(messages::NoSolution);
+    return;
+  }
+
+  // 3.4-3.5 The answer, then the move.
+  const std::string text = moveToText(best);
+  statusLine.set(std::string(messages::ComputersAnswer) + shortMoveText(text));
+  if (!engine.playMove(best)) {
+    giveUpComputerTurn(messages::NoSolution);
+    return;
+  }
+  rootListAgain();
+  announceGameEnd();
+
+  // 3.6 The piece about to move is highlighted for a moment before it goes.
+  const FileRank from = originOfText(text);
+  const FileRank to = destinationOfText(text);
+  pickTo = from;
+  pickHighlight = true;
+  pauseBeforeAnimation(task.answerPauseMs);
+
+  // 3.7-3.8
+  const int plies = ++record.plyCount;
+  followListTop(plies);
+  animation.start(from, to);
+  pickHighlight = true;
+  pickTo = to;
+  awaitingFirstPick = true;
+  clearFile(pickFrom);
+
+  // 3.9 The computer's clock stops, the human's runs.
+  record.computerClockRunning = false;
+  const double now = readClockMs();
+  record.computerSeconds = record.computerSeconds + (now - record.computerTurnStartMs) / 1000;
+  record.humanTurnStartMs = now;
+
+  // 3.10 Last of all.
+  inputAllowed.store(true, std::memory_order_release);
+}
+
+// ---- Game end -------------------------------------------------------------------------------
+
+void Game::announceGameEnd() {
+  const char* result = nullptr;
+  switch (engine.classifyPosition()) {
+    case PositionState::InPlay: return;
+    case PositionState::WhiteMated: result = messages::BlacksWin; break;
+    case PositionState::BlackMated: result = messages::WhitesWin; break;
+    case PositionState::Stalemate: result = messages::Draw; break;
+    case PositionState::RepetitionDraw: result = messages::DrawRepetitions; break;
+    case PositionState::FiftyMoveDraw: result = messages::DrawFiftyMoves; break;
+  }
+  statusLine.clear();
+  resultLine.set(result);
+}
+
+}  // namespace korvelan

@@ -1,0 +1,416 @@
+// The game record and its commands: new game, take-back, replay, browsing, the colour switch,
+// the cut-back from a browsed position, the end of every animated move and the title demo's
+// per-frame step.
+#include "game/game.h"
+
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+namespace korvelan {
+
+namespace {
+
+// Pauses of the title demo, in frames without an animation.
+constexpr int DemoMovePauseFrames = 20;
+constexpr int DemoEndPauseFrames = 1500;
+
+constexpr float PlayCameraDistance = 23.5f;
+constexpr float DemoCameraDistance = 22.0f;
+
+BoardImage startingImage() {
+  BoardImage image;
+  image.piece = initialPiece;
+  image.colour = initialColour;
+  return image;
+}
+
+}  // namespace
+
+// ---- Shared values ----------------------------------------------------------------------------
+
+std::string MessageLine::get() const {
+  std::lock_guard lock(mutex_);
+  return text_;
+}
+
+void MessageLine::set(std::string text) {
+  std::lock_guard lock(mutex_);
+  text_ = std::move(text);
+}
+
+BoardImage DisplayBoard::read() const {
+  std::lock_guard lock(mutex_);
+  return image_;
+}
+
+void DisplayBoard::write(const BoardImage& image) {
+  std::lock_guard lock(mutex_);
+  image_ = image;
+}
+
+void DisplayBoard::setSquare(int sq, PieceKind piece, Side colour) {
+  std::lock_guard lock(mutex_);
+  image_.piece[sq] = piece;
+  image_.colour[sq] = colour;
+}
+
+void MoveAnimation::start(FileRank from, FileRank to) {
+  fromFile.store(from.file, std::memory_order_relaxed);
+  fromRank.store(from.rank, std::memory_order_relaxed);
+  toFile.store(to.file, std::memory_order_relaxed);
+  toRank.store(to.rank, std::memory_order_relaxed);
+  active.store(true, std::memory_order_release);
+}
+
+std::string formatClock(double seconds) {
+  const double hours = std::floor(seconds / 3600);
+  const double minutes = std::floor(std::fmod(seconds / 60, 60));
+  const double secs = std::floor(std::fmod(seconds, 60));
+  char text[64];
+  std::snprintf(text, sizeof text, "%02.0f:%02.0f:%02.0f", hours, minutes, secs);
+  return text;
+}
+
+// ---- Construction ---------------------------------------------------------------------------
+
+Game::Game(Engine& engine_, GamePresentation& presentation)
+    : engine(engine_), presentation_(presentation) {
+  resetGameRecord();
+  // The search's progress line after every iteration goes to the status line.
+  engine.report = [this](const std::string& text) { statusLine.set(text); };
+}
+
+Game::~Game() {
+  shutdown();
+  engine.report = nullptr;
+}
+
+// ---- Snapshots and the display ------------------------------------------------------------
+
+void Game::storeSnapshot(int ply) {
+  for (int sq = 0; sq < 64; ++sq) {
+    record.snapshotPiece[ply][sq] = int8_t(engine.boardPiece[sq]);
+    record.snapshotColour[ply][sq] = int8_t(engine.boardColour[sq]);
+  }
+}
+
+BoardImage Game::snapshotImage(int ply) const {
+  BoardImage image;
+  for (int sq = 0; sq < 64; ++sq) {
+    image.piece[sq] = PieceKind(record.snapshotPiece[ply][sq]);
+    image.colour[sq] = Side(record.snapshotColour[ply][sq]);
+  }
+  return image;
+}
+
+void Game::restoreSnapshot(int ply) {
+  const BoardImage image = snapshotImage(ply);
+  engine.loadBoard(image.piece.data(), image.colour.data());
+}
+
+void Game::showEngineBoard() {
+  BoardImage image;
+  for (int sq = 0; sq < 64; ++sq) {
+    image.piece[sq] = engine.boardPiece[sq];
+    image.colour[sq] = engine.boardColour[sq];
+  }
+  record.display.write(image);
+}
+
+void Game::commitDisplay() {
+  showEngineBoard();
+  const int plies = record.plyCount;
+  if (record.viewedPly == plies) storeSnapshot(plies);
+}
+
+void Game::resetGameRecord() {
+  const BoardImage start = startingImage();
+  record.display.write(start);
+  for (int k = 0; k < SnapshotCount; ++k) {
+    for (int sq = 0; sq < 64; ++sq) {
+      record.snapshotPiece[k][sq] = int8_t(start.piece[sq]);
+      record.snapshotColour[k][sq] = int8_t(start.colour[sq]);
+    }
+  }
+  record.plyCount = 0;
+  record.viewedPly = 0;
+}
+
+void Game::followListTop(int n) {
+  if (n < 10) return;
+  record.listTop = (n % 2 == 0) ? n - 10 : n - 9;
+}
+
+void Game::clearFile(std::atomic<FileRank>& square) {
+  FileRank s = square.load();
+  s.file = 0;
+  square.store(s);
+}
+
+void Game::rootListAgain() {
+  engine.searchPly = 0;
+  engine.generateMoves();
+}
+
+// ---- Commands -------------------------------------------------------------------------------
+
+void Game::newGame() {
+  // A running worker owns the engine; the menus refuse "New game" then, and so does this.
+  if (!inputAllowed) return;
+
+  // 1. Nothing moves any more.
+  animation.handOver = true;
+  presentation_.resetAnimationProgress();
+  animation.active.store(false, std::memory_order_release);
+  pickHighlight = false;
+  moveSoundRequested = false;
+  replayRequested = false;
+
+  // 2. The starting position everywhere.
+  engine.resetPosition();
+  resetGameRecord();
+  engine.generateMoves();
+  commitDisplay();
+
+  // 3. No square chosen.
+  clearFile(pickTo);
+  clearFile(pickFrom);
+
+  // 4.-5. The message and the counters.
+  statusLine.set(messages::NewGame);
+  record.humanSeconds = 0;
+  record.computerSeconds = 0;
+  record.viewedPly = 0;
+  record.plyCount = 0;
+  record.listTop = 0;
+
+  // 6. The camera.
+  presentation_.setCameraDistance(demoMode ? DemoCameraDistance : PlayCameraDistance);
+  if (!demoMode) presentation_.refreshView();
+
+  // 7. Both clocks start now.
+  const double now = readClockMs();
+  record.humanTurnStartMs = now;
+  record.computerTurnStartMs = now;
+
+  // With the human playing Black the computer opens the new game.
+  if (record.humanPlaysBlack && !demoMode) {
+    computerSide = engine.sideToMove;
+    startComputerTurn();
+  }
+}
+
+void Game::leaveDemo() {
+  if (!demoMode) return;
+  demoMode = false;
+  presentation_.useGameLighting();
+  record.humanPlaysBlack = false;
+  presentation_.hideMenu();
+  newGame();
+  presentation_.resetCameraAngles();
+}
+
+void Game::cancelMove() {
+  if (demoMode || !inputAllowed || animation.isActive() || record.plyCount < 2) return;
+
+  // 1.-2. One move of each side goes; the board is the snapshot of the position before them.
+  engine.undoMove();
+  engine.undoMove();
+  rootListAgain();
+  record.plyCount -= 2;
+  const int plies = record.plyCount;
+  restoreSnapshot(plies);
+  record.viewedPly = plies;
+  animation.handOver = true;
+
+  // 3.-4.
+  commitDisplay();
+  followListTop(plies);
+  pickHighlight = false;
+  clearFile(pickTo);
+  statusLine.set(messages::MoveCanceled);
+
+  // After a game the computer could not go on (mated, stalemated, no move found), taking back
+  // two plies leaves it to move: it plays again rather than leaving the board to nobody.
+  const Side human = record.humanPlaysBlack ? Side::Black : Side::White;
+  if (engine.sideToMove != human) {
+    computerSide = engine.sideToMove;
+    startComputerTurn();
+  }
+}
+
+void Game::replayLastMove() {
+  if (demoMode || !inputAllowed || animation.isActive() || record.plyCount < 1) return;
+  record.display.write(snapshotImage(record.plyCount - 1));
+  pickHighlight = true;
+  replayRequested = true;
+}
+
+void Game::browseTo(int ply, FileRank from, FileRank to) {
+  restoreSnapshot(ply);
+  pickFrom = from;
+  pickTo = to;
+  animation.start(from, to);
+}
+
+void Game::previousMove() {
+  if (demoMode || !inputAllowed || animation.isActive()) return;
+  // At the starting position there is nothing to step back over.
+  if (record.viewedPly <= 0) return;
+
+  // 1.-2.
+  animation.handOver = false;
+  animation.navigationStep = true;
+  pickHighlight = false;
+  steppedBack = true;
+  const int viewed = --record.viewedPly;
+
+  // 3.-5. The move is played backwards; the display still shows the later position.
+  const Move move = moveAt(viewed);
+  browseTo(viewed, fileRankOf(move.to()), fileRankOf(move.from()));
+
+  // 6. Keep the viewed ply inside the move list window.
+  if (record.listTop > viewed) {
+    int top = (viewed % 2 == 0) ? viewed - 10 : viewed - 9;
+    record.listTop = top < 0 ? 0 : top;
+  }
+}
+
+void Game::nextMove() {
+  if (demoMode || !inputAllowed || animation.isActive()) return;
+  // At the last position there is nothing to step over.
+  if (record.viewedPly >= record.plyCount) return;
+
+  animation.handOver = false;
+  animation.navigationStep = true;
+  pickHighlight = false;
+  steppedBack = false;
+  const int viewed = ++record.viewedPly;
+
+  const Move move = moveAt(viewed - 1);
+  browseTo(viewed, fileRankOf(move.from()), fileRankOf(move.to()));
+  followListTop(viewed);
+}
+
+void Game::switchSides() {
+  if (engine.undoCount != 0 || !inputAllowed) return;
+  if (record.humanPlaysBlack) {
+    record.humanPlaysBlack = false;
+    resultLine.set(messages::PlayWhites);
+    return;
+  }
+  resultLine.set(messages::PlayBlacks);
+  record.humanPlaysBlack = true;
+  awaitingFirstPick = true;
+  computerSide = engine.sideToMove;
+  startComputerTurn();
+}
+
+void Game::resumeFromViewedPly() {
+  const int viewed = record.viewedPly;
+  if (viewed == record.plyCount) return;
+
+  // 1. The plies after the viewed position are taken back for good.
+  for (int n = record.plyCount - viewed; n > 0; --n) engine.undoMove();
+  record.plyCount = viewed;
+  rootListAgain();
+
+  // 2.-3.
+  restoreSnapshot(viewed);
+  animation.handOver = true;
+  commitDisplay();
+  followListTop(viewed);
+}
+
+bool Game::finishMoveAnimation(bool handOver) {
+  // 1.-4.
+  animation.active.store(false, std::memory_order_release);
+  presentation_.resetAnimationProgress();
+  if (handOver) record.viewedPly = record.plyCount.load();
+  commitDisplay();
+  pickHighlight = true;
+
+  // 5. The human's move has arrived: the computer's turn.
+  if (handOver && computerSide == Side::Empty) {
+    computerSide = engine.sideToMove;
+    startComputerTurn();
+  }
+
+  // 6.
+  moveSoundRequested = true;
+  return true;
+}
+
+void Game::stepPlayback() {
+  // 1. The title demo: one move after every 20 quiet frames, the final position held for 1500,
+  //    then from the start again.
+  if (demoMode && !animation.isActive()) {
+    ++demoFrameCount;
+    if (demoFrameCount > DemoMovePauseFrames) {
+      if (record.viewedPly < record.plyCount) {
+        const int viewed = ++record.viewedPly;
+        demoFrameCount = 0;
+        animation.handOver = false;
+        animation.navigationStep = true;
+        const Move move = moveAt(viewed - 1);
+        const FileRank from = fileRankOf(move.from());
+        const FileRank to = fileRankOf(move.to());
+        // Black's short castling shows its rook as in a played castling.
+        if (from == FileRank{5, 8} && to == FileRank{7, 8}) animation.navigationStep = false;
+        browseTo(viewed, from, to);
+      } else if (demoFrameCount > DemoEndPauseFrames) {
+        record.viewedPly = 0;
+        demoFrameCount = 0;
+        restoreSnapshot(0);
+        record.display.write(snapshotImage(0));
+      }
+    }
+  }
+
+  // 2. "Replay the last move", requested by the menu in this frame's input.
+  if (replayRequested) {
+    replayRequested = false;
+    const int plies = record.plyCount;
+    // A take-back in the same frame may have left nothing to replay.
+    if (plies < 1) {
+      commitDisplay();
+      return;
+    }
+    animation.handOver = false;
+    const Move move = moveAt(plies - 1);
+    browseTo(plies, fileRankOf(move.from()), fileRankOf(move.to()));
+    record.viewedPly = plies;
+  }
+}
+
+// ---- Clocks ---------------------------------------------------------------------------------
+
+namespace {
+double secondsSince(double startMs) { return (double(readClockMs()) - startMs) / 1000; }
+}  // namespace
+
+double Game::humanClockSeconds() const {
+  const double total = record.humanSeconds;
+  return record.computerClockRunning ? total : total + secondsSince(record.humanTurnStartMs);
+}
+
+double Game::computerClockSeconds() const {
+  const double total = record.computerSeconds;
+  return record.computerClockRunning ? total + secondsSince(record.computerTurnStartMs) : total;
+}
+
+double Game::whiteClockSeconds() const {
+  return record.humanPlaysBlack ? computerClockSeconds() : humanClockSeconds();
+}
+
+double Game::blackClockSeconds() const {
+  return record.humanPlaysBlack ? humanClockSeconds() : computerClockSeconds();
+}
+
+std::string Game::clockLine() const {
+  return "Whites   " + formatClock(whiteClockSeconds()) + "        Blacks    " +
+         formatClock(blackClockSeconds());
+}
+
+}  // namespace korvelan
