@@ -3,12 +3,15 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "game/game.h"
 
 namespace korvelan {
 
@@ -50,6 +53,29 @@ inline std::vector<uint8_t> readBytes(const std::filesystem::path& path) {
 inline void writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// Plays coordinate texts as game-level moves (lookup, playMove, root list, snapshot), the way
+// a game reaches a position; false at the first text that is no legal move.
+inline bool playGameMoves(Game& game, const std::vector<std::string>& texts) {
+  for (const std::string& text : texts) {
+    const std::optional<int> index = game.engine.findMove(text);
+    if (!index || !game.engine.playMove(game.engine.moveStack[*index].move)) return false;
+    game.engine.searchPly = 0;
+    game.engine.generateMoves();
+    const int plies = game.record.plyCount + 1;
+    game.record.plyCount = plies;
+    game.record.viewedPly = plies;
+    game.storeSnapshot(plies);
+  }
+  return true;
+}
+
+// The moves of the game as coordinate texts, from the engine's undo stack.
+inline std::vector<std::string> gameMoveTexts(const Game& game) {
+  std::vector<std::string> texts;
+  for (int ply = 0; ply < game.record.plyCount; ++ply) texts.push_back(moveToText(game.moveAt(ply)));
+  return texts;
 }
 
 }  // namespace korvelan

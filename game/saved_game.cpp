@@ -1,0 +1,187 @@
+#include "game/saved_game.h"
+
+#include <system_error>
+#include <vector>
+
+#include "game/saved_game_file.h"
+
+namespace korvelan {
+
+static_assert(MaxSavedPlies == MaxGamePlies, "a saved game holds exactly the longest game");
+
+namespace {
+
+bool isSeparator(char c) { return c == '/' || c == '\\'; }
+
+// A name that stays a single file inside the saves folder.
+bool isPlainFileName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (const char c : name) {
+    if (isSeparator(c) || c == '\0') return false;
+  }
+  return true;
+}
+
+bool makeSavesFolder(const std::filesystem::path& savesFolder) {
+  std::error_code ec;
+  std::filesystem::create_directories(savesFolder, ec);
+  return !ec;
+}
+
+void saveAndReport(Game& game, const std::filesystem::path& savesFolder,
+                   const std::optional<std::filesystem::path>& path, std::string_view shownName) {
+  const bool saved = path && makeSavesFolder(savesFolder) && game.saveGame(*path);
+  game.resultLine.set(saved ? savedMessage(shownName) : messages::ImpossibleToSave);
+}
+
+void loadAndReport(Game& game, const std::optional<std::filesystem::path>& path,
+                   std::string_view shownName) {
+  game.leaveDemo();
+  game.demoMode = false;
+  const bool loaded = path && game.loadGame(*path);
+  game.resultLine.set(loaded ? loadedMessage(shownName) : messages::ImpossibleToLoad);
+}
+
+std::optional<std::filesystem::path> listedGamePath(const std::filesystem::path& savesFolder,
+                                                    std::string_view listedFile) {
+  const std::string_view name = listedFileName(listedFile);
+  if (!isPlainFileName(name)) return std::nullopt;
+  return savesFolder / std::filesystem::path(name);
+}
+
+}  // namespace
+
+std::string savedMessage(std::string_view name) {
+  return std::string(name) + " has been saved !";
+}
+
+std::string loadedMessage(std::string_view name) {
+  return std::string(name) + " has been loaded !";
+}
+
+bool loadEntryAllowed(const Game& game) { return game.inputAllowed; }
+
+bool saveEntryAllowed(const Game& game) {
+  return !game.demoMode && game.inputAllowed && !game.animation.isActive();
+}
+
+std::optional<std::filesystem::path> typedGamePath(const std::filesystem::path& savesFolder,
+                                                   std::string_view name) {
+  if (!isPlainFileName(name)) return std::nullopt;
+  return savesFolder / std::filesystem::path(std::string(name) + SavedGameExtension);
+}
+
+std::string_view listedFileName(std::string_view listedFile) {
+  for (std::size_t i = 0; i < listedFile.size(); ++i) {
+    if (isSeparator(listedFile[i])) return listedFile.substr(i + 1);
+  }
+  return listedFile;
+}
+
+void saveUnderTypedName(Game& game, std::string_view name,
+                        const std::filesystem::path& savesFolder) {
+  game.statusLine.clear();
+  if (name.empty()) return;
+  saveAndReport(game, savesFolder, typedGamePath(savesFolder, name), name);
+}
+
+void loadTypedName(Game& game, std::string_view name, const std::filesystem::path& savesFolder) {
+  loadAndReport(game, typedGamePath(savesFolder, name), name);
+  // After leaving the demo, so that its "New game" does not stay.
+  game.statusLine.clear();
+}
+
+void saveOntoListedFile(Game& game, std::string_view listedFile,
+                        const std::filesystem::path& savesFolder) {
+  game.leaveDemo();
+  saveAndReport(game, savesFolder, listedGamePath(savesFolder, listedFile),
+                listedFileName(listedFile));
+}
+
+void loadListedFile(Game& game, std::string_view listedFile,
+                    const std::filesystem::path& savesFolder) {
+  loadAndReport(game, listedGamePath(savesFolder, listedFile), listedFileName(listedFile));
+}
+
+// ---- The members of Game ------------------------------------------------------------------
+
+void Game::beginLoadEntry() {
+  if (loadEntryAllowed(*this)) statusLine.set(messages::EnterName);
+}
+
+void Game::beginSaveEntry() {
+  if (saveEntryAllowed(*this)) statusLine.set(messages::EnterName);
+}
+
+bool Game::saveGame(const std::filesystem::path& path) {
+  // While a worker runs the engine is its own; the undo stack is read only between turns.
+  if (!inputAllowed) return false;
+  SavedGameFile file;
+  file.humanPlaysBlack = record.humanPlaysBlack;
+  file.humanSeconds = record.humanSeconds;
+  file.computerSeconds = record.computerSeconds;
+  const int plies = record.plyCount;
+  file.moves.reserve(plies);
+  for (int ply = 0; ply < plies; ++ply) file.moves.push_back(moveToText(moveAt(ply)));
+  return replaceFileContents(path, encodeSavedGame(file));
+}
+
+bool Game::loadGame(const std::filesystem::path& path) {
+  if (!inputAllowed) return false;
+
+  // The whole file is read and checked first: a file that cannot be loaded leaves the game on
+  // the screen as it was.
+  std::vector<uint8_t> bytes;
+  if (!readSavedGameBytes(path, bytes)) return false;
+  const DecodedSavedGame decoded = decodeSavedGame(bytes);
+  if (decoded.error != SavedGameError::None) return false;
+  const SavedGameFile& file = decoded.file;
+
+  // 1. Start over from the starting position.
+  engine.resetPosition();
+  resetGameRecord();
+  rootListAgain();
+
+  // 2.-4. The header.
+  record.humanPlaysBlack = file.humanPlaysBlack;
+  record.humanSeconds = file.humanSeconds;
+  record.computerSeconds = file.computerSeconds;
+  if (file.humanPlaysBlack) computerSide = engine.sideToMove;
+
+  // 5. Replay the moves through the engine; a record that is no legal move here is skipped, so
+  // the game holds exactly the moves made.
+  int made = 0;
+  for (const std::string& text : file.moves) {
+    const std::optional<int> index = engine.findMove(text);
+    if (!index || !engine.playMove(engine.moveStack[*index].move)) continue;
+    rootListAgain();
+    ++made;
+    record.plyCount = made;
+    record.viewedPly = made;
+    announceGameEnd();
+    storeSnapshot(made);
+  }
+
+  // 6.-7. In the title demo the display stays on the starting position the demo replays from.
+  if (!demoMode) showEngineBoard();
+
+  // 8.-9. No highlight, the last position viewed, the move list at its end.
+  pickHighlight = false;
+  clearFile(pickTo);
+  record.plyCount = made;
+  record.viewedPly = made;
+  record.listTop = 0;
+  followListTop(made);
+
+  // A move still animating belongs to the game replaced: its arrival must not start a turn.
+  animation.handOver = false;
+
+  // 10. Both clocks go on from now, the human's running.
+  const double now = readClockMs();
+  record.humanTurnStartMs = now;
+  record.computerTurnStartMs = now;
+  record.computerClockRunning = false;
+  return true;
+}
+
+}  // namespace korvelan

@@ -1,0 +1,63 @@
+// Saving and loading games, and what the load and save entries show. The members of Game that
+// save and load (saveGame, loadGame, beginLoadEntry, beginSaveEntry) live in saved_game.cpp;
+// the file's bytes are in saved_game_file.h.
+//
+// Games live in the "saves" folder below the working directory, one "NAME.ech" file each. The
+// functions below take that folder as a parameter so tests can use a folder of their own. A
+// name typed by the player is a file name, never a path: one with a '/' or '\' or that is "."
+// or ".." is refused, so no save or load reaches outside the folder.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "game/game.h"
+
+namespace korvelan {
+
+constexpr const char* SavesFolderName = "saves";
+constexpr const char* SavedGameExtension = ".ech";
+
+namespace messages {
+inline constexpr const char* EnterName = "Please enter your name :";
+inline constexpr const char* ImpossibleToSave = "Impossible to save !";
+inline constexpr const char* ImpossibleToLoad = "Impossible to load !";
+}  // namespace messages
+
+// "NAME has been saved !" / "NAME has been loaded !".
+std::string savedMessage(std::string_view name);
+std::string loadedMessage(std::string_view name);
+
+// Whether the load and save name entries may open now (beginLoadEntry and beginSaveEntry set
+// the prompt only then; the text entry follows these answers).
+bool loadEntryAllowed(const Game& game);
+bool saveEntryAllowed(const Game& game);
+
+// The file of a game typed as `name`: savesFolder/NAME.ech; none for a name that is not a
+// plain file name.
+std::optional<std::filesystem::path> typedGamePath(const std::filesystem::path& savesFolder,
+                                                   std::string_view name);
+// The part of a listed file's text ("saves/NAME.ech") after its first separator ('/' or '\'),
+// which names the file in the messages; the whole text when it has no separator.
+std::string_view listedFileName(std::string_view listedFile);
+
+// ---- Completing a load or save entry ------------------------------------------------------
+// Each sets resultLine to the success or failure message. Saving creates the saves folder when
+// it does not exist yet.
+
+// Enter in the save entry: clears statusLine; an empty name saves nothing and shows nothing.
+void saveUnderTypedName(Game& game, std::string_view name,
+                        const std::filesystem::path& savesFolder = SavesFolderName);
+// Enter in the load entry: clears statusLine, leaves the demo, loads NAME.ech.
+void loadTypedName(Game& game, std::string_view name,
+                   const std::filesystem::path& savesFolder = SavesFolderName);
+// A click on a listed file ("saves/NAME.ech") during a save entry: leaves the demo, saves onto it.
+void saveOntoListedFile(Game& game, std::string_view listedFile,
+                        const std::filesystem::path& savesFolder = SavesFolderName);
+// A click on a listed file during a load entry: leaves the demo, loads it.
+void loadListedFile(Game& game, std::string_view listedFile,
+                    const std::filesystem::path& savesFolder = SavesFolderName);
+
+}  // namespace korvelan

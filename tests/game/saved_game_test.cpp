@@ -1,0 +1,434 @@
+#include "game/saved_game.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "game/saved_game_file.h"
+#include "saved_game_test_support.h"
+
+namespace korvelan {
+namespace {
+
+// The hand-made files of tests/game/fixtures and the games they hold.
+struct FixtureGame {
+  const char* file;
+  bool humanPlaysBlack;
+  double humanSeconds;
+  double computerSeconds;
+  std::vector<std::string> moves;
+};
+
+const FixtureGame fixtureGames[] = {
+    {"e4_e5.ech", false, 12.5, 3.25, {"e2e4", "e7e5"}},
+    {"black_knight_promotion.ech", false, 61.0, 20.75,
+     {"h2h4", "a7a5", "h4h5", "a5a4", "h5h6", "a4a3", "h6g7", "a3b2", "g7h8q", "b2a1n"}},
+    {"castling.ech", false, 100.0, 36.0,
+     {"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "d7d6", "e1g1", "c8e6", "d2d3", "d8d7", "b1c3",
+      "e8c8"}},
+    {"human_black_mate.ech", true, 4.0, 9.5, {"f2f3", "e7e5", "g2g4", "d8h4"}},
+    {"en_passant_knights.ech", false, 30.0, 15.0,
+     {"e2e4", "g8f6", "e4e5", "d7d5", "e5d6", "e7d6", "g1f3", "f8e7", "d2d3", "e8g8", "b1d2"}},
+};
+
+class SavedGameTest : public ::testing::Test {
+ protected:
+  SavedGameTest() : engine(std::make_unique<Engine>()), game(std::make_unique<Game>(*engine)) {
+    game->demoMode = false;
+    game->newGame();
+  }
+
+  // A game of two plies on the board, to see whether a failed load keeps it.
+  void playE4E5() {
+    ASSERT_TRUE(playGameMoves(*game, {"e2e4", "e7e5"}));
+    game->resultLine.set("before");
+  }
+
+  void expectE4E5Kept() {
+    EXPECT_EQ(game->record.plyCount, 2);
+    EXPECT_EQ(game->record.viewedPly, 2);
+    EXPECT_EQ(engine->undoCount, 2);
+    EXPECT_EQ(gameMoveTexts(*game), (std::vector<std::string>{"e2e4", "e7e5"}));
+    EXPECT_EQ(engine->sideToMove, Side::White);
+  }
+
+  std::filesystem::path writeFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+    const std::filesystem::path path = folder.path() / name;
+    writeBytes(path, bytes);
+    return path;
+  }
+
+  TemporaryFolder folder;
+  std::unique_ptr<Engine> engine;
+  std::unique_ptr<Game> game;
+};
+
+// A file's bytes built by hand: header fields and raw 6-byte records.
+std::vector<uint8_t> header(int32_t plyCount, uint8_t humanPlaysBlack = 0, double human = 0,
+                            double computer = 0) {
+  SavedGameFile file;
+  file.humanPlaysBlack = humanPlaysBlack != 0;
+  file.humanSeconds = human;
+  file.computerSeconds = computer;
+  std::vector<uint8_t> bytes = encodeSavedGame(file);
+  for (int i = 0; i < 4; ++i) bytes[i] = uint8_t(uint32_t(plyCount) >> (8 * i));
+  bytes[4] = humanPlaysBlack;
+  return bytes;
+}
+
+void addRecord(std::vector<uint8_t>& bytes, const std::string& text) {
+  for (int i = 0; i < SavedMoveRecordSize; ++i) {
+    bytes.push_back(std::size_t(i) < text.size() ? uint8_t(text[i]) : 0);
+  }
+}
+
+TEST_F(SavedGameTest, SavedFilesMatchTheFixturesByteForByte) {
+  for (const FixtureGame& fixture : fixtureGames) {
+    SCOPED_TRACE(fixture.file);
+    game->record.humanPlaysBlack = false;  // a new game would start the computer's move
+    game->newGame();
+    ASSERT_TRUE(playGameMoves(*game, fixture.moves));
+    game->record.humanPlaysBlack = fixture.humanPlaysBlack;
+    game->record.humanSeconds = fixture.humanSeconds;
+    game->record.computerSeconds = fixture.computerSeconds;
+    const std::filesystem::path path = folder.path() / fixture.file;
+    ASSERT_TRUE(game->saveGame(path));
+    EXPECT_EQ(readBytes(path), readBytes(fixtureFolder() / fixture.file));
+  }
+  EXPECT_EQ(readBytes(fixtureFolder() / "e4_e5.ech").size(), 36u);
+}
+
+TEST_F(SavedGameTest, FixturesLoadAsTheGamesTheyHold) {
+  for (const FixtureGame& fixture : fixtureGames) {
+    SCOPED_TRACE(fixture.file);
+    game->computerSide = Side::Black;
+    ASSERT_TRUE(game->loadGame(fixtureFolder() / fixture.file));
+    const int plies = int(fixture.moves.size());
+    EXPECT_EQ(game->record.plyCount, plies);
+    EXPECT_EQ(game->record.viewedPly, plies);
+    EXPECT_EQ(engine->undoCount, plies);
+    EXPECT_EQ(gameMoveTexts(*game), fixture.moves);
+    EXPECT_EQ(game->record.humanPlaysBlack, fixture.humanPlaysBlack);
+    EXPECT_EQ(game->record.humanSeconds, fixture.humanSeconds);
+    EXPECT_EQ(game->record.computerSeconds, fixture.computerSeconds);
+    EXPECT_EQ(game->computerSide, fixture.humanPlaysBlack ? Side::White : Side::Black);
+    EXPECT_EQ(engine->sideToMove, plies % 2 == 0 ? Side::White : Side::Black);
+    EXPECT_EQ(game->record.listTop, plies < 10 ? 0 : (plies % 2 == 0 ? plies - 10 : plies - 9));
+    // The display and the last snapshot show the position reached.
+    const BoardImage shown = game->record.display.read();
+    const BoardImage last = game->snapshotImage(plies);
+    for (int sq = 0; sq < 64; ++sq) {
+      EXPECT_EQ(shown.piece[sq], engine->boardPiece[sq]);
+      EXPECT_EQ(last.piece[sq], engine->boardPiece[sq]);
+      EXPECT_EQ(last.colour[sq], engine->boardColour[sq]);
+    }
+    EXPECT_FALSE(game->pickHighlight);
+    EXPECT_EQ(game->pickTo.load().file, 0);
+  }
+}
+
+TEST_F(SavedGameTest, LoadedPositionsHoldWhatTheMovesMade) {
+  ASSERT_TRUE(game->loadGame(fixtureFolder() / "black_knight_promotion.ech"));
+  EXPECT_EQ(engine->boardPiece[56], PieceKind::Knight);  // a1
+  EXPECT_EQ(engine->boardColour[56], Side::Black);
+  EXPECT_EQ(engine->boardPiece[7], PieceKind::Queen);  // h8
+  EXPECT_EQ(engine->boardColour[7], Side::White);
+
+  ASSERT_TRUE(game->loadGame(fixtureFolder() / "castling.ech"));
+  EXPECT_EQ(engine->boardPiece[62], PieceKind::King);  // g1
+  EXPECT_EQ(engine->boardPiece[61], PieceKind::Rook);  // f1
+  EXPECT_EQ(engine->boardPiece[2], PieceKind::King);   // c8
+  EXPECT_EQ(engine->boardPiece[3], PieceKind::Rook);   // d8
+
+  ASSERT_TRUE(game->loadGame(fixtureFolder() / "en_passant_knights.ech"));
+  EXPECT_EQ(engine->boardPiece[27], PieceKind::Empty);  // d5: taken en passant
+  const BoardImage afterEnPassant = game->snapshotImage(5);
+  EXPECT_EQ(afterEnPassant.piece[19], PieceKind::Pawn);  // d6
+  EXPECT_EQ(afterEnPassant.colour[19], Side::White);
+  EXPECT_EQ(afterEnPassant.piece[27], PieceKind::Empty);
+
+  ASSERT_TRUE(game->loadGame(fixtureFolder() / "human_black_mate.ech"));
+  EXPECT_EQ(game->resultLine.get(), messages::BlacksWin);
+}
+
+TEST_F(SavedGameTest, NewGameSavedAtOnceIsAHeaderAlone) {
+  const std::filesystem::path path = folder.path() / "new.ech";
+  ASSERT_TRUE(game->saveGame(path));
+  EXPECT_EQ(readBytes(path), header(0));
+  playE4E5();
+  ASSERT_TRUE(game->loadGame(path));
+  EXPECT_EQ(game->record.plyCount, 0);
+  EXPECT_EQ(engine->undoCount, 0);
+  EXPECT_EQ(engine->sideToMove, Side::White);
+}
+
+TEST_F(SavedGameTest, DemoLoadKeepsTheStartingPositionOnTheDisplay) {
+  game->demoMode = true;
+  ASSERT_TRUE(game->loadGame(fixtureFolder() / "castling.ech"));
+  EXPECT_EQ(game->record.plyCount, 12);
+  const BoardImage shown = game->record.display.read();
+  for (int sq = 0; sq < 64; ++sq) EXPECT_EQ(shown.piece[sq], initialPiece[sq]);
+}
+
+TEST_F(SavedGameTest, DamagedFilesAreRefusedAndTheGameIsKept) {
+  std::vector<uint8_t> e4e5 = readBytes(fixtureFolder() / "e4_e5.ech");
+  const auto cut = [&](std::size_t size) {
+    return std::vector<uint8_t>(e4e5.begin(), e4e5.begin() + size);
+  };
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  } damaged[] = {
+      {"empty", {}},
+      {"short header", cut(23)},
+      {"header only", cut(24)},
+      {"one record short", cut(30)},
+      {"last byte missing", cut(35)},
+      {"negative plyCount", header(-1)},
+      {"plyCount far too large", header(std::numeric_limits<int32_t>::max())},
+      {"plyCount one past the limit", header(MaxGamePlies + 1)},
+      {"clock not a number", header(0, 0, std::nan(""), 0)},
+      {"clock infinite", header(0, 0, 0, std::numeric_limits<double>::infinity())},
+      {"clock negative", header(0, 0, -1.0, 0)},
+  };
+  for (const auto& file : damaged) {
+    SCOPED_TRACE(file.name);
+    game->newGame();
+    playE4E5();
+    EXPECT_FALSE(game->loadGame(writeFile("damaged.ech", file.bytes)));
+    expectE4E5Kept();
+    EXPECT_EQ(game->resultLine.get(), "before");
+  }
+  std::filesystem::create_directory(folder.path() / "folder.ech");
+  for (const char* name : {"missing.ech", "folder.ech"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(game->loadGame(folder.path() / name));
+    expectE4E5Kept();
+  }
+}
+
+TEST_F(SavedGameTest, LongestGameLoadsAndOneMoreIsRefused) {
+  // Knights out and back: always legal, whatever the repetitions.
+  const std::string shuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+  std::vector<uint8_t> longest = header(MaxGamePlies);
+  for (int ply = 0; ply < MaxGamePlies; ++ply) addRecord(longest, shuffle[ply % 4]);
+  ASSERT_TRUE(game->loadGame(writeFile("longest.ech", longest)));
+  EXPECT_EQ(game->record.plyCount, MaxGamePlies);
+  EXPECT_EQ(engine->undoCount, MaxGamePlies);
+
+  std::vector<uint8_t> tooLong = header(MaxGamePlies + 1);
+  for (int ply = 0; ply <= MaxGamePlies; ++ply) addRecord(tooLong, shuffle[ply % 4]);
+  EXPECT_FALSE(game->loadGame(writeFile("too_long.ech", tooLong)));
+  EXPECT_EQ(game->record.plyCount, MaxGamePlies);
+}
+
+TEST_F(SavedGameTest, RecordsThatAreNoLegalMoveAreSkippedAndNotCounted) {
+  std::vector<uint8_t> bytes = header(9, 0, 12.5, 3.25);
+  for (const char* text : {"e2e4", "zzzz", "e2e4", "", "e7", "e1e2x", "e7e5", "e1e3", "a1a1"}) {
+    addRecord(bytes, text);
+  }
+  ASSERT_TRUE(game->loadGame(writeFile("skips.ech", bytes)));
+  EXPECT_EQ(game->record.plyCount, 2);
+  EXPECT_EQ(game->record.viewedPly, 2);
+  EXPECT_EQ(engine->undoCount, 2);
+  EXPECT_EQ(gameMoveTexts(*game), (std::vector<std::string>{"e2e4", "e7e5"}));
+  // Snapshots stop at the plies made: entry 3 is still the starting position of the reset.
+  const BoardImage third = game->snapshotImage(3);
+  for (int sq = 0; sq < 64; ++sq) EXPECT_EQ(third.piece[sq], initialPiece[sq]);
+  // Saved again, the file holds the two moves made and nothing else.
+  const std::filesystem::path path = folder.path() / "again.ech";
+  ASSERT_TRUE(game->saveGame(path));
+  EXPECT_EQ(readBytes(path), readBytes(fixtureFolder() / "e4_e5.ech"));
+}
+
+TEST_F(SavedGameTest, BytesAfterTheLastRecordAreIgnored) {
+  std::vector<uint8_t> bytes = readBytes(fixtureFolder() / "e4_e5.ech");
+  addRecord(bytes, "d2d4");
+  bytes.push_back(0xff);
+  ASSERT_TRUE(game->loadGame(writeFile("trailing.ech", bytes)));
+  EXPECT_EQ(gameMoveTexts(*game), (std::vector<std::string>{"e2e4", "e7e5"}));
+}
+
+TEST_F(SavedGameTest, ReservedBytesAndAnyNonZeroColourByteAreRead) {
+  std::vector<uint8_t> bytes = header(0, 7);
+  bytes[5] = bytes[6] = bytes[7] = 0xaa;
+  ASSERT_TRUE(game->loadGame(writeFile("reserved.ech", bytes)));
+  EXPECT_TRUE(game->record.humanPlaysBlack);
+  EXPECT_EQ(game->computerSide, Side::White);
+}
+
+TEST_F(SavedGameTest, BrowsingAndCancelChangeWhatIsSaved) {
+  ASSERT_TRUE(playGameMoves(*game, {"e2e4", "e7e5", "g1f3", "b8c6"}));
+  game->previousMove();
+  game->finishMoveAnimation(false);
+  game->previousMove();
+  game->finishMoveAnimation(false);
+  ASSERT_EQ(game->record.viewedPly, 2);
+  const std::filesystem::path path = folder.path() / "game.ech";
+  ASSERT_TRUE(game->saveGame(path));
+  EXPECT_EQ(decodeSavedGame(readBytes(path)).file.moves.size(), 4u);
+  ASSERT_TRUE(game->loadGame(path));
+  EXPECT_EQ(game->record.viewedPly, 4);
+
+  game->cancelMove();
+  ASSERT_EQ(game->record.plyCount, 2);
+  ASSERT_TRUE(game->saveGame(path));
+  ASSERT_TRUE(game->loadGame(path));
+  EXPECT_EQ(gameMoveTexts(*game), (std::vector<std::string>{"e2e4", "e7e5"}));
+}
+
+TEST_F(SavedGameTest, FailedSaveKeepsTheGameAlreadyStored) {
+  const std::filesystem::path path = folder.path() / "kept.ech";
+  playE4E5();
+  ASSERT_TRUE(game->saveGame(path));
+  const std::vector<uint8_t> stored = readBytes(path);
+  ASSERT_TRUE(playGameMoves(*game, {"g1f3"}));
+
+  // The temporary file cannot be made: its name is taken by a folder.
+  std::filesystem::create_directory(folder.path() / "kept.ech.tmp");
+  EXPECT_FALSE(game->saveGame(path));
+  EXPECT_EQ(readBytes(path), stored);
+  std::filesystem::remove(folder.path() / "kept.ech.tmp");
+
+  // A write that stops short.
+  const auto shortWrite = [](const void* data, std::size_t size, std::size_t count,
+                             std::FILE* stream) {
+    return std::fwrite(data, size, count / 2, stream);
+  };
+  EXPECT_FALSE(replaceFileContents(path, std::vector<uint8_t>(60, 1), shortWrite));
+  EXPECT_EQ(readBytes(path), stored);
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "kept.ech.tmp"));
+
+  // The folder does not exist, or the name is a folder.
+  EXPECT_FALSE(game->saveGame(folder.path() / "missing" / "x.ech"));
+  std::filesystem::create_directory(folder.path() / "folder.ech");
+  EXPECT_FALSE(game->saveGame(folder.path() / "folder.ech"));
+  EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "folder.ech"));
+
+  // The complete write replaces the old game.
+  ASSERT_TRUE(game->saveGame(path));
+  EXPECT_EQ(decodeSavedGame(readBytes(path)).file.moves.size(), 3u);
+}
+
+TEST_F(SavedGameTest, NothingIsSavedOrLoadedWhileTheComputerThinks) {
+  const std::filesystem::path path = folder.path() / "busy.ech";
+  playE4E5();
+  game->inputAllowed = false;
+  EXPECT_FALSE(game->saveGame(path));
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_FALSE(game->loadGame(fixtureFolder() / "castling.ech"));
+  game->inputAllowed = true;
+  expectE4E5Kept();
+}
+
+// ---- The entries and their messages --------------------------------------------------------
+
+TEST_F(SavedGameTest, TypedNamesSaveAndLoadInTheSavesFolder) {
+  const std::filesystem::path saves = folder.path() / "saves";
+  playE4E5();
+  game->statusLine.set(messages::EnterName);
+  saveUnderTypedName(*game, "Morphy 1858", saves);
+  EXPECT_EQ(game->resultLine.get(), "Morphy 1858 has been saved !");
+  EXPECT_EQ(game->statusLine.get(), "");
+  EXPECT_EQ(readBytes(saves / "Morphy 1858.ech").size(), 36u);
+
+  game->newGame();
+  game->demoMode = true;
+  game->statusLine.set(messages::EnterName);
+  loadTypedName(*game, "Morphy 1858", saves);
+  EXPECT_EQ(game->resultLine.get(), "Morphy 1858 has been loaded !");
+  EXPECT_EQ(game->statusLine.get(), "");
+  EXPECT_FALSE(game->demoMode);
+  expectE4E5Kept();
+
+  loadTypedName(*game, "nobody", saves);
+  EXPECT_EQ(game->resultLine.get(), "Impossible to load !");
+  expectE4E5Kept();
+
+  saveUnderTypedName(*game, "%s %d", saves);
+  EXPECT_EQ(game->resultLine.get(), "%s %d has been saved !");
+}
+
+TEST_F(SavedGameTest, ListedFilesAreNamedByTheirFileName) {
+  const std::filesystem::path saves = folder.path() / "saves";
+  playE4E5();
+  saveOntoListedFile(*game, "saves/first.ech", saves);
+  EXPECT_EQ(game->resultLine.get(), "first.ech has been saved !");
+  ASSERT_TRUE(std::filesystem::exists(saves / "first.ech"));
+
+  game->newGame();
+  loadListedFile(*game, "saves\\first.ech", saves);
+  EXPECT_EQ(game->resultLine.get(), "first.ech has been loaded !");
+  expectE4E5Kept();
+
+  loadListedFile(*game, "saves/gone.ech", saves);
+  EXPECT_EQ(game->resultLine.get(), "Impossible to load !");
+  EXPECT_EQ(listedFileName("saves/a/b.ech"), "a/b.ech");
+  EXPECT_EQ(listedFileName("plain.ech"), "plain.ech");
+}
+
+TEST_F(SavedGameTest, NamesThatWouldLeaveTheSavesFolderAreRefused) {
+  const std::filesystem::path saves = folder.path() / "inner" / "saves";
+  playE4E5();
+  const std::string names[] = {".", "..", "../escape", "a/b", "a\\b", "/abs", {"nul\0x", 5}};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    game->resultLine.set("before");
+    saveUnderTypedName(*game, name, saves);
+    EXPECT_EQ(game->resultLine.get(), "Impossible to save !");
+    loadTypedName(*game, name, saves);
+    EXPECT_EQ(game->resultLine.get(), "Impossible to load !");
+    expectE4E5Kept();
+  }
+  for (const char* listed : {"saves/..", "saves/../escape.ech", "saves/", "saves/a\\b.ech"}) {
+    SCOPED_TRACE(listed);
+    saveOntoListedFile(*game, listed, saves);
+    EXPECT_EQ(game->resultLine.get(), "Impossible to save !");
+    loadListedFile(*game, listed, saves);
+    EXPECT_EQ(game->resultLine.get(), "Impossible to load !");
+  }
+  // Nothing was written anywhere: not even the saves folder was needed.
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "inner" / "escape.ech"));
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "inner" / "escape.ech.ech"));
+  EXPECT_FALSE(std::filesystem::exists(saves));
+}
+
+TEST_F(SavedGameTest, EmptyTypedNames) {
+  const std::filesystem::path saves = folder.path() / "saves";
+  playE4E5();
+  saveUnderTypedName(*game, "", saves);
+  EXPECT_EQ(game->resultLine.get(), "before");
+  EXPECT_FALSE(std::filesystem::exists(saves));
+  loadTypedName(*game, "", saves);
+  EXPECT_EQ(game->resultLine.get(), "Impossible to load !");
+}
+
+TEST_F(SavedGameTest, EntriesOpenOnlyWhenTheyMay) {
+  const auto opens = [&](void (Game::*begin)()) {
+    game->statusLine.set("");
+    (game.get()->*begin)();
+    return game->statusLine.get() == "Please enter your name :";
+  };
+  EXPECT_TRUE(opens(&Game::beginLoadEntry));
+  EXPECT_TRUE(opens(&Game::beginSaveEntry));
+
+  game->demoMode = true;
+  EXPECT_TRUE(opens(&Game::beginLoadEntry));
+  EXPECT_FALSE(opens(&Game::beginSaveEntry));
+  game->demoMode = false;
+
+  game->animation.start({5, 2}, {5, 4});
+  EXPECT_TRUE(opens(&Game::beginLoadEntry));
+  EXPECT_FALSE(opens(&Game::beginSaveEntry));
+  game->animation.active = false;
+
+  game->inputAllowed = false;
+  EXPECT_FALSE(opens(&Game::beginLoadEntry));
+  EXPECT_FALSE(opens(&Game::beginSaveEntry));
+  game->inputAllowed = true;
+}
+
+}  // namespace
+}  // namespace korvelan
