@@ -1,0 +1,546 @@
+#include "platform/application.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+#include "platform/device_gl.h"
+#include "platform/media.h"
+
+namespace korvelan::platform {
+
+namespace {
+
+// The frame timer: seconds of application time, which stops while the application is paused.
+class FrameTimer {
+ public:
+  void reset() {
+    base_ = SDL_GetPerformanceCounter();
+    stopped_ = false;
+  }
+  void stop() {
+    if (!stopped_) stopAt_ = SDL_GetPerformanceCounter(), stopped_ = true;
+  }
+  void start() {
+    if (stopped_) base_ += SDL_GetPerformanceCounter() - stopAt_, stopped_ = false;
+  }
+  double now() const {
+    const Uint64 ticks = stopped_ ? stopAt_ : SDL_GetPerformanceCounter();
+    return double(ticks - base_) / double(SDL_GetPerformanceFrequency());
+  }
+
+ private:
+  Uint64 base_ = 0;
+  Uint64 stopAt_ = 0;
+  bool stopped_ = false;
+};
+
+unsigned modifierBits(Uint16 mod) {
+  unsigned bits = 0;
+  if (mod & KMOD_SHIFT) bits |= kModShift;
+  if (mod & KMOD_CTRL) bits |= kModCtrl;
+  if (mod & KMOD_ALT) bits |= kModAlt;
+  return bits;
+}
+
+bool isSoftwareRenderer(const std::string& renderer) {
+  for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software"}) {
+    if (renderer.find(name) != std::string::npos) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+struct Backend {
+  bool sdlStarted = false;
+  SDL_Window* window = nullptr;
+  SDL_Window* splash = nullptr;
+  SDL_GLContext context = nullptr;
+  std::unique_ptr<Device> device;
+  std::map<SDL_JoystickID, SDL_GameController*> controllers;
+  FrameTimer timer;
+  double lastFrameTime = 0.0;
+  double lastStatsTime = 0.0;
+  int framesSinceStats = 0;
+  bool closeRequested = false;
+
+  static std::unique_ptr<Device> makeDevice(std::unique_ptr<Device::Impl> impl) {
+    return std::unique_ptr<Device>(new Device(std::move(impl)));
+  }
+
+  void windowToBackBuffer(int& x, int& y) const {
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    if (ww > 0 && wh > 0) x = x * dw / ww, y = y * dh / wh;
+  }
+
+  ~Backend() {
+    for (auto& [id, controller] : controllers) SDL_GameControllerClose(controller);
+    if (device) device->impl().destroy();
+    device.reset();
+    if (context) SDL_GL_DeleteContext(context);
+    if (window) SDL_DestroyWindow(window);
+    if (splash) SDL_DestroyWindow(splash);
+    if (sdlStarted) SDL_Quit();
+  }
+};
+
+std::string errorMessage(AppResult error, bool mustExit) {
+  std::string text;
+  switch (error) {
+    case AppResult::Ok:
+      return text;
+    case AppResult::NoGraphics:
+      text =
+          "Could not initialize Direct3D. You may\nwant to check that the latest version of\n"
+          "DirectX is correctly installed on your\nsystem.  Also make sure that this program\n"
+          "was compiled with header files that match\nthe installed DirectX DLLs.";
+      break;
+    case AppResult::NoCompatibleDevice:
+      text = "Could not find any compatible Direct3D\ndevices.";
+      break;
+    case AppResult::MediaNotFound:
+      text = "Could not load required media.";
+      break;
+    case AppResult::ResetFailed:
+      text = "Could not reset the Direct3D device.";
+      break;
+    case AppResult::Failed:
+      text = "Generic application error. Enable\ndebug output for detailed information.";
+      break;
+  }
+  if (mustExit) text += "\n\nThis sample will now exit.";
+  return text;
+}
+
+ApplicationBase::ApplicationBase() = default;
+ApplicationBase::~ApplicationBase() = default;
+
+Device& ApplicationBase::device() { return *backend_->device; }
+bool ApplicationBase::created() const { return backend_ != nullptr; }
+int ApplicationBase::backBufferWidth() const {
+  return backend_ ? backend_->device->backBufferWidth() : 0;
+}
+int ApplicationBase::backBufferHeight() const {
+  return backend_ ? backend_->device->backBufferHeight() : 0;
+}
+
+AppResult ApplicationBase::create() {
+  if (backend_) return AppResult::Ok;
+  auto b = std::make_unique<Backend>();
+
+  // Step 1: the video system.
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
+    std::fprintf(stderr, "%s: SDL could not start: %s\n", windowTitle_.c_str(), SDL_GetError());
+    showError(AppResult::NoGraphics, true);
+    return AppResult::NoGraphics;
+  }
+  b->sdlStarted = true;
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // no controllers is not an error
+
+  // Step 2: the splash picture while loading.
+  if (!splashImagePath_.empty() && !hiddenWindow_) {
+    if (SDL_Surface* image = IMG_Load(findMediaFile(splashImagePath_).c_str())) {
+      b->splash = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, image->w,
+                                   image->h, SDL_WINDOW_BORDERLESS);
+      if (b->splash) {
+        if (SDL_Surface* target = SDL_GetWindowSurface(b->splash)) {
+          SDL_BlitSurface(image, nullptr, target, nullptr);
+          SDL_UpdateWindowSurface(b->splash);
+        }
+      }
+      SDL_FreeSurface(image);
+    }
+  }
+
+  // Step 3: the window and its OpenGL 3.3 core context. The scene is drawn into a back buffer
+  // of our own, copied to the window at present.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (hiddenWindow_ || startFullScreen_) flags |= SDL_WINDOW_HIDDEN;
+  b->window = SDL_CreateWindow(windowTitle_.c_str(), SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, std::max(creationWidth_, 1),
+                               std::max(creationHeight_, 1), flags);
+  if (!b->window) {
+    std::fprintf(stderr, "%s: no window: %s\n", windowTitle_.c_str(), SDL_GetError());
+    backend_ = std::move(b);
+    showError(AppResult::NoGraphics, true);
+    backend_.reset();
+    return AppResult::NoGraphics;
+  }
+  SDL_SetWindowMinimumSize(b->window, 100, 100);
+  b->context = SDL_GL_CreateContext(b->window);
+  const char* rendererName =
+      b->context ? reinterpret_cast<const char*>(glGetString(GL_RENDERER)) : nullptr;
+  const std::string renderer = rendererName ? rendererName : "";
+  if (!b->context || !confirmDevice(renderer)) {
+    std::fprintf(stderr, "%s: no OpenGL 3.3 core context: %s\n", windowTitle_.c_str(),
+                 b->context ? renderer.c_str() : SDL_GetError());
+    backend_ = std::move(b);
+    showError(AppResult::NoCompatibleDevice, true);
+    backend_.reset();
+    return AppResult::NoCompatibleDevice;
+  }
+  SDL_GL_SetSwapInterval(0);
+
+  // Step 4: the device and its statistics text.
+  DepthFormat depth = DepthFormat::D24X8;
+  if (minStencilBits_ > 0) depth = DepthFormat::D24S8;
+  else if (minDepthBits_ > 24) depth = DepthFormat::D32;
+  else if (!useDepthBuffer_) depth = DepthFormat::D16;
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(b->window, &w, &h);
+  auto impl = std::make_unique<Device::Impl>();
+  std::string error;
+  if (!impl->create(w, h, depth, error)) {
+    std::fprintf(stderr, "%s: %s\n", windowTitle_.c_str(), error.c_str());
+    impl->destroy();
+    backend_ = std::move(b);
+    showError(AppResult::NoCompatibleDevice, true);
+    backend_.reset();
+    return AppResult::NoCompatibleDevice;
+  }
+  b->device = Backend::makeDevice(std::move(impl));
+  deviceStats_ = (isSoftwareRenderer(renderer) ? "SW (sw vp): " : "HAL (hw vp): ") + renderer;
+  if (deviceStats_.size() > 90) deviceStats_.resize(90);
+  windowed_ = true;
+  b->timer.reset();
+  backend_ = std::move(b);
+
+  // Steps 5 to 7: the program's own objects, then its device objects.
+  const auto fail = [this](AppResult r, bool objectsLoaded) {
+    if (objectsLoaded) {
+      invalidateDeviceObjects();
+      deleteDeviceObjects();
+    }
+    showError(r, true);
+    backend_.reset();
+    return r;
+  };
+  if (const AppResult r = oneTimeInit(); r != AppResult::Ok) return fail(r, false);
+  if (const AppResult r = initDeviceObjects(); r != AppResult::Ok) return fail(r, true);
+  if (const AppResult r = restoreDeviceObjects(); r != AppResult::Ok) return fail(r, true);
+
+  // Steps 8 to 10: splash away, window up, ready.
+  if (backend_->splash) SDL_HideWindow(backend_->splash);
+  if (startFullScreen_) {
+    toggleFullScreen();
+  } else if (!hiddenWindow_) {
+    SDL_ShowWindow(backend_->window);
+  }
+  backend_->lastFrameTime = backend_->timer.now();
+  backend_->lastStatsTime = backend_->lastFrameTime;
+  time_ = float(backend_->lastFrameTime);
+  active_ = true;
+  ready_ = pauseCount_ == 0;
+  return AppResult::Ok;
+}
+
+int ApplicationBase::run(int maxFrames) {
+  int frames = 0;
+  while (backend_ && !backend_->closeRequested) {
+    const bool running = active_ && ready_;
+    SDL_Event e;
+    if (running ? SDL_PollEvent(&e) : SDL_WaitEventTimeout(&e, 50)) {
+      AppEvent ev;
+      bool known = true;
+      switch (e.type) {
+        case SDL_QUIT:
+          ev.kind = EventKind::Close;
+          break;
+        case SDL_WINDOWEVENT:
+          switch (e.window.event) {
+            case SDL_WINDOWEVENT_CLOSE:
+              ev.kind = EventKind::Close;
+              break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+              ev.kind = EventKind::Resized;
+              SDL_GL_GetDrawableSize(backend_->window, &ev.width, &ev.height);
+              break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+              ev.kind = EventKind::Minimized;
+              break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+              ev.kind = EventKind::Restored;
+              break;
+            case SDL_WINDOWEVENT_EXPOSED:
+              ev.kind = EventKind::Paint;
+              break;
+            default:
+              known = false;
+          }
+          break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+          ev.kind = e.type == SDL_KEYDOWN ? EventKind::KeyDown : EventKind::KeyUp;
+          ev.scancode = int(e.key.keysym.scancode);
+          ev.modifiers = modifierBits(e.key.keysym.mod);
+          ev.repeat = e.key.repeat != 0;
+          break;
+        case SDL_TEXTINPUT:
+          ev.kind = EventKind::TextInput;
+          ev.text = e.text.text;
+          break;
+        case SDL_MOUSEMOTION:
+          ev.kind = EventKind::MouseMove;
+          ev.x = e.motion.x, ev.y = e.motion.y;
+          backend_->windowToBackBuffer(ev.x, ev.y);
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+          ev.kind = e.type == SDL_MOUSEBUTTONDOWN ? EventKind::MouseButtonDown
+                                                  : EventKind::MouseButtonUp;
+          ev.button = e.button.button;
+          ev.x = e.button.x, ev.y = e.button.y;
+          backend_->windowToBackBuffer(ev.x, ev.y);
+          break;
+        case SDL_MOUSEWHEEL:
+          ev.kind = EventKind::MouseWheel;
+          ev.wheel = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+          break;
+        case SDL_CONTROLLERDEVICEADDED:
+          if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
+            ev.kind = EventKind::ControllerAdded;
+            ev.device = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+            backend_->controllers[ev.device] = c;
+          } else {
+            known = false;
+          }
+          break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+          ev.kind = EventKind::ControllerRemoved;
+          ev.device = e.cdevice.which;
+          if (auto it = backend_->controllers.find(ev.device); it != backend_->controllers.end()) {
+            SDL_GameControllerClose(it->second);
+            backend_->controllers.erase(it);
+          }
+          break;
+        case SDL_CONTROLLERAXISMOTION:
+          ev.kind = EventKind::ControllerAxis;
+          ev.device = e.caxis.which;
+          ev.axis = e.caxis.axis;
+          ev.value = std::clamp(float(e.caxis.value) / 32767.0f, -1.0f, 1.0f);
+          break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+          ev.kind = e.type == SDL_CONTROLLERBUTTONDOWN ? EventKind::ControllerButtonDown
+                                                       : EventKind::ControllerButtonUp;
+          ev.device = e.cbutton.which;
+          ev.button = e.cbutton.button;
+          break;
+        default:
+          known = false;
+      }
+      if (known) dispatch(ev);
+      continue;
+    }
+    if (!running) {
+      if (maxFrames > 0) return 0;  // a paused or minimised test run would never finish
+      continue;
+    }
+    if (frameStep()) ++frames;
+    if (maxFrames > 0 && frames >= maxFrames) return 0;
+  }
+  shutdown();
+  return 0;
+}
+
+void ApplicationBase::dispatch(const AppEvent& event) {
+  handleMessage(event);
+  if (event.kind != EventKind::KeyDown || event.repeat || !backend_) return;
+  // The accelerator table turns a few key combinations into commands.
+  for (const Accelerator& a : accelerators_) {
+    if (a.scancode == event.scancode && a.modifiers == event.modifiers) {
+      AppEvent command;
+      command.kind = EventKind::Command;
+      command.command = a.command;
+      handleMessage(command);
+      break;
+    }
+  }
+}
+
+bool ApplicationBase::frameStep() {
+  Backend& b = *backend_;
+  // Step 1: an OpenGL context is never lost; a new window size arrives as an event.
+  // Step 2: application time and the elapsed time of this frame.
+  float elapsed = 0.0f;
+  if (fixedElapsed_ > 0.0f) {
+    elapsed = fixedElapsed_;
+    time_ += fixedElapsed_;
+  } else {
+    const double now = b.timer.now();
+    elapsed = float(now - b.lastFrameTime);
+    b.lastFrameTime = now;
+    time_ = float(now);
+  }
+  if (elapsed <= 0.0f) return false;
+  elapsedTime_ = elapsed;
+
+  // Steps 3 and 4: the program's frame. A failure closes the window without a message.
+  if (frameMove() != AppResult::Ok || render() != AppResult::Ok) {
+    requestClose();
+    return true;
+  }
+  // Step 5: the frame statistics, once a second.
+  updateStats();
+  // Step 6: present.
+  int ww = 0, wh = 0;
+  SDL_GL_GetDrawableSize(b.window, &ww, &wh);
+  b.device->impl().present(ww, wh);
+  SDL_GL_SwapWindow(b.window);
+  return true;
+}
+
+void ApplicationBase::updateStats() {
+  Backend& b = *backend_;
+  ++b.framesSinceStats;
+  if (time_ - b.lastStatsTime <= 1.0) return;
+  fps_ = float(b.framesSinceStats / (time_ - b.lastStatsTime));
+  b.lastStatsTime = time_;
+  b.framesSinceStats = 0;
+  char text[96];
+  std::snprintf(text, sizeof text, "%.02f %s (%dx%dx%d)", double(fps_), frameRateUnit_.c_str(),
+                backBufferWidth(), backBufferHeight(), 32);
+  frameStats_ = text;
+  frameStats_ += depthFormatSuffix(b.device->impl().depthFormat);
+  if (frameStats_.size() > 90) frameStats_.resize(90);
+}
+
+void ApplicationBase::shutdown() {
+  if (!backend_) return;
+  active_ = false;
+  ready_ = false;
+  invalidateDeviceObjects();
+  deleteDeviceObjects();
+  backend_->device->impl().destroy();
+  finalCleanup();
+  backend_.reset();
+}
+
+void ApplicationBase::pause(bool paused) {
+  if (paused) {
+    ++pauseCount_;
+  } else {
+    if (pauseCount_ == 0) return;
+    --pauseCount_;
+  }
+  ready_ = pauseCount_ == 0 && backend_ != nullptr;
+  if (!backend_) return;
+  if (paused && pauseCount_ == 1) backend_->timer.stop();
+  if (pauseCount_ == 0) backend_->timer.start();
+}
+
+AppResult ApplicationBase::resize3DEnvironment() {
+  if (!backend_) return AppResult::ResetFailed;
+  invalidateDeviceObjects();
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(backend_->window, &w, &h);
+  if (!backend_->device->impl().resizeBackBuffer(w, h)) return AppResult::ResetFailed;
+  return restoreDeviceObjects();
+}
+
+AppResult ApplicationBase::toggleFullScreen() {
+  if (!backend_) return AppResult::ResetFailed;
+  pause(true);
+  SDL_Window* window = backend_->window;
+  const bool toFullScreen = windowed_;
+  if (SDL_SetWindowFullscreen(window, toFullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    pause(false);
+    return AppResult::ResetFailed;
+  }
+  windowed_ = !toFullScreen;
+  if (toFullScreen) {
+    SDL_ShowCursor(showCursorWhenFullScreen_ ? SDL_ENABLE : SDL_DISABLE);
+    SDL_SetWindowGrab(window, clipCursorWhenFullScreen_ ? SDL_TRUE : SDL_FALSE);
+  } else {
+    SDL_ShowCursor(SDL_ENABLE);
+    SDL_SetWindowGrab(window, SDL_FALSE);
+    SDL_SetWindowSize(window, std::max(creationWidth_, 1), std::max(creationHeight_, 1));
+  }
+  if (!hiddenWindow_) SDL_ShowWindow(window);
+  const AppResult r = resize3DEnvironment();
+  pause(false);
+  return r == AppResult::Ok ? AppResult::Ok : AppResult::ResetFailed;
+}
+
+void ApplicationBase::showError(AppResult error, bool mustExit) {
+  const std::string text = errorMessage(error, mustExit);
+  if (text.empty()) return;
+  lastErrorText_ = text;
+  SDL_Window* parent = backend_ ? backend_->window : nullptr;
+  if (quietErrors_ ||
+      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, windowTitle_.c_str(), text.c_str(),
+                               parent) != 0) {
+    std::fprintf(stderr, "%s: %s\n", windowTitle_.c_str(), text.c_str());
+  }
+  if (mustExit) requestClose();
+}
+
+void ApplicationBase::sendMessage(const AppEvent& event) { dispatch(event); }
+
+void ApplicationBase::requestClose() {
+  if (backend_) backend_->closeRequested = true;
+}
+
+bool ApplicationBase::handleMessage(const AppEvent& event) {
+  switch (event.kind) {
+    case EventKind::Command:
+      if (event.command == kCommandToggleFullScreen) {
+        if (toggleFullScreen() != AppResult::Ok) showError(AppResult::ResetFailed, true);
+        return true;
+      }
+      if (event.command == kCommandExit) {
+        requestClose();
+        return true;
+      }
+      return false;
+    case EventKind::Close:
+      requestClose();
+      return true;
+    case EventKind::Resized:
+      if (backend_ && windowed_ &&
+          (event.width != backBufferWidth() || event.height != backBufferHeight())) {
+        if (resize3DEnvironment() != AppResult::Ok) showError(AppResult::ResetFailed, true);
+      }
+      return true;
+    case EventKind::Minimized:
+      active_ = false;
+      return true;
+    case EventKind::Restored:
+      active_ = backend_ != nullptr;
+      return true;
+    default:
+      return false;
+  }
+}
+
+void ApplicationBase::pointerPosition(int& x, int& y) const {
+  x = y = 0;
+  if (!backend_) return;
+  SDL_GetMouseState(&x, &y);
+  backend_->windowToBackBuffer(x, y);
+}
+
+std::vector<DisplayMode> ApplicationBase::displayModes() const {
+  std::vector<DisplayMode> modes;
+  const int display = backend_ ? std::max(SDL_GetWindowDisplayIndex(backend_->window), 0) : 0;
+  for (int i = 0, n = SDL_GetNumDisplayModes(display); i < n; ++i) {
+    SDL_DisplayMode m;
+    if (SDL_GetDisplayMode(display, i, &m) == 0) modes.push_back({m.w, m.h, m.refresh_rate});
+  }
+  return modes;
+}
+
+}  // namespace korvelan::platform

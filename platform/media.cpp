@@ -1,0 +1,64 @@
+#include "platform/media.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+
+namespace korvelan::platform {
+
+namespace {
+
+std::mutex folderMutex;
+std::string folderOverride;
+
+bool isFile(const std::filesystem::path& p) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(p, ec);
+}
+
+std::string withSlash(std::string folder) {
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+
+}  // namespace
+
+std::string mediaFolder() {
+  {
+    std::lock_guard lock(folderMutex);
+    if (!folderOverride.empty()) return folderOverride;
+  }
+  std::string base;
+  if (char* p = SDL_GetBasePath()) {
+    base = p;
+    SDL_free(p);
+  }
+  std::replace(base.begin(), base.end(), '\\', '/');
+  return withSlash(base) + "media/";
+}
+
+void setMediaFolder(const std::string& folder) {
+  std::string f = folder;
+  std::replace(f.begin(), f.end(), '\\', '/');
+  std::lock_guard lock(folderMutex);
+  folderOverride = f.empty() ? std::string() : withSlash(f);
+}
+
+std::string findMediaFile(const std::string& path) {
+  if (path.empty()) return path;
+  std::string p = path;
+  std::replace(p.begin(), p.end(), '\\', '/');
+  if (isFile(p)) return p;
+  const std::string bare = std::filesystem::path(p).filename().string();
+  if (!bare.empty() && isFile(bare)) return bare;
+  if (std::filesystem::path(p).is_relative()) {
+    const std::string inFolder = mediaFolder() + p;
+    if (isFile(inFolder)) return inFolder;
+  }
+  return path;
+}
+
+}  // namespace korvelan::platform

@@ -1,0 +1,20 @@
+// Finding the program's media files (meshes, textures, the move sound).
+#pragma once
+
+#include <string>
+
+namespace korvelan::platform {
+
+// Looks for a media file, in this order:
+//   1. the path as given;
+//   2. its bare file name in the working directory;
+//   3. the path inside the media folder (by default `media/` beside the program).
+// Backslashes are read as '/'. Returns the first candidate that names an existing regular file;
+// when none does, the path unchanged.
+std::string findMediaFile(const std::string& path);
+
+// The media folder of step 3, with a trailing '/'. Setting an empty folder restores the default.
+std::string mediaFolder();
+void setMediaFolder(const std::string& folder);
+
+}  // namespace korvelan::platform
