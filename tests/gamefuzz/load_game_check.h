@@ -1,0 +1,82 @@
+// One run of the saved-game loader on arbitrary bytes, with the promises it must keep checked
+// afterwards. Shared by the libFuzzer target (load_game_fuzz.cpp) and the regression test that
+// runs the seed corpus and the fixtures in the ordinary build (tests/game).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/game.h"
+#include "game/san.h"
+#include "game/saved_game.h"
+#include "game/saved_game_file.h"
+
+namespace korvelan {
+
+// Writes `bytes` to `scratch`, loads it over a game of two plies and checks the result. Returns
+// "" when every promise held, else what broke.
+inline std::string checkLoadGame(const uint8_t* data, std::size_t size,
+                                 const std::filesystem::path& scratch) {
+  {
+    std::ofstream out(scratch, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    if (!out) return "cannot write the scratch file";
+  }
+  const auto engine = std::make_unique<Engine>();
+  const auto game = std::make_unique<Game>(*engine);
+  game->demoMode = false;
+  game->newGame();
+  for (const char* text : {"e2e4", "e7e5"}) {
+    engine->playMove(engine->moveStack[*engine->findMove(text)].move);
+    engine->searchPly = 0;
+    engine->generateMoves();
+    game->record.plyCount = game->record.plyCount + 1;
+    game->record.viewedPly = game->record.plyCount.load();
+    game->storeSnapshot(game->record.plyCount);
+  }
+
+  const DecodedSavedGame decoded = decodeSavedGame(std::vector<uint8_t>(data, data + size));
+  const bool loaded = game->loadGame(scratch);
+  const int plies = game->record.plyCount;
+  if (loaded != (decoded.error == SavedGameError::None)) return "load and validation disagree";
+  if (!loaded) {
+    if (plies != 2 || engine->undoCount != 2) return "a refused file changed the game";
+    return "";
+  }
+
+  // The record holds exactly the moves made, each one a stored record, in order.
+  if (plies != engine->undoCount) return "plyCount differs from the moves made";
+  if (plies < 0 || plies > MaxGamePlies) return "plyCount beyond the game's capacity";
+  if (std::size_t(plies) > decoded.file.moves.size()) return "more moves than records";
+  if (game->record.viewedPly != plies) return "viewedPly is not the last position";
+  if (game->record.listTop < 0 || game->record.listTop > plies || game->record.listTop % 2 != 0) {
+    return "listTop outside the game";
+  }
+  const BoardImage last = game->snapshotImage(plies);
+  for (int sq = 0; sq < 64; ++sq) {
+    if (last.piece[sq] != engine->boardPiece[sq] || last.colour[sq] != engine->boardColour[sq]) {
+      return "the last snapshot is not the engine board";
+    }
+  }
+  std::vector<Move> moves;
+  for (int ply = 0; ply < plies; ++ply) moves.push_back(game->moveAt(ply));
+  if (gameToSan(moves).size() != std::size_t(plies)) return "a loaded move has no notation";
+
+  // Saved again and loaded again, the game is the same.
+  const std::filesystem::path again = scratch.string() + ".again";
+  if (!game->saveGame(again)) return "the loaded game cannot be saved";
+  if (!game->loadGame(again)) return "the saved game cannot be loaded";
+  std::filesystem::remove(again);
+  if (game->record.plyCount != plies) return "save and load changed the number of plies";
+  for (int ply = 0; ply < plies; ++ply) {
+    if (!(game->moveAt(ply) == moves[ply])) return "save and load changed a move";
+  }
+  return "";
+}
+
+}  // namespace korvelan
