@@ -121,8 +121,8 @@ void Game::refuseHumanMove(const char* message) {
   statusLine.set(message);
   // The engine board still holds the position before the attempt (as does its snapshot).
   showEngineBoard();
-  pickTo = FileRank{0, pickTo.load().rank};
-  pickFrom = FileRank{0, pickFrom.load().rank};
+  clearFile(pickTo);
+  clearFile(pickFrom);
   awaitingFirstPick = true;
   pickHighlight = false;
   inputAllowed.store(true, std::memory_order_release);

@@ -215,6 +215,9 @@ void Game::cancelMove() {
   if (demoMode || !inputAllowed || animation.isActive() || record.plyCount < 2) return;
 
   // 1.-2. One move of each side goes; the board is the snapshot of the position before them.
+  // While browsing, the engine board holds the viewed position; the moves are taken back
+  // from the position they were made in.
+  restoreSnapshot(record.plyCount);
   engine.undoMove();
   engine.undoMove();
   rootListAgain();
@@ -294,12 +297,17 @@ void Game::nextMove() {
 }
 
 void Game::switchSides() {
-  if (engine.undoCount != 0 || !inputAllowed) return;
+  if (!inputAllowed) return;
   if (record.humanPlaysBlack) {
+    // Before the human's first move: nothing played yet, or only the computer's opening move
+    // (a new game with the human as Black starts with it), which is taken back.
+    if (engine.undoCount > 1 || (engine.undoCount == 1 && animation.isActive())) return;
+    if (engine.undoCount == 1) takeBackOpeningMove();
     record.humanPlaysBlack = false;
     resultLine.set(messages::PlayWhites);
     return;
   }
+  if (engine.undoCount != 0) return;
   resultLine.set(messages::PlayBlacks);
   record.humanPlaysBlack = true;
   awaitingFirstPick = true;
@@ -307,11 +315,27 @@ void Game::switchSides() {
   startComputerTurn();
 }
 
+void Game::takeBackOpeningMove() {
+  engine.undoMove();
+  rootListAgain();
+  record.plyCount = 0;
+  record.viewedPly = 0;
+  record.listTop = 0;
+  restoreSnapshot(0);
+  commitDisplay();
+  pickHighlight = false;
+  clearFile(pickTo);
+  clearFile(pickFrom);
+  awaitingFirstPick = true;
+}
+
 void Game::resumeFromViewedPly() {
   const int viewed = record.viewedPly;
   if (viewed == record.plyCount) return;
 
-  // 1. The plies after the viewed position are taken back for good.
+  // 1. The plies after the viewed position are taken back for good, from the last position,
+  //    the one they lead to (the engine board holds the viewed one).
+  restoreSnapshot(record.plyCount);
   for (int n = record.plyCount - viewed; n > 0; --n) engine.undoMove();
   record.plyCount = viewed;
   rootListAgain();

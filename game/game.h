@@ -247,6 +247,7 @@ class Game {
   void waitForWorker();
   void clearFile(std::atomic<FileRank>& square);
   void browseTo(int ply, FileRank from, FileRank to);
+  void takeBackOpeningMove();
   void rootListAgain();
 
   GamePresentation& presentation_;
