@@ -89,9 +89,14 @@ enum class PositionState { InPlay, WhiteMated, BlackMated, Stalemate, Repetition
 
 // ---- Bounds ---------------------------------------------------------------------------------
 
-constexpr int MoveStackSize = 1120;
 constexpr int MaxSearchPly = 32;
 constexpr int UndoStackSize = 400;
+// The most moves generation can produce in one position with at most 16 pieces a side: fifteen
+// pieces with a queen's 27 moves at most, the king's 8, two castlings and two en passant captures.
+constexpr int MaxGeneratedMoves = 15 * 27 + 8 + 2 + 2;
+// Room for a full list at every ply, so the lists of a search can never run out of space; an
+// append past the end would be refused all the same.
+constexpr int MoveStackSize = MaxSearchPly * MaxGeneratedMoves;
 
 // ---- Tables ---------------------------------------------------------------------------------
 
@@ -220,9 +225,20 @@ class Engine {
 
  private:
   void pushMove(int from, int to, int flags);
+  void appendMove(Move move, int32_t score);
   void raiseBestLineMove();
   void pickNext(int i);
   void checkClock();
+  void countNode();
+  void recordLine(Move move);
+  int pawnTerm(int sq, Side side) const;
+  int rookTerm(int sq, Side side) const;
+  int kingTerm(int sq, Side side) const;
+
+  uint64_t searchNodes_ = 0;    // nodes of the running search, without wrap-around
+  int32_t searchStartMs_ = 0;
+  int32_t firstMoveNumber_ = 1;  // FEN move number of the position the undo stack starts from
+  Side firstSide_ = Side::White;
 };
 
 }  // namespace korvelan

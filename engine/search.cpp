@@ -1,0 +1,177 @@
+// The search: iterative deepening over a full-width alpha-beta search with a capture search.
+#include <utility>
+
+#include "engine/engine.h"
+#include "engine/tables.h"
+
+namespace korvelan {
+
+namespace {
+
+// Thrown by the clock check and caught in runSearch, which takes the moves back itself.
+struct SearchAbort {};
+
+bool clockReached(int32_t now, int32_t deadline) {
+  return int32_t(uint32_t(now) - uint32_t(deadline)) >= 0;
+}
+
+}  // namespace
+
+void Engine::checkClock() {
+  if (clockReached(readClockMs(), searchDeadlineMs) ||
+      stopRequested.load(std::memory_order_relaxed)) {
+    searchAborted = true;
+    throw SearchAbort{};
+  }
+}
+
+void Engine::countNode() {
+  ++searchNodes_;
+  nodeCount = int32_t(uint32_t(nodeCount) + 1u);
+  if ((nodeCount & 1023) == 0) checkClock();
+}
+
+void Engine::recordLine(Move move) {
+  const int p = searchPly;
+  principalVariation[p][p] = move;
+  for (int j = p + 1; j < bestLineEnd[p + 1]; ++j) principalVariation[p][j] = principalVariation[p + 1][j];
+  bestLineEnd[p] = bestLineEnd[p + 1];
+}
+
+void Engine::raiseBestLineMove() {
+  onBestLine = false;
+  const Move wanted = principalVariation[0][searchPly];
+  for (int i = listBegin(); i < listEnd(); ++i) {
+    if (moveStack[i].move == wanted) {
+      moveStack[i].score += tables::BestLineBonus;
+      onBestLine = true;
+      return;
+    }
+  }
+}
+
+void Engine::pickNext(int i) {
+  int32_t best = -1;
+  int bestIndex = i;
+  for (int j = i; j < listEnd(); ++j) {
+    if (moveStack[j].score > best) {
+      best = moveStack[j].score;
+      bestIndex = j;
+    }
+  }
+  std::swap(moveStack[i], moveStack[bestIndex]);
+}
+
+void Engine::runSearch(bool reportProgress) {
+  // Step 1. Nothing is aborted yet; the abort point is the catch below.
+  searchAborted = false;
+  try {
+    // Step 3. The deadline.
+    searchStartMs_ = readClockMs();
+    searchDeadlineMs = int32_t(uint32_t(searchStartMs_) + uint32_t(timeLimitMs));
+    // Step 4. Fresh tables.
+    searchPly = 0;
+    for (auto& row : principalVariation)
+      for (auto& m : row) m = Move();
+    nodeCount = 0;
+    searchNodes_ = 0;
+    for (auto& row : historyScore)
+      for (auto& h : row) h = 0;
+    // Step 5. Deepen one ply at a time.
+    for (int depth = 1; depth <= depthLimit; ++depth) {
+      onBestLine = true;
+      const int score = searchNode(-tables::MateScore, tables::MateScore, depth);
+      if (reportProgress && report)
+        report(progressText(showThinking.load(std::memory_order_relaxed), depth, nodeCount, score,
+                            principalVariation[0], bestLineEnd[0]));
+      if (onIteration) {
+        IterationInfo info;
+        info.depth = depth;
+        info.score = score;
+        info.nodes = searchNodes_;
+        info.elapsedMs = int32_t(uint32_t(readClockMs()) - uint32_t(searchStartMs_));
+        info.bestLine = principalVariation[0];
+        info.bestLineLength = bestLineEnd[0];
+        onIteration(info);
+      }
+      if (score > tables::MateThreshold || score < -tables::MateThreshold) break;
+    }
+  } catch (const SearchAbort&) {
+    // Step 2. Stopped: take back what the abandoned nodes left on the board.
+    while (searchPly > 0) undoMove();
+  }
+}
+
+int Engine::searchNode(int alpha, int beta, int depth) {
+  // Step 1. The nominal depth is reached: settle the captures.
+  if (depth <= 0) return searchCaptures(alpha, beta);
+  // Step 2. Count the node; look at the clock every 1024 nodes.
+  countNode();
+  // Step 3. The line from here starts empty.
+  bestLineEnd[searchPly] = searchPly;
+  // Step 4. A repeated position is a draw (never at the root).
+  if (searchPly > 0 && repetitionCount() > 0) return 0;
+  // Step 5. Stack limits.
+  if (searchPly >= MaxSearchPly - 1 || undoCount >= UndoStackSize - 1) return evaluate();
+  // Step 6. Check extension.
+  const bool inCheck = isInCheck(sideToMove);
+  if (inCheck) ++depth;
+  // Step 7. The moves, the best line's move first.
+  generateMoves();
+  if (onBestLine) raiseBestLineMove();
+  // Step 8. Try them, best score first.
+  bool anyLegal = false;
+  for (int i = plyListStart[searchPly]; i < plyListStart[searchPly + 1]; ++i) {
+    pickNext(i);
+    const Move move = moveStack[i].move;
+    if (!playMove(move)) continue;
+    anyLegal = true;
+    const int x = -searchNode(-beta, -alpha, depth - 1);
+    undoMove();
+    if (x > alpha) {
+      historyScore[move.from()][move.to()] += depth;
+      if (x >= beta) return beta;
+      alpha = x;
+      recordLine(move);
+    }
+  }
+  // Step 9. Checkmate or stalemate.
+  if (!anyLegal) return inCheck ? -tables::MateScore + searchPly : 0;
+  // Step 10. The fifty-move rule.
+  if (reversibleCount >= 100) return 0;
+  // Step 11.
+  return alpha;
+}
+
+int Engine::searchCaptures(int alpha, int beta) {
+  // Step 1. Count the node.
+  countNode();
+  // Step 2. The line from here starts empty.
+  bestLineEnd[searchPly] = searchPly;
+  // Step 3. Stack limits.
+  if (searchPly >= MaxSearchPly - 1 || undoCount >= UndoStackSize - 1) return evaluate();
+  // Step 4. Standing pat: the side to move may decline every capture.
+  const int standPat = evaluate();
+  if (standPat >= beta) return beta;
+  if (standPat > alpha) alpha = standPat;
+  // Step 5. The captures, the best line's move first.
+  generateCaptures();
+  if (onBestLine) raiseBestLineMove();
+  // Step 6. Try them.
+  for (int i = plyListStart[searchPly]; i < plyListStart[searchPly + 1]; ++i) {
+    pickNext(i);
+    const Move move = moveStack[i].move;
+    if (!playMove(move)) continue;
+    const int x = -searchCaptures(-beta, -alpha);
+    undoMove();
+    if (x > alpha) {
+      if (x >= beta) return beta;
+      alpha = x;
+      recordLine(move);
+    }
+  }
+  // Step 7.
+  return alpha;
+}
+
+}  // namespace korvelan
