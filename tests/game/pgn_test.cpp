@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 
 #include "game/saved_game_file.h"
@@ -10,13 +9,6 @@
 
 namespace korvelan {
 namespace {
-
-std::string readText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 TEST(Pgn, SavedGamesExportAsTheExpectedTexts) {
   // Castling both ways, promotions (a Black one to a knight), en passant, a knight told apart
