@@ -99,8 +99,9 @@ const char* describeSavedGameError(SavedGameError error) {
 
 bool readSavedGameBytes(const std::filesystem::path& path, std::vector<uint8_t>& bytes) {
   bytes.clear();
+  // Only a regular file: a folder cannot be read, and a pipe or device could block or never end.
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return false;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   bytes.resize(MaxSavedGameSize + 1);

@@ -110,7 +110,9 @@ bool loadSettings(Settings& settings, const std::filesystem::path& folder) {
   if (folder.empty()) return false;
   const std::filesystem::path path = settingsFile(folder);
   std::error_code ec;
-  if (!std::filesystem::exists(path, ec) && !ec) return saveSettings(settings, folder);
+  const std::filesystem::file_status status = std::filesystem::status(path, ec);
+  if (status.type() == std::filesystem::file_type::not_found) return saveSettings(settings, folder);
+  if (status.type() != std::filesystem::file_type::regular) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   // A settings file is a few lines; more than this is not one of ours.

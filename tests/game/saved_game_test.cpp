@@ -1,6 +1,7 @@
 #include "game/saved_game.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <limits>
@@ -202,7 +203,9 @@ TEST_F(SavedGameTest, DamagedFilesAreRefusedAndTheGameIsKept) {
     EXPECT_EQ(game->resultLine.get(), "before");
   }
   std::filesystem::create_directory(folder.path() / "folder.ech");
-  for (const char* name : {"missing.ech", "folder.ech"}) {
+  // A pipe nobody writes to would block the loader for ever.
+  ASSERT_EQ(mkfifo((folder.path() / "pipe.ech").c_str(), 0600), 0);
+  for (const char* name : {"missing.ech", "folder.ech", "pipe.ech"}) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(game->loadGame(folder.path() / name));
     expectE4E5Kept();
