@@ -80,12 +80,16 @@ bool SceneMesh::loadSceneMesh(Device& device, const std::string& path,
     return false;
   }
 
-  // Step 3: materials. Assimp adds a default material to a file that has none.
+  // Step 3: materials. For a file without any, Assimp adds a stand-in material of its own:
+  // it has no name and a three-component diffuse colour, unlike every material read from a file.
   unsigned materialCount = scene->mNumMaterials;
   if (materialCount == 1) {
     aiString matName;
-    scene->mMaterials[0]->Get(AI_MATKEY_NAME, matName);
-    if (std::string(matName.C_Str()) == AI_DEFAULT_MATERIAL_NAME) materialCount = 0;
+    const aiMaterialProperty* diffuse = nullptr;
+    const bool named =
+        aiGetMaterialString(scene->mMaterials[0], AI_MATKEY_NAME, &matName) == AI_SUCCESS;
+    aiGetMaterialProperty(scene->mMaterials[0], AI_MATKEY_COLOR_DIFFUSE, &diffuse);
+    if (!named && diffuse && diffuse->mDataLength == 3 * sizeof(float)) materialCount = 0;
   }
   m.hasMaterials = materialCount > 0;
   if (m.hasMaterials && !textureOverride.empty()) materialCount = 1;

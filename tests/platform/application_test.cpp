@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "platform/application.h"
+#include "tests/platform/test_app.h"
+
+namespace korvelan::platform {
+namespace {
+
+using testing::TestApp;
+
+long countOf(const std::vector<std::string>& calls, const std::string& name) {
+  return std::count(calls.begin(), calls.end(), name);
+}
+
+TEST(Application, HooksRunInLifecycleOrder) {
+  TestApp app;
+  ASSERT_EQ(app.create(), AppResult::Ok);
+  EXPECT_TRUE(app.ready());
+  EXPECT_EQ(app.backBufferWidth(), 320);
+  EXPECT_EQ(app.backBufferHeight(), 240);
+  app.setFixedElapsedTime(0.01f);
+  app.run(2);
+  app.shutdown();
+  const std::vector<std::string> expected = {
+      "oneTimeInit", "initDeviceObjects", "restoreDeviceObjects", "frameMove", "render",
+      "frameMove",   "render",            "invalidateDeviceObjects", "deleteDeviceObjects",
+      "finalCleanup"};
+  EXPECT_EQ(app.calls, expected);
+  EXPECT_FALSE(app.created());
+}
+
+TEST(Application, MissingMediaEndsCreateWithItsMessage) {
+  TestApp app;
+  app.onInitDeviceObjects = [] { return AppResult::MediaNotFound; };
+  EXPECT_EQ(app.create(), AppResult::MediaNotFound);
+  EXPECT_EQ(app.lastErrorText(), "Could not load required media.\n\nThis sample will now exit.");
+  EXPECT_FALSE(app.created());
+  // The device objects loaded so far are released; the program's own clean-up is its own.
+  EXPECT_EQ(countOf(app.calls, "deleteDeviceObjects"), 1);
+  EXPECT_EQ(countOf(app.calls, "restoreDeviceObjects"), 0);
+  EXPECT_EQ(app.run(), 0);  // nothing to run
+}
+
+TEST(Application, ErrorTextsAreTheProgramsOwn) {
+  EXPECT_EQ(errorMessage(AppResult::Ok, true), "");
+  EXPECT_EQ(errorMessage(AppResult::NoGraphics, false),
+            "Could not initialize Direct3D. You may\nwant to check that the latest version of\n"
+            "DirectX is correctly installed on your\nsystem.  Also make sure that this program\n"
+            "was compiled with header files that match\nthe installed DirectX DLLs.");
+  EXPECT_EQ(errorMessage(AppResult::NoCompatibleDevice, false),
+            "Could not find any compatible Direct3D\ndevices.");
+  EXPECT_EQ(errorMessage(AppResult::ResetFailed, true),
+            "Could not reset the Direct3D device.\n\nThis sample will now exit.");
+  EXPECT_EQ(errorMessage(AppResult::Failed, false),
+            "Generic application error. Enable\ndebug output for detailed information.");
+}
+
+TEST(Application, FailingRenderClosesAfterDrawingThatFrame) {
+  TestApp app;
+  int frames = 0;
+  app.onRender = [&] { return ++frames == 3 ? AppResult::Failed : AppResult::Ok; };
+  ASSERT_EQ(app.create(), AppResult::Ok);
+  app.setFixedElapsedTime(0.01f);
+  EXPECT_EQ(app.run(), 0);
+  EXPECT_EQ(frames, 3);
+  EXPECT_FALSE(app.created());
+  EXPECT_EQ(app.calls.back(), "finalCleanup");
+  EXPECT_EQ(app.lastErrorText(), "");  // an exit, not an error
+}
+
+TEST(Application, FrameStatisticsOncePerSecond) {
+  TestApp app;
+  ASSERT_EQ(app.create(), AppResult::Ok);
+  app.setFixedElapsedTime(0.01f);
+  app.run(50);
+  EXPECT_EQ(app.frameStats(), "");  // not a second yet
+  app.run(60);
+  EXPECT_EQ(app.frameStats(), "100.00 fps (320x240x32) (D24X8)");
+  EXPECT_NEAR(app.framesPerSecond(), 100.0f, 0.01f);
+  EXPECT_NEAR(app.elapsedTime(), 0.01f, 1e-6f);
+  EXPECT_FALSE(app.deviceStats().empty());
+  EXPECT_LE(app.deviceStats().size(), 90u);
+  EXPECT_TRUE(app.deviceStats().rfind("HAL (hw vp): ", 0) == 0 ||
+              app.deviceStats().rfind("SW (sw vp): ", 0) == 0)
+      << app.deviceStats();
+  app.shutdown();
+}
+
+TEST(Application, PauseNestsAndStopsFrames) {
+  TestApp app;
+  ASSERT_EQ(app.create(), AppResult::Ok);
+  app.setFixedElapsedTime(0.01f);
+  app.pause(true);
+  app.pause(true);
+  app.pause(false);
+  EXPECT_FALSE(app.ready());
+  app.run(5);
+  EXPECT_EQ(countOf(app.calls, "render"), 0);
+  app.pause(false);
+  EXPECT_TRUE(app.ready());
+  // An unmatched resume must not leave the count below zero (the next pause must hold).
+  app.pause(false);
+  EXPECT_EQ(app.pauseCount(), 0);
+  app.pause(true);
+  EXPECT_FALSE(app.ready());
+  app.pause(false);
+  app.run(2);
+  EXPECT_EQ(countOf(app.calls, "render"), 2);
+  app.shutdown();
+}
+
+TEST(Application, PausedTimeDoesNotCountAsElapsed) {
+  TestApp app;
+  ASSERT_EQ(app.create(), AppResult::Ok);
+  app.run(1);
+  app.pause(true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  app.pause(false);
+  app.run(1);
+  EXPECT_LT(app.elapsedTime(), 0.2f);
+  app.shutdown();
+}
+
+TEST(Application, ExitCommandAndAcceleratorsClose) {
+  struct Case {
+    const char* name;
+    AppEvent event;
+    bool closes;
+  };
+  AppEvent exitCommand;
+  exitCommand.kind = EventKind::Command;
+  exitCommand.command = kCommandExit;
+  AppEvent altX;
+  altX.kind = EventKind::KeyDown;
+  altX.scancode = 27;  // X
+  altX.modifiers = kModAlt;
+  AppEvent plainX = altX;
+  plainX.modifiers = 0;
+  AppEvent shiftEscape;
+  shiftEscape.kind = EventKind::KeyDown;
+  shiftEscape.scancode = 41;  // Escape
+  shiftEscape.modifiers = kModShift;
+  AppEvent plainEscape = shiftEscape;
+  plainEscape.modifiers = 0;
+  AppEvent close;
+  close.kind = EventKind::Close;
+  const Case cases[] = {{"Exit command", exitCommand, true}, {"Alt+X", altX, true},
+                        {"plain X", plainX, false},          {"Shift+Escape", shiftEscape, true},
+                        {"plain Escape", plainEscape, false}, {"window close", close, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestApp app;
+    app.accelerators_ = {{27, kModAlt, kCommandExit}, {41, kModShift, kCommandExit}};
+    ASSERT_EQ(app.create(), AppResult::Ok);
+    app.setFixedElapsedTime(0.01f);
+    app.sendMessage(c.event);
+    app.run(3);
+    EXPECT_EQ(app.created(), !c.closes);
+    EXPECT_EQ(countOf(app.calls, "render"), c.closes ? 0 : 3);
+    app.shutdown();
+  }
+}
+
+TEST(Application, ResizeRestoresDeviceObjectsAtTheNewSize) {
+  TestApp app;
+  ASSERT_EQ(app.create(), AppResult::Ok);
+  EXPECT_EQ(app.resize3DEnvironment(), AppResult::Ok);
+  EXPECT_EQ(countOf(app.calls, "invalidateDeviceObjects"), 1);
+  EXPECT_EQ(countOf(app.calls, "restoreDeviceObjects"), 2);
+  app.shutdown();
+}
+
+TEST(Application, FullScreenToggleAndBack) {
+  TestApp app;
+  ASSERT_EQ(app.create(), AppResult::Ok);
+  ASSERT_EQ(app.toggleFullScreen(), AppResult::Ok);
+  EXPECT_FALSE(app.windowed());
+  EXPECT_EQ(app.pauseCount(), 0);
+  ASSERT_EQ(app.toggleFullScreen(), AppResult::Ok);
+  EXPECT_TRUE(app.windowed());
+  app.run(1);
+  app.shutdown();
+  EXPECT_EQ(countOf(app.calls, "restoreDeviceObjects"), 3);
+}
+
+}  // namespace
+}  // namespace korvelan::platform

@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/text_font.h"
+#include "tests/platform/draw_fixture.h"
+
+namespace korvelan::platform {
+namespace {
+
+using testing::DrawTest;
+using testing::green;
+using testing::kFixtures;
+using testing::red;
+
+using MeshLoad = DrawTest;
+using FontDraw = DrawTest;
+
+bool endsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+TEST_F(MeshLoad, MaterialsAsInTheFile) {
+  SceneMesh square;
+  ASSERT_TRUE(load(square, "square.x"));
+  EXPECT_EQ(square.name(), "CD3DFile_Mesh");
+  ASSERT_EQ(square.materialCount(), 2u);
+  EXPECT_EQ(square.triangleCount(), 2u);
+  EXPECT_EQ(square.subsetTriangleCount(0), 1u);
+  EXPECT_EQ(square.subsetTriangleCount(1), 1u);
+  EXPECT_TRUE(square.textured(0));
+  EXPECT_TRUE(endsWith(square.textureFile(0), "two_tone.bmp"));
+  EXPECT_FALSE(square.textured(1));
+  const Material& glass = square.material(1);
+  EXPECT_FLOAT_EQ(glass.diffuse.g, 1.0f);
+  EXPECT_FLOAT_EQ(glass.diffuse.a, 0.5f);
+  // Ambient is the diffuse colour, whatever the file says.
+  EXPECT_FLOAT_EQ(glass.ambient.g, 1.0f);
+  EXPECT_FLOAT_EQ(glass.ambient.a, 0.5f);
+  EXPECT_FLOAT_EQ(glass.ambient.r, 0.0f);
+}
+
+TEST_F(MeshLoad, OverrideKeepsOnlyTheFirstMaterialAndReplacesItsTexture) {
+  SceneMesh square;
+  ASSERT_TRUE(load(square, "square.x", "green.bmp"));
+  ASSERT_EQ(square.materialCount(), 1u);
+  EXPECT_EQ(square.triangleCount(), 1u);
+  EXPECT_TRUE(endsWith(square.textureFile(0), "green.bmp"));
+  lightFromAbove();
+  square.draw(device());
+  const RgbaImage image = device().readPixels();
+  EXPECT_EQ(at(image, -1.0f, 1.0f), 0x00FF00u);  // first subset, override texture
+  EXPECT_EQ(at(image, 1.0f, -1.0f), 0x000000u);  // second subset dropped
+}
+
+TEST_F(MeshLoad, MissingTextureLeavesTheMaterialUntextured) {
+  for (const char* override : {"", "no_such_override.bmp"}) {
+    SCOPED_TRACE(override);
+    SceneMesh grey;
+    ASSERT_TRUE(load(grey, "missing_texture.x", override));
+    ASSERT_EQ(grey.materialCount(), 1u);
+    EXPECT_FALSE(grey.textured(0));
+    device().clear(0xFF000000, 1.0f);
+    lightFromAbove();
+    grey.draw(device());
+    EXPECT_NEAR(red(at(device().readPixels(), 0, 0)), 128, 3);
+  }
+}
+
+TEST_F(MeshLoad, MissingMeshFailsAndDrawsNothing) {
+  SceneMesh mesh;
+  EXPECT_FALSE(load(mesh, "no_such_mesh.x"));
+  EXPECT_TRUE(mesh.empty());
+  EXPECT_NE(mesh.errorText().find("no_such_mesh.x"), std::string::npos);
+  // A failed load empties a mesh that held something.
+  SceneMesh square;
+  ASSERT_TRUE(load(square, "square.x"));
+  EXPECT_FALSE(load(square, "no_such_mesh.x"));
+  EXPECT_TRUE(square.empty());
+  lightFromAbove();
+  mesh.draw(device());
+  square.draw(device());
+  EXPECT_EQ(at(device().readPixels(), -1.0f, 1.0f), 0x000000u);
+}
+
+TEST_F(MeshLoad, GeometryStaysInFileCoordinates) {
+  // corner.x: (0, 0, 0), (0, 0, 2), (1, 0.5, 0). A mirrored axis would show in the bounds.
+  SceneMesh corner;
+  ASSERT_TRUE(load(corner, "corner.x"));
+  EXPECT_EQ(corner.materialCount(), 0u);
+  EXPECT_EQ(corner.vertexCount(), 3u);
+  EXPECT_EQ(corner.boundsMin(), Vec3(0, 0, 0));
+  EXPECT_EQ(corner.boundsMax(), Vec3(1, 0.5f, 2));
+  // Without materials it is drawn with the device's material.
+  device().setMaterial(initMaterial(0, 1, 0, 1));
+  device().setLighting(false);
+  corner.draw(device());
+  EXPECT_EQ(at(device().readPixels(), 0.2f, 1.0f), 0xFFFFFFu);
+}
+
+TEST_F(MeshLoad, DeviceCopyFollowsRestoreAndInvalidate) {
+  SceneMesh square;
+  ASSERT_TRUE(square.loadSceneMesh(device(), kFixtures + "/square.x", ""));
+  lightFromAbove();
+  auto drawn = [&] {
+    device().clear(0xFF000000, 1.0f);
+    square.draw(device());
+    return at(device().readPixels(), -1.0f, 1.0f) == 0xFF0000u;
+  };
+  EXPECT_FALSE(drawn()) << "drawn before restore";
+  square.restore();
+  EXPECT_TRUE(drawn());
+  square.invalidate();
+  EXPECT_FALSE(drawn()) << "drawn after invalidate";
+  square.restore();
+  square.restore();  // twice in a row is harmless
+  EXPECT_TRUE(drawn());
+  square.destroy();
+  EXPECT_TRUE(square.empty());
+  EXPECT_FALSE(drawn()) << "drawn after destroy";
+}
+
+TEST(FontSize, PixelHeightIsPointsAt96Dpi) {
+  const int cases[][2] = {{12, 16}, {8, 11}, {9, 12}, {15, 20}, {16, 21}, {7, 9}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(TextFont("Arial", c[0], true).pixelHeight(), c[1]) << c[0] << " points";
+  }
+}
+
+TEST(FontFace, ArialMetricBoldFace) {
+  const std::string file = findFontFile("Arial", true);
+  ASSERT_FALSE(file.empty());
+  EXPECT_TRUE(file.find("Liberation") != std::string::npos ||
+              file.find("Arial") != std::string::npos ||
+              file.find("arial") != std::string::npos ||
+              file.find("Arimo") != std::string::npos)
+      << file;
+  EXPECT_NE(file.find("Bold"), std::string::npos) << file;
+}
+
+// Bright pixels of the image inside and outside a rectangle.
+struct Ink {
+  int inside = 0, outside = 0;
+};
+Ink inkAround(const RgbaImage& image, int x0, int y0, int x1, int y1) {
+  Ink ink;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      if (red(image.rgb(x, y)) < 128) continue;
+      (x >= x0 && x < x1 && y >= y0 && y < y1 ? ink.inside : ink.outside)++;
+    }
+  }
+  return ink;
+}
+
+TEST_F(FontDraw, TextAppearsWhereDrawn) {
+  TextFont font("Arial", 16, true);
+  ASSERT_TRUE(font.initDeviceObjects(device()));
+  font.restoreDeviceObjects();
+  const float width = font.textWidth("Korvelan");
+  EXPECT_GT(width, 40.0f);
+  EXPECT_LT(width, 120.0f);
+  font.drawText(30, 40, 0xFFFF0000, "Korvelan");
+  const RgbaImage image = device().readPixels();
+  const Ink ink = inkAround(image, 30, 40, 30 + int(width) + 2, 40 + font.lineHeight());
+  EXPECT_GT(ink.inside, 50);
+  EXPECT_EQ(ink.outside, 0);
+  // The colour is the one asked for.
+  int reddish = 0;
+  for (int y = 40; y < 40 + font.lineHeight(); ++y) {
+    for (int x = 30; x < 30 + int(width); ++x) {
+      const std::uint32_t p = image.rgb(x, y);
+      if (red(p) > 200) reddish += green(p) == 0 ? 1 : -1000;
+    }
+  }
+  EXPECT_GT(reddish, 0);
+}
+
+TEST_F(FontDraw, LineBreaksStartANewLineAtX) {
+  TextFont font("Arial", 12, true);
+  ASSERT_TRUE(font.initDeviceObjects(device()));
+  font.restoreDeviceObjects();
+  const int line = font.lineHeight();
+  EXPECT_GE(line, font.pixelHeight());
+  EXPECT_FLOAT_EQ(font.textWidth("a much longer first line\nMW"), font.textWidth("MW"));
+  EXPECT_FLOAT_EQ(font.textWidth("trailing\n"), 0.0f);
+  EXPECT_GT(font.textWidth("WW"), font.textWidth("W"));
+  font.drawText(10, 100, 0xFFFFFFFF, "\nMW");
+  const RgbaImage image = device().readPixels();
+  const Ink secondLine =
+      inkAround(image, 10, 100 + line, 10 + int(font.textWidth("MW")) + 2, 100 + 2 * line);
+  EXPECT_GT(secondLine.inside, 20);
+  EXPECT_EQ(secondLine.outside, 0);
+}
+
+TEST_F(FontDraw, NothingWithoutTheDevice) {
+  TextFont font("Arial", 12, true);
+  EXPECT_FLOAT_EQ(font.textWidth("abc"), 0.0f);
+  font.drawText(10, 10, 0xFFFFFFFF, "abc");  // not initialised: nothing, no crash
+  ASSERT_TRUE(font.initDeviceObjects(device()));
+  font.drawText(10, 10, 0xFFFFFFFF, "abc");  // not restored yet
+  font.restoreDeviceObjects();
+  font.invalidateDeviceObjects();
+  font.drawText(10, 10, 0xFFFFFFFF, "abc");  // invalidated
+  EXPECT_EQ(inkAround(device().readPixels(), 0, 0, 0, 0).outside, 0);
+  font.deleteDeviceObjects();
+  EXPECT_FLOAT_EQ(font.textWidth("abc"), 0.0f);
+}
+
+TEST_F(FontDraw, TextLeavesTheSceneStateAlone) {
+  SceneMesh grey, square;
+  ASSERT_TRUE(load(grey, "missing_texture.x"));
+  ASSERT_TRUE(load(square, "square.x"));
+  TextFont font("Arial", 9, true);
+  ASSERT_TRUE(font.initDeviceObjects(device()));
+  font.restoreDeviceObjects();
+  lightFromAbove();
+  device().setTransform(TransformKind::World, translation(0, 1, 0));
+  grey.draw(device());
+  font.drawText(0, 0, 0xFFFFFFFF, "text over the scene");
+  device().setTransform(TransformKind::World, identity());
+  square.draw(device(), true, false);
+  // Depth testing is still on after the text: the farther square stays hidden.
+  EXPECT_NEAR(red(at(device().readPixels(), -1.0f, 1.0f)), 128, 3);
+}
+
+TEST_F(FontDraw, CharactersOutsideTheCacheDrawAsQuestionMarks) {
+  TextFont font("Arial", 12, true);
+  ASSERT_TRUE(font.initDeviceObjects(device()));
+  EXPECT_FLOAT_EQ(font.textWidth("\xE2\x82\xAC"), font.textWidth("?"));  // U+20AC
+  EXPECT_FLOAT_EQ(font.textWidth("\xE9"), font.textWidth("?"));          // malformed UTF-8
+  EXPECT_GT(font.textWidth("\xC3\xA9"), 0.0f);                           // é is cached
+}
+
+}  // namespace
+}  // namespace korvelan::platform
