@@ -161,9 +161,8 @@ void Game::validateHumanMove() {
 
   // 2.6 The human's clock stops, the computer's runs.
   record.computerClockRunning = true;
-  const double now = readClockMs();
-  record.humanSeconds = record.humanSeconds + (now - record.humanTurnStartMs) / 1000;
-  record.computerTurnStartMs = now;
+  record.humanSeconds = record.humanSeconds + secondsSince(record.humanTurnStartMs);
+  record.computerTurnStartMs = readClockMs();
 
   inputAllowed.store(true, std::memory_order_release);
 }
@@ -224,9 +223,8 @@ void Game::playComputerMove(const WorkerTask& task) {
 
   // 3.9 The computer's clock stops, the human's runs.
   record.computerClockRunning = false;
-  const double now = readClockMs();
-  record.computerSeconds = record.computerSeconds + (now - record.computerTurnStartMs) / 1000;
-  record.humanTurnStartMs = now;
+  record.computerSeconds = record.computerSeconds + secondsSince(record.computerTurnStartMs);
+  record.humanTurnStartMs = readClockMs();
 
   // 3.10 Last of all.
   inputAllowed.store(true, std::memory_order_release);

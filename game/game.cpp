@@ -72,6 +72,11 @@ std::string formatClock(double seconds) {
   return text;
 }
 
+double secondsSince(double clockReadingMs) {
+  const uint32_t start = uint32_t(int32_t(clockReadingMs));
+  return double(int32_t(uint32_t(readClockMs()) - start)) / 1000;
+}
+
 // ---- Construction ---------------------------------------------------------------------------
 
 Game::Game(Engine& engine_, GamePresentation& presentation)
@@ -409,10 +414,6 @@ void Game::stepPlayback() {
 }
 
 // ---- Clocks ---------------------------------------------------------------------------------
-
-namespace {
-double secondsSince(double startMs) { return (double(readClockMs()) - startMs) / 1000; }
-}  // namespace
 
 double Game::humanClockSeconds() const {
   const double total = record.humanSeconds;

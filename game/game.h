@@ -148,6 +148,10 @@ struct GameSettings {
 // "01:02:05" for 3725.4 seconds; hours are not wrapped.
 std::string formatClock(double seconds);
 
+// Seconds from a readClockMs() reading to now. The 32-bit millisecond clock wraps after about
+// 24 days; a turn across the wrap still counts its real length.
+double secondsSince(double clockReadingMs);
+
 // ---- The game -------------------------------------------------------------------------------
 
 class Game {

@@ -1,0 +1,130 @@
+// A game driven headless: the test plays the board (picks), the renderer (it waits for an
+// animation request and ends it with finishMoveAnimation) and, when scripting, both players.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/engine.h"
+#include "game/game.h"
+
+namespace korvelan::testing {
+
+// Records what the game asked of the scene.
+struct PresentationLog : GamePresentation {
+  std::vector<std::string> calls;
+  void resetAnimationProgress() override { calls.push_back("resetAnimationProgress"); }
+  void setCameraDistance(float d) override { calls.push_back("setCameraDistance " + std::to_string(d)); }
+  void refreshView() override { calls.push_back("refreshView"); }
+  void useGameLighting() override { calls.push_back("useGameLighting"); }
+  void hideMenu() override { calls.push_back("hideMenu"); }
+  void resetCameraAngles() override { calls.push_back("resetCameraAngles"); }
+};
+
+// "e2" -> file 5, rank 2.
+inline FileRank at(const char* name) { return {int8_t(name[0] - 'a' + 1), int8_t(name[1] - '0')}; }
+
+// The board of the engine as the renderer would draw it.
+inline BoardImage engineImage(const Engine& engine) {
+  BoardImage image;
+  for (int sq = 0; sq < 64; ++sq) {
+    image.piece[sq] = engine.boardPiece[sq];
+    image.colour[sq] = engine.boardColour[sq];
+  }
+  return image;
+}
+
+inline bool sameBoard(const BoardImage& a, const BoardImage& b) {
+  return a.piece == b.piece && a.colour == b.colour;
+}
+
+// Polls `done` until it holds or `limit` passes; the worker runs meanwhile.
+inline bool waitFor(const std::function<bool()>& done,
+                    std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+class GameHarness : public ::testing::Test {
+ protected:
+  // In-line by default: every worker runs on the test's thread, deterministically.
+  explicit GameHarness(bool inlineWorker = true) : inlineWorker_(inlineWorker) {}
+
+  void SetUp() override {
+    game = std::make_unique<Game>(engine, presentation);
+    game->settings.thinkingTimeMs = 60;
+    game->answerPauseMs = 0;
+    game->runWorkerInline = inlineWorker_;
+    game->leaveDemo();
+    presentation.calls.clear();
+  }
+
+  // The board's two picks of a move, then the hand-over to the worker.
+  void submit(const char* move) {
+    game->pickFrom = at(move);
+    game->pickTo = at(move + 2);
+    game->pickHighlight = true;
+    game->awaitingFirstPick = false;
+    game->submitHumanMove();
+  }
+
+  // Waits until no worker owns the engine.
+  void waitForInput() {
+    ASSERT_TRUE(waitFor([this] { return game->inputAllowed.load(); })) << "the worker never ended";
+  }
+
+  // The renderer's part: every requested animation arrives, which may start the next worker,
+  // until the game waits for the human.
+  void settle() {
+    for (;;) {
+      waitForInput();
+      if (!game->animation.isActive()) return;
+      game->finishMoveAnimation(game->animation.handOver);
+    }
+  }
+
+  // A human move followed by the computer's answer.
+  void play(const char* move) {
+    submit(move);
+    settle();
+  }
+
+  // Moves for both sides, each validated by the worker as a human move; no computer turn
+  // starts in between.
+  void script(const std::vector<const char*>& moves) {
+    for (const char* move : moves) {
+      const int before = game->record.plyCount;
+      submit(move);
+      waitForInput();
+      ASSERT_TRUE(game->animation.isActive()) << move << " was refused: " << game->statusLine.get();
+      ASSERT_EQ(game->record.plyCount, before + 1);
+      game->computerSide = opposite(engine.sideToMove);  // nobody's turn to search
+      game->finishMoveAnimation(game->animation.handOver);
+    }
+  }
+
+  Engine engine;
+  PresentationLog presentation;
+  std::unique_ptr<Game> game;
+
+ private:
+  bool inlineWorker_;
+};
+
+// The same with every worker on a thread of its own.
+class ThreadedGame : public GameHarness {
+ protected:
+  ThreadedGame() : GameHarness(false) {}
+};
+
+}  // namespace korvelan::testing

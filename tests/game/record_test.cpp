@@ -1,0 +1,299 @@
+// The record's commands: new game, leaving the demo, take-back, colour switch, the move list
+// window and the clocks.
+#include <cstring>
+
+#include "tests/game/record_harness.h"
+
+namespace korvelan::testing {
+namespace {
+
+using RecordTest = GameHarness;
+
+TEST(FormatClock, KnownTexts) {
+  const struct {
+    double seconds;
+    const char* text;
+  } cases[] = {
+      {0, "00:00:00"},        {59.99, "00:00:59"},   {60, "00:01:00"},
+      {3599.999, "00:59:59"}, {3600, "01:00:00"},    {3725.4, "01:02:05"},
+      {86399, "23:59:59"},    {360000, "100:00:00"},  // hours are not wrapped
+  };
+  for (const auto& c : cases) EXPECT_EQ(formatClock(c.seconds), c.text) << c.seconds;
+}
+
+TEST_F(RecordTest, ClockLineShowsWhiteThenBlackAndRunsOnlyTheActiveClock) {
+  const double now = readClockMs();
+  game->record.humanSeconds = 3725.4;
+  game->record.computerSeconds = 30;
+  game->record.computerClockRunning = false;
+  game->record.humanTurnStartMs = now - 2000;  // the human has thought 2 s in this turn
+  game->record.computerTurnStartMs = now - 9000000;  // not running: ignored
+
+  EXPECT_EQ(game->clockLine(), "Whites   01:02:07        Blacks    00:00:30");
+  game->record.humanPlaysBlack = true;
+  EXPECT_EQ(game->clockLine(), "Whites   00:00:30        Blacks    01:02:07");
+
+  game->record.computerClockRunning = true;
+  game->record.computerTurnStartMs = now - 5000;
+  EXPECT_EQ(game->clockLine(), "Whites   00:00:35        Blacks    01:02:05");
+}
+
+TEST_F(RecordTest, ListWindowStartsOnAWhitePlyAndHoldsTheLastOne) {
+  const struct {
+    int plies, top;
+  } cases[] = {{10, 0}, {11, 2}, {12, 2}, {13, 4}, {25, 16}, {399, 390}};
+  for (const auto& c : cases) {
+    game->followListTop(c.plies);
+    EXPECT_EQ(game->record.listTop, c.top) << c.plies;
+  }
+  game->record.listTop = 6;
+  for (int n : {0, 5, 9}) game->followListTop(n);
+  EXPECT_EQ(game->record.listTop, 6) << "below ten plies the window stays where it is";
+}
+
+TEST_F(RecordTest, ListWindowFollowsPlay) {
+  const std::vector<const char*> shuffle = {"g1f3", "g8f6", "f3g1", "f6g8"};
+  std::vector<const char*> moves;
+  for (int i = 0; i < 3; ++i) moves.insert(moves.end(), shuffle.begin(), shuffle.end());
+  for (int ply = 0; ply < 12; ++ply) {
+    script({moves[ply]});
+    const int plies = ply + 1;
+    if (plies >= 10) {
+      EXPECT_EQ(game->record.listTop, plies == 10 ? 0 : 2) << plies;
+    }
+  }
+}
+
+TEST_F(RecordTest, NewGameStartsOverAndKeepsColourAndResult) {
+  script({"e2e4", "e7e5", "g1f3"});
+  game->resultLine.set("kept");
+  game->record.humanSeconds = 12;
+  game->record.computerSeconds = 34;
+  presentation.calls.clear();
+
+  game->newGame();
+
+  EXPECT_EQ(game->record.plyCount, 0);
+  EXPECT_EQ(game->record.viewedPly, 0);
+  EXPECT_EQ(game->record.listTop, 0);
+  EXPECT_EQ(engine.undoCount, 0);
+  EXPECT_EQ(engine.sideToMove, Side::White);
+  EXPECT_EQ(game->statusLine.get(), "New game");
+  EXPECT_EQ(game->resultLine.get(), "kept");
+  EXPECT_EQ(game->record.humanSeconds, 0);
+  EXPECT_EQ(game->record.computerSeconds, 0);
+  EXPECT_FALSE(game->animation.isActive());
+  EXPECT_TRUE(game->animation.handOver);
+  EXPECT_FALSE(game->pickHighlight);
+  EXPECT_FALSE(game->moveSoundRequested);
+  EXPECT_EQ(game->pickFrom.load().file, 0);
+  EXPECT_EQ(game->pickTo.load().file, 0);
+  EXPECT_FALSE(game->record.humanPlaysBlack);
+
+  // Every snapshot and the display hold the starting position.
+  const BoardImage start = game->snapshotImage(0);
+  EXPECT_TRUE(sameBoard(start, engineImage(engine)));
+  EXPECT_TRUE(sameBoard(game->record.display.read(), start));
+  for (int k : {1, 2, 3, 499}) EXPECT_TRUE(sameBoard(game->snapshotImage(k), start)) << k;
+
+  EXPECT_EQ(presentation.calls, (std::vector<std::string>{"resetAnimationProgress",
+                                                          "setCameraDistance 23.500000",
+                                                          "refreshView"}));
+}
+
+TEST(NewGameInDemo, UsesTheDemoCameraAndLeavingTheDemoSetsUpPlay) {
+  Engine engine;
+  PresentationLog presentation;
+  Game game(engine, presentation);
+  ASSERT_TRUE(game.demoMode);
+
+  game.newGame();
+  EXPECT_EQ(presentation.calls,
+            (std::vector<std::string>{"resetAnimationProgress", "setCameraDistance 22.000000"}));
+
+  presentation.calls.clear();
+  game.record.humanPlaysBlack = true;
+  game.leaveDemo();
+  EXPECT_FALSE(game.demoMode);
+  EXPECT_FALSE(game.record.humanPlaysBlack);
+  EXPECT_EQ(engine.undoCount, 0) << "the human plays White: nobody has moved";
+  EXPECT_EQ(presentation.calls,
+            (std::vector<std::string>{"useGameLighting", "hideMenu", "resetAnimationProgress",
+                                      "setCameraDistance 23.500000", "refreshView",
+                                      "resetCameraAngles"}));
+
+  presentation.calls.clear();
+  game.leaveDemo();
+  EXPECT_TRUE(presentation.calls.empty()) << "outside the demo leaveDemo does nothing";
+}
+
+TEST(GameWithoutPresentation, PlaysAsWell) {
+  Engine engine;
+  Game game(engine);
+  game.runWorkerInline = true;
+  game.settings.thinkingTimeMs = 60;
+  game.answerPauseMs = 0;
+  game.leaveDemo();
+  game.pickFrom = at("e2");
+  game.pickTo = at("e4");
+  game.submitHumanMove();
+  ASSERT_TRUE(game.animation.isActive());
+  EXPECT_TRUE(game.finishMoveAnimation(true));
+  EXPECT_EQ(game.record.plyCount, 2) << "the computer has answered";
+}
+
+TEST_F(RecordTest, CommitDisplayStoresTheSnapshotOnlyAtTheLastPly) {
+  script({"e2e4", "e7e5"});
+  const BoardImage afterTwo = engineImage(engine);
+  EXPECT_TRUE(sameBoard(game->snapshotImage(2), afterTwo));
+
+  // While an earlier position is viewed, the display follows the engine board but the
+  // snapshots stay.
+  game->record.viewedPly = 1;
+  game->restoreSnapshot(1);
+  game->commitDisplay();
+  EXPECT_TRUE(sameBoard(game->record.display.read(), game->snapshotImage(1)));
+  EXPECT_TRUE(sameBoard(game->snapshotImage(2), afterTwo));
+}
+
+TEST_F(RecordTest, CancelMoveIsRefusedUntilBothSidesHaveMoved) {
+  game->statusLine.clear();
+  game->cancelMove();
+  script({"e2e4"});
+  game->cancelMove();
+  EXPECT_EQ(game->record.plyCount, 1);
+  EXPECT_EQ(engine.undoCount, 1);
+  EXPECT_EQ(game->statusLine.get(), "");
+}
+
+TEST_F(RecordTest, CancelMoveIsRefusedInDemoDuringAnAnimationAndWhileTheComputerThinks) {
+  script({"e2e4", "e7e5"});
+  struct Block {
+    const char* what;
+    std::function<void(Game&)> set, undo;
+  } blocks[] = {
+      {"demo", [](Game& g) { g.demoMode = true; }, [](Game& g) { g.demoMode = false; }},
+      {"animation", [](Game& g) { g.animation.start(at("e2"), at("e4")); },
+       [](Game& g) { g.animation.active = false; }},
+      {"thinking", [](Game& g) { g.inputAllowed = false; }, [](Game& g) { g.inputAllowed = true; }},
+  };
+  for (const auto& b : blocks) {
+    b.set(*game);
+    game->cancelMove();
+    b.undo(*game);
+    EXPECT_EQ(game->record.plyCount, 2) << b.what;
+    EXPECT_EQ(engine.undoCount, 2) << b.what;
+  }
+}
+
+TEST_F(RecordTest, CancelMoveTakesBackOneMoveOfEachSide) {
+  script({"e2e4", "e7e5"});
+  const BoardImage start = game->snapshotImage(0);
+  game->cancelMove();
+  EXPECT_EQ(game->record.plyCount, 0);
+  EXPECT_EQ(game->record.viewedPly, 0);
+  EXPECT_EQ(engine.undoCount, 0);
+  EXPECT_EQ(engine.sideToMove, Side::White);
+  EXPECT_TRUE(sameBoard(engineImage(engine), start));
+  EXPECT_TRUE(sameBoard(game->record.display.read(), start));
+  EXPECT_EQ(game->statusLine.get(), "The last move has been canceled");
+  EXPECT_FALSE(game->pickHighlight);
+  EXPECT_EQ(game->pickTo.load().file, 0);
+  EXPECT_TRUE(game->animation.handOver);
+  // The root list is that of the starting position again: the human can play on.
+  play("d2d4");
+  EXPECT_EQ(game->record.plyCount, 2);
+}
+
+TEST_F(RecordTest, CancelMoveFromABrowsedPositionReturnsToPlay) {
+  script({"e2e4", "e7e5", "g1f3", "b8c6"});
+  game->previousMove();
+  game->finishMoveAnimation(false);
+  game->previousMove();
+  game->finishMoveAnimation(false);
+  ASSERT_EQ(game->record.viewedPly, 2);
+  game->cancelMove();
+  EXPECT_EQ(game->record.plyCount, 2);
+  EXPECT_EQ(game->record.viewedPly, 2);
+  EXPECT_TRUE(sameBoard(engineImage(engine), game->snapshotImage(2)));
+}
+
+TEST_F(RecordTest, CancelMoveAfterTheComputerHadNoMoveLetsItPlayAgain) {
+  // The human mates; the computer's turn finds nothing. Taking back two plies leaves Black,
+  // the computer, to move: it plays at once instead of leaving the game stuck.
+  script({"e2e4", "e7e5", "f1c4", "b8c6", "d1h5", "g8f6"});
+  play("h5f7");
+  ASSERT_EQ(game->statusLine.get(), "No solution !");
+  ASSERT_EQ(game->record.plyCount, 7);
+
+  game->cancelMove();
+  settle();
+  EXPECT_EQ(game->record.plyCount, 6);
+  EXPECT_EQ(engine.sideToMove, Side::White);
+  EXPECT_EQ(engine.undoCount, 6);
+}
+
+TEST_F(RecordTest, PlayWithBlacksMakesTheComputerOpenAndIsRefusedAfterAMove) {
+  game->switchSides();
+  EXPECT_EQ(game->resultLine.get(), "You play now Blacks");
+  EXPECT_TRUE(game->record.humanPlaysBlack);
+  EXPECT_TRUE(game->awaitingFirstPick);
+  EXPECT_EQ(game->computerSide, Side::White);
+  EXPECT_EQ(engine.undoCount, 1) << "the computer has played White's first move";
+  EXPECT_EQ(game->record.plyCount, 1);
+  EXPECT_TRUE(game->animation.isActive());
+  settle();
+  EXPECT_EQ(engine.sideToMove, Side::Black);
+
+  // A move of the human's: the colour is fixed for this game.
+  play("e7e5");
+  ASSERT_EQ(game->record.plyCount, 3);
+  game->resultLine.clear();
+  game->switchSides();
+  EXPECT_TRUE(game->record.humanPlaysBlack);
+  EXPECT_EQ(game->resultLine.get(), "");
+}
+
+TEST_F(RecordTest, PlayWithWhitesBeforeTheHumansFirstMoveTakesBackTheComputersOpening) {
+  game->switchSides();
+  settle();
+  ASSERT_EQ(game->record.plyCount, 1);
+
+  game->switchSides();
+  EXPECT_FALSE(game->record.humanPlaysBlack);
+  EXPECT_EQ(game->resultLine.get(), "You play new Whites");
+  EXPECT_EQ(game->record.plyCount, 0);
+  EXPECT_EQ(engine.undoCount, 0);
+  EXPECT_EQ(engine.sideToMove, Side::White);
+  EXPECT_TRUE(sameBoard(game->record.display.read(), game->snapshotImage(0)));
+  EXPECT_TRUE(sameBoard(engineImage(engine), game->snapshotImage(0)));
+  play("e2e4");
+  EXPECT_EQ(game->record.plyCount, 2) << "the human as White moves first; the computer answers";
+}
+
+TEST_F(RecordTest, NewGameWithTheHumanAsBlackStartsTheComputersFirstMove) {
+  game->switchSides();
+  settle();
+  play("e7e5");
+  ASSERT_EQ(game->record.plyCount, 3);
+
+  game->newGame();
+  EXPECT_TRUE(game->record.humanPlaysBlack);
+  EXPECT_EQ(game->computerSide, Side::White);
+  EXPECT_EQ(game->record.plyCount, 1);
+  EXPECT_EQ(engine.sideToMove, Side::Black);
+  EXPECT_TRUE(game->animation.isActive());
+  settle();
+  EXPECT_TRUE(game->inputAllowed);
+}
+
+TEST_F(RecordTest, NewGameIsRefusedWhileTheComputerThinks) {
+  script({"e2e4"});
+  game->inputAllowed = false;
+  game->newGame();
+  game->inputAllowed = true;
+  EXPECT_EQ(game->record.plyCount, 1);
+}
+
+}  // namespace
+}  // namespace korvelan::testing
