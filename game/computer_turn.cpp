@@ -89,6 +89,10 @@ void Game::pauseBeforeAnimation(int32_t ms) {
   workerChanged_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return shuttingDown_; });
 }
 
+bool Game::gameFull() const {
+  return engine.undoCount >= MaxGamePlies || record.plyCount >= MaxGamePlies;
+}
+
 // ---- The worker -----------------------------------------------------------------------------
 
 void Game::computerTurnWorker(const WorkerTask& task) {
@@ -132,7 +136,7 @@ void Game::validateHumanMove() {
   const FileRank from = pickFrom;
   const FileRank to = pickTo;
 
-  if (record.plyCount >= MaxGamePlies) {
+  if (gameFull()) {
     refuseHumanMove(messages::GameFull);
     return;
   }
@@ -180,7 +184,7 @@ void Game::playComputerMove(const WorkerTask& task) {
   // 3.1
   statusLine.set(messages::Thinking);
   inputAllowed.store(false, std::memory_order_release);
-  if (record.plyCount >= MaxGamePlies) {
+  if (gameFull()) {
     giveUpComputerTurn(messages::GameFull);
     return;
   }

@@ -207,7 +207,7 @@ void Game::newGame() {
 }
 
 void Game::leaveDemo() {
-  if (!demoMode) return;
+  if (!demoMode || !inputAllowed) return;
   demoMode = false;
   presentation_.useGameLighting();
   record.humanPlaysBlack = false;

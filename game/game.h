@@ -247,6 +247,7 @@ class Game {
   void refuseHumanMove(const char* message);
   void giveUpComputerTurn(const char* message);
   void pauseBeforeAnimation(int32_t ms);
+  bool gameFull() const;
   void workerFinished();
   void waitForWorker();
   void clearFile(std::atomic<FileRank>& square);
