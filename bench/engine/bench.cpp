@@ -1,0 +1,88 @@
+// korvelan2-bench: perft from the start position and fixed-depth searches of middlegame
+// positions, with nodes, time and nodes per second. The search node total is a signature of the
+// search: any change to what the search does shows up as a different number.
+//
+//   korvelan2-bench [perft-depth [search-depth]]     (defaults 6 and 7)
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "engine/engine.h"
+
+namespace {
+
+using korvelan::Engine;
+using korvelan::IterationInfo;
+
+// Middlegame positions from common openings and the standard test positions.
+const char* const searchPositions[] = {
+    "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
+    "r1bq1rk1/pp2bppp/2n1pn2/2pp4/2PP4/2N1PN2/PP2BPPP/R1BQ1RK1 w - - 0 8",
+    "r2q1rk1/ppp2ppp/2np1n2/2b1p1B1/2B1P1b1/2NP1N2/PPP2PPP/R2Q1RK1 w - - 6 8",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+    "2rq1rk1/pb1nbppp/1p2pn2/2pp4/2PP4/1P2PN2/PB1NBPPP/R2Q1RK1 w - - 0 11",
+};
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int perftDepth = argc > 1 ? std::atoi(argv[1]) : 6;
+  const int searchDepth = argc > 2 ? std::atoi(argv[2]) : 7;
+  if (perftDepth < 1 || perftDepth > 8 || searchDepth < 1 || searchDepth > 20) {
+    std::fprintf(stderr, "usage: korvelan2-bench [perft-depth 1-8 [search-depth 1-20]]\n");
+    return 2;
+  }
+  auto engine = std::make_unique<Engine>();
+
+  // Perft: every move below the root is made with playMove and taken back. The moves made are the
+  // nodes of the tree below the root, i.e. the leaf counts of all the shallower depths as well.
+  uint64_t shallower = 0;
+  for (int d = 1; d < perftDepth; ++d) shallower += engine->perft(d);
+  const auto perftStart = std::chrono::steady_clock::now();
+  const uint64_t leaves = engine->perft(perftDepth);
+  const double perftSeconds = secondsSince(perftStart);
+  const uint64_t movesMade = shallower + leaves;
+  std::printf("perft %d (start position): %llu leaves, %llu moves made, %.3f s, %.2f M moves/s\n",
+              perftDepth, static_cast<unsigned long long>(leaves),
+              static_cast<unsigned long long>(movesMade), perftSeconds,
+              double(movesMade) / perftSeconds / 1e6);
+
+  // Fixed-depth searches.
+  uint64_t totalNodes = 0;
+  double totalSeconds = 0;
+  for (const char* fen : searchPositions) {
+    if (!engine->setFromFen(fen)) {
+      std::fprintf(stderr, "bad position: %s\n", fen);
+      return 1;
+    }
+    uint64_t nodes = 0;
+    int score = 0;
+    std::string best;
+    engine->onIteration = [&](const IterationInfo& info) {
+      nodes = info.nodes;
+      score = info.score;
+      best = info.bestLineLength > 0 ? korvelan::moveToText(info.bestLine[0]) : "-";
+    };
+    engine->depthLimit = searchDepth;
+    engine->timeLimitMs = 1 << 30;
+    engine->clearStop();
+    const auto start = std::chrono::steady_clock::now();
+    engine->runSearch(false);
+    const double seconds = secondsSince(start);
+    totalNodes += nodes;
+    totalSeconds += seconds;
+    std::printf("search depth %d: %12llu nodes %8.3f s %6.2f M nodes/s  score %5d  best %-5s  %s\n",
+                searchDepth, static_cast<unsigned long long>(nodes), seconds,
+                double(nodes) / seconds / 1e6, score, best.c_str(), fen);
+  }
+  std::printf("search total: %llu nodes, %.3f s, %.2f M nodes/s\n",
+              static_cast<unsigned long long>(totalNodes), totalSeconds,
+              double(totalNodes) / totalSeconds / 1e6);
+  return 0;
+}

@@ -1,0 +1,902 @@
+// The literal engine: every rule carried out as written, for the oracle tests.
+#include "tests/engine/reference_engine.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include "engine/tables.h"
+
+namespace korvelan::reference {
+
+namespace {
+
+int step(int sq, int direction) { return borderedBoard[squareToBordered[sq] + direction]; }
+
+}  // namespace
+
+// ---- Position -------------------------------------------------------------------------------
+
+ReferenceEngine::ReferenceEngine() {
+  for (auto& row : historyScore)
+    for (auto& h : row) h = 0;
+  for (auto& row : principalVariation)
+    for (auto& m : row) m = Move();
+  for (auto& e : bestLineEnd) e = 0;
+  for (auto& p : plyListStart) p = 0;
+  for (auto& r : backPawnRow[0]) r = 0;
+  for (auto& r : backPawnRow[1]) r = 7;
+  pieceMaterial[0] = pieceMaterial[1] = 0;
+  pawnMaterial[0] = pawnMaterial[1] = 0;
+  resetPosition();
+}
+
+void ReferenceEngine::resetPosition() {
+  for (int sq = 0; sq < 64; ++sq) {
+    boardPiece[sq] = initialPiece[sq];
+    boardColour[sq] = initialColour[sq];
+  }
+  sideToMove = Side::White;
+  otherSide = Side::Black;
+  castleRights = 15;
+  enPassantSquare = -1;
+  reversibleCount = 0;
+  searchPly = 0;
+  undoCount = 0;
+  plyListStart[0] = 0;
+  plyListStart[1] = 0;  // no root list until generateMoves()
+  firstMoveNumber_ = 1;
+  firstSide_ = Side::White;
+}
+
+void ReferenceEngine::loadBoard(const PieceKind piece[64], const Side colour[64]) {
+  for (int sq = 0; sq < 64; ++sq) {
+    boardPiece[sq] = piece[sq];
+    boardColour[sq] = colour[sq];
+  }
+}
+
+// ---- Generation -----------------------------------------------------------------------------
+
+void ReferenceEngine::appendMove(Move move, int32_t score) {
+  int32_t& end = plyListStart[searchPly + 1];
+  if (end >= MoveStackSize) return;  // cannot happen with 16 pieces a side; never write past it
+  moveStack[end].move = move;
+  moveStack[end].score = score;
+  ++end;
+}
+
+void ReferenceEngine::pushMove(int from, int to, int flags) {
+  if ((flags & PawnMove) && (sideToMove == Side::White ? to <= 7 : to >= 56)) {
+    for (int kind = int(PieceKind::Knight); kind <= int(PieceKind::Queen); ++kind)
+      appendMove(Move(from, to, kind, flags | Promotion), tables::CaptureBase + 10 * kind);
+    return;
+  }
+  const int32_t score = boardColour[to] != Side::Empty
+                            ? tables::CaptureBase + 10 * int(boardPiece[to]) - int(boardPiece[from])
+                            : historyScore[from][to];
+  appendMove(Move(from, to, 0, flags), score);
+}
+
+void ReferenceEngine::generateMoves() {
+  if (searchPly < 0 || searchPly >= MaxSearchPly) return;
+  plyListStart[searchPly + 1] = plyListStart[searchPly];
+  const Side us = sideToMove, them = otherSide;
+  for (int sq = 0; sq < 64; ++sq) {
+    if (boardColour[sq] != us) continue;
+    const PieceKind kind = boardPiece[sq];
+    const int f = sq & 7;
+    if (kind == PieceKind::Pawn) {
+      if (us == Side::White) {
+        if (f != 0 && boardColour[sq - 9] == Side::Black) pushMove(sq, sq - 9, 17);
+        if (f != 7 && boardColour[sq - 7] == Side::Black) pushMove(sq, sq - 7, 17);
+        if (boardColour[sq - 8] == Side::Empty) {
+          pushMove(sq, sq - 8, 16);
+          if (sq >= 48 && boardColour[sq - 16] == Side::Empty) pushMove(sq, sq - 16, 24);
+        }
+      } else {
+        if (f != 0 && boardColour[sq + 7] == Side::White) pushMove(sq, sq + 7, 17);
+        if (f != 7 && boardColour[sq + 9] == Side::White) pushMove(sq, sq + 9, 17);
+        if (boardColour[sq + 8] == Side::Empty) {
+          pushMove(sq, sq + 8, 16);
+          if (sq <= 15 && boardColour[sq + 16] == Side::Empty) pushMove(sq, sq + 16, 24);
+        }
+      }
+      continue;
+    }
+    const int k = int(kind);
+    for (int d = 0; d < tables::directionCount[k]; ++d) {
+      for (int n = step(sq, tables::directions[k][d]); n != -1; n = step(n, tables::directions[k][d])) {
+        if (boardColour[n] != Side::Empty) {
+          if (boardColour[n] == them) pushMove(sq, n, Capture);
+          break;
+        }
+        pushMove(sq, n, 0);
+        if (!tables::isSlider[k]) break;
+      }
+    }
+  }
+  // Castling needs its right and the squares between king and rook empty; the attacks are
+  // tested when the move is made.
+  auto clear = [&](int a, int b, int c) {
+    return boardColour[a] == Side::Empty && boardColour[b] == Side::Empty &&
+           (c < 0 || boardColour[c] == Side::Empty);
+  };
+  if (us == Side::White) {
+    if ((castleRights & 1) && clear(61, 62, -1)) pushMove(60, 62, Castle);
+    if ((castleRights & 2) && clear(57, 58, 59)) pushMove(60, 58, Castle);
+  } else {
+    if ((castleRights & 4) && clear(5, 6, -1)) pushMove(4, 6, Castle);
+    if ((castleRights & 8) && clear(1, 2, 3)) pushMove(4, 2, Castle);
+  }
+  const int e = enPassantSquare;
+  if (e != -1) {
+    const int left = us == Side::White ? e + 7 : e - 9;
+    const int right = us == Side::White ? e + 9 : e - 7;
+    const int flags = Capture | EnPassant | PawnMove;
+    if ((e & 7) != 0 && boardPiece[left] == PieceKind::Pawn && boardColour[left] == us)
+      pushMove(left, e, flags);
+    if ((e & 7) != 7 && boardPiece[right] == PieceKind::Pawn && boardColour[right] == us)
+      pushMove(right, e, flags);
+  }
+}
+
+void ReferenceEngine::generateCaptures() {
+  if (searchPly < 0 || searchPly >= MaxSearchPly) return;
+  plyListStart[searchPly + 1] = plyListStart[searchPly];
+  const Side us = sideToMove, them = otherSide;
+  for (int sq = 0; sq < 64; ++sq) {
+    if (boardColour[sq] != us) continue;
+    const PieceKind kind = boardPiece[sq];
+    const int f = sq & 7;
+    if (kind == PieceKind::Pawn) {
+      if (us == Side::White) {
+        if (f != 0 && boardColour[sq - 9] == Side::Black) pushMove(sq, sq - 9, 17);
+        if (f != 7 && boardColour[sq - 7] == Side::Black) pushMove(sq, sq - 7, 17);
+        if (sq <= 15 && boardColour[sq - 8] == Side::Empty) pushMove(sq, sq - 8, 16);
+      } else {
+        if (f != 0 && boardColour[sq + 7] == Side::White) pushMove(sq, sq + 7, 17);
+        if (f != 7 && boardColour[sq + 9] == Side::White) pushMove(sq, sq + 9, 17);
+        if (sq >= 48 && boardColour[sq + 8] == Side::Empty) pushMove(sq, sq + 8, 16);
+      }
+      continue;
+    }
+    const int k = int(kind);
+    for (int d = 0; d < tables::directionCount[k]; ++d) {
+      for (int n = step(sq, tables::directions[k][d]); n != -1; n = step(n, tables::directions[k][d])) {
+        if (boardColour[n] != Side::Empty) {
+          if (boardColour[n] == them) pushMove(sq, n, Capture);
+          break;
+        }
+        if (!tables::isSlider[k]) break;
+      }
+    }
+  }
+  const int e = enPassantSquare;
+  if (e != -1) {
+    const int left = us == Side::White ? e + 7 : e - 9;
+    const int right = us == Side::White ? e + 9 : e - 7;
+    const int flags = Capture | EnPassant | PawnMove;
+    if ((e & 7) != 0 && boardPiece[left] == PieceKind::Pawn && boardColour[left] == us)
+      pushMove(left, e, flags);
+    if ((e & 7) != 7 && boardPiece[right] == PieceKind::Pawn && boardColour[right] == us)
+      pushMove(right, e, flags);
+  }
+}
+
+// ---- Attack test ----------------------------------------------------------------------------
+
+bool ReferenceEngine::isAttacked(int square, Side side) const {
+  for (int i = 0; i < 64; ++i) {
+    if (boardColour[i] != side) continue;
+    const PieceKind kind = boardPiece[i];
+    if (kind == PieceKind::Pawn) {
+      const int f = i & 7;
+      if (side == Side::White) {
+        if ((f != 0 && i - 9 == square) || (f != 7 && i - 7 == square)) return true;
+      } else {
+        if ((f != 0 && i + 7 == square) || (f != 7 && i + 9 == square)) return true;
+      }
+      continue;
+    }
+    const int k = int(kind);
+    for (int d = 0; d < tables::directionCount[k]; ++d) {
+      for (int n = step(i, tables::directions[k][d]); n != -1; n = step(n, tables::directions[k][d])) {
+        if (n == square) return true;
+        if (boardColour[n] != Side::Empty || !tables::isSlider[k]) break;
+      }
+    }
+  }
+  return false;
+}
+
+bool ReferenceEngine::isInCheck(Side side) const {
+  for (int sq = 0; sq < 64; ++sq)
+    if (boardPiece[sq] == PieceKind::King && boardColour[sq] == side)
+      return isAttacked(sq, opposite(side));
+  return true;
+}
+
+// ---- Make and take back ---------------------------------------------------------------------
+
+namespace {
+
+struct CastleRule {
+  int kingTo;
+  int mustBeEmpty[3];
+  int emptyCount;
+  int mustBeSafe[2];
+  int rookFrom, rookTo;
+};
+
+constexpr CastleRule castleRules[4] = {
+    {62, {61, 62, 0}, 2, {61, 62}, 63, 61},
+    {58, {57, 58, 59}, 3, {58, 59}, 56, 59},
+    {6, {5, 6, 0}, 2, {5, 6}, 7, 5},
+    {2, {1, 2, 3}, 3, {2, 3}, 0, 3},
+};
+
+const CastleRule* castleRuleFor(int kingTo) {
+  for (const CastleRule& rule : castleRules)
+    if (rule.kingTo == kingTo) return &rule;
+  return nullptr;
+}
+
+}  // namespace
+
+bool ReferenceEngine::playMove(Move move) {
+  if (undoCount < 0 || undoCount >= UndoStackSize) return false;
+  const int from = move.from(), to = move.to(), flags = move.flags();
+  if (flags & Castle) {
+    const CastleRule* rule = castleRuleFor(to);
+    if (rule == nullptr || isInCheck(sideToMove)) return false;
+    for (int i = 0; i < rule->emptyCount; ++i)
+      if (boardColour[rule->mustBeEmpty[i]] != Side::Empty) return false;
+    for (int sq : rule->mustBeSafe)
+      if (isAttacked(sq, otherSide)) return false;
+    boardColour[rule->rookTo] = boardColour[rule->rookFrom];
+    boardPiece[rule->rookTo] = boardPiece[rule->rookFrom];
+    boardColour[rule->rookFrom] = Side::Empty;
+    boardPiece[rule->rookFrom] = PieceKind::Empty;
+  }
+  UndoRecord& r = undoStack[undoCount];
+  r.move = move;
+  r.captured = boardPiece[to];
+  r.castleRights = castleRights;
+  r.enPassantSquare = enPassantSquare;
+  r.reversibleCount = reversibleCount;
+  ++searchPly;
+  ++undoCount;
+  castleRights = castleRights & castleKeepMask[from] & castleKeepMask[to];
+  if (flags & DoublePush)
+    enPassantSquare = sideToMove == Side::White ? to + 8 : to - 8;
+  else
+    enPassantSquare = -1;
+  reversibleCount = (flags & (Capture | PawnMove)) ? 0 : reversibleCount + 1;
+  boardColour[to] = sideToMove;
+  boardPiece[to] = (flags & Promotion) ? PieceKind(move.promotion()) : boardPiece[from];
+  boardColour[from] = Side::Empty;
+  boardPiece[from] = PieceKind::Empty;
+  if (flags & EnPassant) {
+    const int victim = sideToMove == Side::White ? to + 8 : to - 8;
+    boardColour[victim] = Side::Empty;
+    boardPiece[victim] = PieceKind::Empty;
+  }
+  std::swap(sideToMove, otherSide);
+  if (isInCheck(otherSide)) {
+    undoMove();
+    return false;
+  }
+  return true;
+}
+
+void ReferenceEngine::undoMove() {
+  if (undoCount <= 0) return;
+  std::swap(sideToMove, otherSide);
+  --searchPly;
+  --undoCount;
+  const UndoRecord& r = undoStack[undoCount];
+  castleRights = r.castleRights;
+  enPassantSquare = r.enPassantSquare;
+  reversibleCount = r.reversibleCount;
+  const int from = r.move.from(), to = r.move.to(), flags = r.move.flags();
+  boardColour[from] = sideToMove;
+  boardPiece[from] = (flags & Promotion) ? PieceKind::Pawn : boardPiece[to];
+  if (r.captured == PieceKind::Empty) {
+    boardColour[to] = Side::Empty;
+    boardPiece[to] = PieceKind::Empty;
+  } else {
+    boardColour[to] = otherSide;
+    boardPiece[to] = r.captured;
+  }
+  if (flags & Castle) {
+    if (const CastleRule* rule = castleRuleFor(to)) {
+      boardColour[rule->rookFrom] = sideToMove;
+      boardPiece[rule->rookFrom] = PieceKind::Rook;
+      boardColour[rule->rookTo] = Side::Empty;
+      boardPiece[rule->rookTo] = PieceKind::Empty;
+    }
+  }
+  if (flags & EnPassant) {
+    const int victim = sideToMove == Side::White ? to + 8 : to - 8;
+    boardColour[victim] = otherSide;
+    boardPiece[victim] = PieceKind::Pawn;
+  }
+}
+
+int ReferenceEngine::repetitionCount() const {
+  if (reversibleCount <= 3) return 0;
+  int tally[64] = {};
+  int differing = 0, count = 0;
+  const int last = undoCount - 1;
+  const int first = std::max(0, undoCount - (reversibleCount + 1));
+  for (int i = last; i >= first; --i) {
+    const Move m = undoStack[i].move;
+    differing += ++tally[m.from()] == 0 ? -1 : 1;
+    differing += --tally[m.to()] == 0 ? -1 : 1;
+    if (differing == 0) ++count;
+  }
+  return count;
+}
+
+namespace {
+constexpr int W = int(Side::White), B = int(Side::Black);
+}
+
+int ReferenceEngine::whiteKingShield(int slot) const {
+  int own;
+  switch (backPawnRow[W][slot]) {
+    case 6: own = 0; break;
+    case 5: own = -10; break;
+    case 0: own = -25; break;
+    default: own = -20; break;
+  }
+  int enemy;
+  switch (backPawnRow[B][slot]) {
+    case 7: enemy = -15; break;
+    case 5: enemy = -10; break;
+    case 4: enemy = -5; break;
+    default: enemy = 0; break;
+  }
+  return own + enemy;
+}
+
+int ReferenceEngine::blackKingShield(int slot) const {
+  int own;
+  switch (backPawnRow[B][slot]) {
+    case 1: own = 0; break;
+    case 2: own = -10; break;
+    case 7: own = -25; break;
+    default: own = -20; break;
+  }
+  int enemy;
+  switch (backPawnRow[W][slot]) {
+    case 0: enemy = -15; break;
+    case 2: enemy = -10; break;
+    case 3: enemy = -5; break;
+    default: enemy = 0; break;
+  }
+  return own + enemy;
+}
+
+int ReferenceEngine::pawnTerm(int sq, Side side) const {
+  const int r = sq >> 3, f = (sq & 7) + 1;
+  const int32_t* own = backPawnRow[int(side)];
+  const int32_t* enemy = backPawnRow[1 - int(side)];
+  if (side == Side::White) {
+    int term = tables::pawnSquareBonus[sq];
+    if (own[f] > r) term -= 10;
+    if (own[f - 1] == 0 && own[f + 1] == 0)
+      term -= 20;
+    else if (own[f - 1] < r && own[f + 1] < r)
+      term -= 8;
+    if (enemy[f - 1] >= r && enemy[f] >= r && enemy[f + 1] >= r) term += (7 - r) * 20;
+    return term;
+  }
+  int term = tables::pawnSquareBonus[tables::mirrorSquare(sq)];
+  if (own[f] < r) term -= 10;
+  if (own[f - 1] == 7 && own[f + 1] == 7)
+    term -= 20;
+  else if (own[f - 1] > r && own[f + 1] > r)
+    term -= 8;
+  if (enemy[f - 1] <= r && enemy[f] <= r && enemy[f + 1] <= r) term += r * 20;
+  return term;
+}
+
+int ReferenceEngine::rookTerm(int sq, Side side) const {
+  const int r = sq >> 3, f = (sq & 7) + 1;
+  int term = 0;
+  if (side == Side::White) {
+    if (backPawnRow[W][f] == 0) term += backPawnRow[B][f] == 7 ? 15 : 10;
+    if (r == 1) term += 20;
+  } else {
+    if (backPawnRow[B][f] == 7) term += backPawnRow[W][f] == 0 ? 15 : 10;
+    if (r == 6) term += 20;
+  }
+  return term;
+}
+
+int ReferenceEngine::kingTerm(int sq, Side side) const {
+  const Side enemy = opposite(side);
+  const bool white = side == Side::White;
+  const int tableSquare = white ? sq : tables::mirrorSquare(sq);
+  if (pieceMaterial[int(enemy)] <= tables::kingSafetyThreshold)
+    return tables::kingEndSquareBonus[tableSquare];
+  int term = tables::kingMiddleSquareBonus[tableSquare];
+  const int c = sq & 7;
+  auto shield = [&](int slot) { return white ? whiteKingShield(slot) : blackKingShield(slot); };
+  if (c < 3) {
+    term += shield(1) + shield(2) + shield(3) / 2;
+  } else if (c > 4) {
+    term += shield(8) + shield(7) + shield(6) / 2;
+  } else {
+    for (int slot = c; slot <= c + 2; ++slot)
+      if (backPawnRow[W][slot] == 0 && backPawnRow[B][slot] == 7) term -= 10;
+  }
+  return term * pieceMaterial[int(enemy)] / tables::kingSafetyScale;
+}
+
+int ReferenceEngine::evaluate() {
+  for (int i = 0; i < 10; ++i) {
+    backPawnRow[W][i] = 0;
+    backPawnRow[B][i] = 7;
+  }
+  pieceMaterial[W] = pieceMaterial[B] = 0;
+  pawnMaterial[W] = pawnMaterial[B] = 0;
+  for (int sq = 0; sq < 64; ++sq) {
+    const Side side = boardColour[sq];
+    if (side == Side::Empty) continue;
+    const PieceKind kind = boardPiece[sq];
+    if (kind == PieceKind::Pawn) {
+      pawnMaterial[int(side)] += tables::materialValue[0];
+      const int f = (sq & 7) + 1, row = sq >> 3;
+      if (side == Side::White) {
+        if (row > backPawnRow[W][f]) backPawnRow[W][f] = row;
+      } else {
+        if (row < backPawnRow[B][f]) backPawnRow[B][f] = row;
+      }
+    } else {
+      pieceMaterial[int(side)] += tables::materialValue[int(kind)];
+    }
+  }
+  int total[2] = {pieceMaterial[W] + pawnMaterial[W], pieceMaterial[B] + pawnMaterial[B]};
+  for (int sq = 0; sq < 64; ++sq) {
+    const Side side = boardColour[sq];
+    if (side == Side::Empty) continue;
+    const int tableSquare = side == Side::White ? sq : tables::mirrorSquare(sq);
+    switch (boardPiece[sq]) {
+      case PieceKind::Pawn: total[int(side)] += pawnTerm(sq, side); break;
+      case PieceKind::Knight: total[int(side)] += tables::knightSquareBonus[tableSquare]; break;
+      case PieceKind::Bishop: total[int(side)] += tables::bishopSquareBonus[tableSquare]; break;
+      case PieceKind::Rook: total[int(side)] += rookTerm(sq, side); break;
+      case PieceKind::King: total[int(side)] += kingTerm(sq, side); break;
+      default: break;
+    }
+  }
+  return sideToMove == Side::White ? total[W] - total[B] : total[B] - total[W];
+}
+
+namespace {
+
+// Thrown by the clock check and caught in runSearch, which takes the moves back itself.
+struct SearchAbort {};
+
+bool clockReached(int32_t now, int32_t deadline) {
+  return int32_t(uint32_t(now) - uint32_t(deadline)) >= 0;
+}
+
+}  // namespace
+
+void ReferenceEngine::checkClock() {
+  if (clockReached(readClockMs(), searchDeadlineMs) ||
+      stopRequested.load(std::memory_order_relaxed)) {
+    searchAborted = true;
+    throw SearchAbort{};
+  }
+}
+
+void ReferenceEngine::countNode() {
+  ++searchNodes_;
+  nodeCount = int32_t(uint32_t(nodeCount) + 1u);
+  if ((nodeCount & 1023) == 0) checkClock();
+}
+
+void ReferenceEngine::recordLine(Move move) {
+  const int p = searchPly;
+  principalVariation[p][p] = move;
+  for (int j = p + 1; j < bestLineEnd[p + 1]; ++j) principalVariation[p][j] = principalVariation[p + 1][j];
+  bestLineEnd[p] = bestLineEnd[p + 1];
+}
+
+void ReferenceEngine::raiseBestLineMove() {
+  onBestLine = false;
+  const Move wanted = principalVariation[0][searchPly];
+  for (int i = listBegin(); i < listEnd(); ++i) {
+    if (moveStack[i].move == wanted) {
+      moveStack[i].score += tables::BestLineBonus;
+      onBestLine = true;
+      return;
+    }
+  }
+}
+
+void ReferenceEngine::pickNext(int i) {
+  int32_t best = -1;
+  int bestIndex = i;
+  for (int j = i; j < listEnd(); ++j) {
+    if (moveStack[j].score > best) {
+      best = moveStack[j].score;
+      bestIndex = j;
+    }
+  }
+  std::swap(moveStack[i], moveStack[bestIndex]);
+}
+
+void ReferenceEngine::runSearch(bool reportProgress) {
+  // Step 1. Nothing is aborted yet; the abort point is the catch below.
+  searchAborted = false;
+  try {
+    // Step 3. The deadline.
+    searchStartMs_ = readClockMs();
+    searchDeadlineMs = int32_t(uint32_t(searchStartMs_) + uint32_t(timeLimitMs));
+    // Step 4. Fresh tables.
+    searchPly = 0;
+    for (auto& row : principalVariation)
+      for (auto& m : row) m = Move();
+    nodeCount = 0;
+    searchNodes_ = 0;
+    for (auto& row : historyScore)
+      for (auto& h : row) h = 0;
+    // Step 5. Deepen one ply at a time.
+    for (int depth = 1; depth <= depthLimit; ++depth) {
+      onBestLine = true;
+      const int score = searchNode(-tables::MateScore, tables::MateScore, depth);
+      if (reportProgress && report)
+        report(progressText(showThinking.load(std::memory_order_relaxed), depth, nodeCount, score,
+                            principalVariation[0], bestLineEnd[0]));
+      if (onIteration) {
+        IterationInfo info;
+        info.depth = depth;
+        info.score = score;
+        info.nodes = searchNodes_;
+        info.elapsedMs = int32_t(uint32_t(readClockMs()) - uint32_t(searchStartMs_));
+        info.bestLine = principalVariation[0];
+        info.bestLineLength = bestLineEnd[0];
+        onIteration(info);
+      }
+      if (score > tables::MateThreshold || score < -tables::MateThreshold) break;
+    }
+  } catch (const SearchAbort&) {
+    // Step 2. Stopped: take back what the abandoned nodes left on the board.
+    while (searchPly > 0) undoMove();
+  }
+}
+
+int ReferenceEngine::searchNode(int alpha, int beta, int depth) {
+  // Step 1. The nominal depth is reached: settle the captures.
+  if (depth <= 0) return searchCaptures(alpha, beta);
+  // Step 2. Count the node; look at the clock every 1024 nodes.
+  countNode();
+  // Step 3. The line from here starts empty.
+  bestLineEnd[searchPly] = searchPly;
+  // Step 4. A repeated position is a draw (never at the root).
+  if (searchPly > 0 && repetitionCount() > 0) return 0;
+  // Step 5. Stack limits.
+  if (searchPly >= MaxSearchPly - 1 || undoCount >= UndoStackSize - 1) return evaluate();
+  // Step 6. Check extension.
+  const bool inCheck = isInCheck(sideToMove);
+  if (inCheck) ++depth;
+  // Step 7. The moves, the best line's move first.
+  generateMoves();
+  if (onBestLine) raiseBestLineMove();
+  // Step 8. Try them, best score first.
+  bool anyLegal = false;
+  for (int i = plyListStart[searchPly]; i < plyListStart[searchPly + 1]; ++i) {
+    pickNext(i);
+    const Move move = moveStack[i].move;
+    if (!playMove(move)) continue;
+    anyLegal = true;
+    const int x = -searchNode(-beta, -alpha, depth - 1);
+    undoMove();
+    if (x > alpha) {
+      historyScore[move.from()][move.to()] += depth;
+      if (x >= beta) return beta;
+      alpha = x;
+      recordLine(move);
+    }
+  }
+  // Step 9. Checkmate or stalemate.
+  if (!anyLegal) return inCheck ? -tables::MateScore + searchPly : 0;
+  // Step 10. The fifty-move rule.
+  if (reversibleCount >= 100) return 0;
+  // Step 11.
+  return alpha;
+}
+
+int ReferenceEngine::searchCaptures(int alpha, int beta) {
+  // Step 1. Count the node.
+  countNode();
+  // Step 2. The line from here starts empty.
+  bestLineEnd[searchPly] = searchPly;
+  // Step 3. Stack limits.
+  if (searchPly >= MaxSearchPly - 1 || undoCount >= UndoStackSize - 1) return evaluate();
+  // Step 4. Standing pat: the side to move may decline every capture.
+  const int standPat = evaluate();
+  if (standPat >= beta) return beta;
+  if (standPat > alpha) alpha = standPat;
+  // Step 5. The captures, the best line's move first.
+  generateCaptures();
+  if (onBestLine) raiseBestLineMove();
+  // Step 6. Try them.
+  for (int i = plyListStart[searchPly]; i < plyListStart[searchPly + 1]; ++i) {
+    pickNext(i);
+    const Move move = moveStack[i].move;
+    if (!playMove(move)) continue;
+    const int x = -searchCaptures(-beta, -alpha);
+    undoMove();
+    if (x > alpha) {
+      if (x >= beta) return beta;
+      alpha = x;
+      recordLine(move);
+    }
+  }
+  // Step 7.
+  return alpha;
+}
+
+namespace {
+
+char fileLetter(int sq) { return char('a' + (sq & 7)); }
+char rankDigit(int sq) { return char('0' + (8 - (sq >> 3))); }
+int squareFromText(char letter, char digit) { return (letter - 'a') + 8 * (8 - (digit - '0')); }
+
+}  // namespace
+
+// ---- Lookup and game end --------------------------------------------------------------------
+
+std::optional<int> ReferenceEngine::findMove(std::string_view text) const {
+  if (text.size() < 4) return std::nullopt;
+  const int from = squareFromText(text[0], text[1]);
+  const int to = squareFromText(text[2], text[3]);
+  for (int i = plyListStart[0]; i < plyListStart[1]; ++i) {
+    const Move move = moveStack[i].move;
+    if (move.from() != from || move.to() != to) continue;
+    if (!move.has(Promotion)) return i;
+    const char letter = text.size() > 4 ? text[4] : 'q';
+    switch (letter) {
+      case 'n': case 'N': return i;
+      case 'b': case 'B': return i + 1;
+      case 'r': case 'R': return i + 2;
+      default: return i + 3;
+    }
+  }
+  return std::nullopt;
+}
+
+PositionState ReferenceEngine::classifyPosition() {
+  bool anyLegal = false;
+  for (int i = plyListStart[0]; i < plyListStart[1]; ++i) {
+    if (playMove(moveStack[i].move)) {
+      undoMove();
+      anyLegal = true;
+      break;
+    }
+  }
+  if (!anyLegal) {
+    if (!isInCheck(sideToMove)) return PositionState::Stalemate;
+    return sideToMove == Side::White ? PositionState::WhiteMated : PositionState::BlackMated;
+  }
+  if (repetitionCount() == 3) return PositionState::RepetitionDraw;
+  if (reversibleCount >= 100) return PositionState::FiftyMoveDraw;
+  return PositionState::InPlay;
+}
+
+// ---- FEN ------------------------------------------------------------------------------------
+
+namespace {
+
+std::vector<std::string_view> splitFields(std::string_view text) {
+  std::vector<std::string_view> fields;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    if (i == text.size()) break;
+    size_t j = i;
+    while (j < text.size() && text[j] != ' ' && text[j] != '\t') ++j;
+    fields.push_back(text.substr(i, j - i));
+    i = j;
+  }
+  return fields;
+}
+
+bool parseCount(std::string_view text, int32_t& value) {
+  if (text.empty() || text.size() > 6) return false;
+  int32_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  value = v;
+  return true;
+}
+
+bool pieceFromLetter(char c, PieceKind& kind, Side& side) {
+  static constexpr std::string_view letters = "pnbrqk";
+  const char lower = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+  const size_t k = letters.find(lower);
+  if (k == std::string_view::npos) return false;
+  kind = PieceKind(int(k));
+  side = lower == c ? Side::Black : Side::White;
+  return true;
+}
+
+char letterOf(PieceKind kind, Side side) {
+  const char c = "pnbrqk"[int(kind)];
+  return side == Side::White ? char(c - 'a' + 'A') : c;
+}
+
+}  // namespace
+
+bool ReferenceEngine::setFromFen(std::string_view fen) {
+  const std::vector<std::string_view> fields = splitFields(fen);
+  if (fields.size() != 4 && fields.size() != 6) return false;
+
+  // Piece placement, rank 8 first.
+  PieceKind piece[64];
+  Side colour[64];
+  int sq = 0, rankEnd = 8;
+  int kings[2] = {0, 0}, pieces[2] = {0, 0}, pawns[2] = {0, 0};
+  for (char c : fields[0]) {
+    if (c == '/') {
+      if (sq != rankEnd || sq == 64) return false;
+      rankEnd += 8;
+    } else if (c >= '1' && c <= '8') {
+      for (int n = c - '0'; n > 0; --n) {
+        if (sq >= rankEnd) return false;
+        piece[sq] = PieceKind::Empty;
+        colour[sq] = Side::Empty;
+        ++sq;
+      }
+    } else {
+      PieceKind kind;
+      Side side;
+      if (!pieceFromLetter(c, kind, side) || sq >= rankEnd) return false;
+      if (kind == PieceKind::Pawn && (sq < 8 || sq >= 56)) return false;
+      piece[sq] = kind;
+      colour[sq] = side;
+      ++pieces[int(side)];
+      if (kind == PieceKind::King) ++kings[int(side)];
+      if (kind == PieceKind::Pawn) ++pawns[int(side)];
+      ++sq;
+    }
+  }
+  if (sq != 64 || rankEnd != 64) return false;
+  for (int s = 0; s < 2; ++s)
+    if (kings[s] != 1 || pieces[s] > 16 || pawns[s] > 8) return false;
+
+  // Side to move.
+  Side toMove;
+  if (fields[1] == "w")
+    toMove = Side::White;
+  else if (fields[1] == "b")
+    toMove = Side::Black;
+  else
+    return false;
+
+  // Castling rights; a right whose king or rook is not at home is dropped.
+  int32_t rights = 0;
+  if (fields[2] != "-") {
+    for (char c : fields[2]) {
+      const int bit = c == 'K' ? 1 : c == 'Q' ? 2 : c == 'k' ? 4 : c == 'q' ? 8 : 0;
+      if (bit == 0 || (rights & bit)) return false;
+      rights |= bit;
+    }
+  }
+  auto holds = [&](int s, PieceKind kind, Side side) { return piece[s] == kind && colour[s] == side; };
+  if (!holds(60, PieceKind::King, Side::White)) rights &= ~3;
+  if (!holds(63, PieceKind::Rook, Side::White)) rights &= ~1;
+  if (!holds(56, PieceKind::Rook, Side::White)) rights &= ~2;
+  if (!holds(4, PieceKind::King, Side::Black)) rights &= ~12;
+  if (!holds(7, PieceKind::Rook, Side::Black)) rights &= ~4;
+  if (!holds(0, PieceKind::Rook, Side::Black)) rights &= ~8;
+
+  // En passant: the square the opponent's pawn has just passed over.
+  int32_t ep = -1;
+  if (fields[3] != "-") {
+    const std::string_view e = fields[3];
+    if (e.size() != 2 || e[0] < 'a' || e[0] > 'h') return false;
+    const char wantedRank = toMove == Side::White ? '6' : '3';
+    if (e[1] != wantedRank) return false;
+    ep = squareFromText(e[0], e[1]);
+    const int pawnSquare = toMove == Side::White ? ep + 8 : ep - 8;
+    const int startSquare = toMove == Side::White ? ep - 8 : ep + 8;
+    if (!holds(pawnSquare, PieceKind::Pawn, opposite(toMove)) || colour[ep] != Side::Empty ||
+        colour[startSquare] != Side::Empty)
+      return false;
+  }
+
+  int32_t halfMoves = 0, moveNumber = 1;
+  if (fields.size() == 6) {
+    if (!parseCount(fields[4], halfMoves) || !parseCount(fields[5], moveNumber)) return false;
+    if (moveNumber < 1) moveNumber = 1;
+  }
+
+  // The side that has just moved must not be left in check: try it on a scratch engine state.
+  PieceKind oldPiece[64];
+  Side oldColour[64];
+  for (int s = 0; s < 64; ++s) {
+    oldPiece[s] = boardPiece[s];
+    oldColour[s] = boardColour[s];
+  }
+  loadBoard(piece, colour);
+  if (isInCheck(opposite(toMove))) {
+    loadBoard(oldPiece, oldColour);
+    return false;
+  }
+
+  sideToMove = toMove;
+  otherSide = opposite(toMove);
+  castleRights = rights;
+  enPassantSquare = ep;
+  reversibleCount = halfMoves;
+  searchPly = 0;
+  undoCount = 0;
+  plyListStart[0] = 0;
+  firstMoveNumber_ = moveNumber;
+  firstSide_ = toMove;
+  generateMoves();
+  return true;
+}
+
+std::string ReferenceEngine::toFen() const {
+  std::string fen;
+  for (int row = 0; row < 8; ++row) {
+    int empty = 0;
+    for (int f = 0; f < 8; ++f) {
+      const int sq = row * 8 + f;
+      if (boardColour[sq] == Side::Empty) {
+        ++empty;
+        continue;
+      }
+      if (empty) fen += char('0' + empty);
+      empty = 0;
+      fen += letterOf(boardPiece[sq], boardColour[sq]);
+    }
+    if (empty) fen += char('0' + empty);
+    if (row < 7) fen += '/';
+  }
+  fen += sideToMove == Side::White ? " w " : " b ";
+  if (castleRights == 0) fen += '-';
+  if (castleRights & 1) fen += 'K';
+  if (castleRights & 2) fen += 'Q';
+  if (castleRights & 4) fen += 'k';
+  if (castleRights & 8) fen += 'q';
+  fen += ' ';
+  if (enPassantSquare >= 0 && enPassantSquare < 64) {
+    fen += fileLetter(enPassantSquare);
+    fen += rankDigit(enPassantSquare);
+  } else {
+    fen += '-';
+  }
+  const int plies = undoCount + (firstSide_ == Side::Black ? 1 : 0);
+  fen += ' ' + std::to_string(reversibleCount) + ' ' + std::to_string(firstMoveNumber_ + plies / 2);
+  return fen;
+}
+
+// ---- Perft ----------------------------------------------------------------------------------
+
+uint64_t ReferenceEngine::perft(int depth) {
+  if (depth <= 0) return 1;
+  if (searchPly + depth > MaxSearchPly || undoCount + depth > UndoStackSize) return 0;
+  generateMoves();
+  uint64_t leaves = 0;
+  for (int i = plyListStart[searchPly]; i < plyListStart[searchPly + 1]; ++i) {
+    if (!playMove(moveStack[i].move)) continue;
+    leaves += depth == 1 ? 1 : perft(depth - 1);
+    undoMove();
+  }
+  return leaves;
+}
+
+}  // namespace korvelan::reference
