@@ -487,6 +487,9 @@ RgbaImage Device::readPixels() const {
     std::memcpy(&image.pixels[std::size_t(y) * row],
                 &bottomUp[std::size_t(image.height - 1 - y) * row], row);
   }
+  // The back buffer has no alpha of its own (X8R8G8B8): what blending left there is not part of
+  // the picture.
+  for (std::size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 0xFF;
   return image;
 }
 

@@ -103,7 +103,7 @@ class Device {
   void clear(std::uint32_t argb, float depth);
   int backBufferWidth() const;
   int backBufferHeight() const;
-  RgbaImage readPixels() const;
+  RgbaImage readPixels() const;  // alpha always 255
 
   // ---- Textures
   // Loads a BMP (or any format SDL_image reads); null when the file cannot be read.

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/media.h"
+#include "tests/platform/test_app.h"
+#include "tools/gallery/gallery_scene.h"
+
+namespace korvelan::platform {
+namespace {
+
+using gallery::MediaSet;
+using gallery::SceneView;
+using testing::TestApp;
+
+const std::string kMedia = KORVELAN_MEDIA_DIR;
+
+bool endsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+int difference(std::uint32_t a, std::uint32_t b) {
+  int d = 0;
+  for (int shift : {0, 8, 16}) d += std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF));
+  return d;
+}
+
+// The generated media set, loaded at 640 × 480 with the play scene state.
+class MediaSetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::is_directory(kMedia + "/modele1")) {
+      GTEST_SKIP() << "no generated media in " << kMedia;
+    }
+    setMediaFolder(kMedia);
+    ASSERT_EQ(app_.create(), AppResult::Ok);
+  }
+  void TearDown() override {
+    media_.destroy();
+    if (app_.created()) app_.shutdown();
+    setMediaFolder("");
+  }
+
+  bool load(int model) {
+    std::string failed;
+    const bool ok = media_.load(app_.device(), model, failed);
+    EXPECT_TRUE(ok) << failed;
+    media_.restore();
+    return ok;
+  }
+
+  RgbaImage draw(const SceneView& view) {
+    gallery::setSceneState(app_.device(), view);
+    gallery::drawScene(app_.device(), media_, view);
+    return app_.device().readPixels();
+  }
+
+  // Pixel of a point above the centre of square (file, rank).
+  std::uint32_t pixelOver(const RgbaImage& image, int file, int rank, float height) {
+    int x = 0, y = 0;
+    gallery::projectToPixel(app_.device(),
+                            {3.0f * float(file) - 13.5f, height, 3.0f * float(rank) - 13.5f}, x, y);
+    return image.rgb(x, y);
+  }
+
+  TestApp app_{640, 480};
+  MediaSet media_;
+};
+
+TEST_F(MediaSetTest, EveryMeshLoadsWithItsTexture) {
+  for (int model : {1, 2}) {
+    SCOPED_TRACE(model);
+    ASSERT_TRUE(load(model));
+    const char* white = model == 1 ? "textures/bois1.bmp" : "textures/bois3.bmp";
+    const char* black = model == 1 ? "textures/bois2.bmp" : "textures/bois4.bmp";
+    for (int colour : {0, 1}) {
+      for (int kind = 0; kind < 6; ++kind) {
+        const SceneMesh& piece = media_.pieces[colour][kind];
+        ASSERT_FALSE(piece.empty()) << colour << " " << kind;
+        ASSERT_EQ(piece.materialCount(), 1u);
+        EXPECT_TRUE(piece.textured(0));
+        EXPECT_TRUE(endsWith(piece.textureFile(0), colour == 0 ? white : black));
+        // Pieces stand on y = 0 at their origin.
+        EXPECT_NEAR(piece.boundsMin().y, 0.0f, 0.05f);
+        EXPECT_GT(piece.boundsMax().y, 1.0f);
+      }
+    }
+    const std::pair<const SceneMesh*, const char*> textured[] = {
+        {&media_.squareLight, "mat1.bmp"},       {&media_.squareDark, "mat2.bmp"},
+        {&media_.squareLightMarked, "mat3.bmp"}, {&media_.squareDarkMarked, "mat4.bmp"},
+        {&media_.board, "mat1.bmp"},             {&media_.title, "marbre.bmp"}};
+    for (const auto& [mesh, texture] : textured) {
+      SCOPED_TRACE(texture);
+      ASSERT_FALSE(mesh->empty());
+      EXPECT_TRUE(mesh->textured(0));
+      EXPECT_TRUE(endsWith(mesh->textureFile(0), texture));
+    }
+    EXPECT_FALSE(media_.sky.empty());
+    // The square covers 3 × 3 centred on its origin at y = 0.
+    EXPECT_NEAR(media_.squareLight.boundsMin().x, -1.5f, 0.01f);
+    EXPECT_NEAR(media_.squareLight.boundsMax().z, 1.5f, 0.01f);
+    EXPECT_NEAR(media_.squareLight.boundsMax().y, 0.0f, 0.01f);
+    for (const auto& font : media_.fonts) EXPECT_GT(font->lineHeight(), 0);
+    media_.destroy();
+  }
+}
+
+TEST_F(MediaSetTest, PiecesCoverTheirSquaresAndMarksShow) {
+  ASSERT_TRUE(load(1));
+  SceneView empty;  // squares only
+  const RgbaImage bare = draw(empty);
+  const SceneView start = gallery::startingPosition();
+  const RgbaImage full = draw(start);
+  // Each piece covers the centre of its square, 1 unit up; the empty ranks look as before.
+  for (int file = 1; file <= 8; ++file) {
+    for (int rank : {1, 2, 7, 8}) {
+      EXPECT_GT(difference(pixelOver(bare, file, rank, 1.0f), pixelOver(full, file, rank, 1.0f)),
+                30)
+          << "no piece drawn on " << file << "," << rank;
+    }
+    EXPECT_EQ(pixelOver(bare, file, 4, 0.0f), pixelOver(full, file, 4, 0.0f));
+  }
+  // Light and dark squares differ; the marked one of each colour differs from it.
+  EXPECT_GT(difference(pixelOver(bare, 4, 4, 0), pixelOver(bare, 5, 4, 0)), 30);
+  SceneView marked;
+  marked.marked = {{4, 4}, {5, 4}};
+  const RgbaImage withMarks = draw(marked);
+  EXPECT_GT(difference(pixelOver(bare, 4, 4, 0), pixelOver(withMarks, 4, 4, 0)), 30);
+  EXPECT_GT(difference(pixelOver(bare, 5, 4, 0), pixelOver(withMarks, 5, 4, 0)), 30);
+  EXPECT_EQ(pixelOver(bare, 3, 4, 0), pixelOver(withMarks, 3, 4, 0));
+}
+
+TEST_F(MediaSetTest, SkyFillsTheBackground) {
+  ASSERT_TRUE(load(1));
+  const RgbaImage image = draw(SceneView{});
+  // The clear colour is pure blue; the sky covers the corners above the board.
+  EXPECT_NE(image.rgb(5, 5), 0x0000FFu);
+  EXPECT_NE(image.rgb(634, 5), 0x0000FFu);
+}
+
+TEST_F(MediaSetTest, FontsDrawOverTheScene) {
+  ASSERT_TRUE(load(1));
+  const RgbaImage before = draw(SceneView{});
+  media_.fonts[3]->drawText(20, 200, 0xFFF0F0F0, "Korvelan 2");
+  const RgbaImage after = app_.device().readPixels();
+  int changed = 0, outside = 0;
+  const int width = int(media_.fonts[3]->textWidth("Korvelan 2"));
+  for (int y = 0; y < after.height; ++y) {
+    for (int x = 0; x < after.width; ++x) {
+      if (before.rgb(x, y) == after.rgb(x, y)) continue;
+      const bool in = x >= 20 && x < 22 + width && y >= 200 && y < 200 + 40;
+      (in ? changed : outside)++;
+    }
+  }
+  EXPECT_GT(changed, 100);
+  EXPECT_EQ(outside, 0);
+}
+
+TEST(MediaSetMissing, MissingMeshGivesTheMediaError) {
+  // An empty media folder in an empty working directory: the first mesh cannot be found.
+  const auto dir = std::filesystem::path(::testing::TempDir()) / "korvelan-no-media";
+  std::filesystem::create_directories(dir);
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  setMediaFolder(dir.string());
+  TestApp app;
+  MediaSet media;
+  app.onInitDeviceObjects = [&] {
+    std::string failed;
+    return media.load(app.device(), 1, failed) ? AppResult::Ok : AppResult::MediaNotFound;
+  };
+  app.onDelete = [&] {
+    media.destroy();
+    return AppResult::Ok;
+  };
+  EXPECT_EQ(app.create(), AppResult::MediaNotFound);
+  EXPECT_EQ(app.lastErrorText(), "Could not load required media.\n\nThis sample will now exit.");
+  EXPECT_TRUE(media.pieces[0][5].empty());
+  setMediaFolder("");
+  std::filesystem::current_path(previous);
+}
+
+}  // namespace
+}  // namespace korvelan::platform

@@ -1,0 +1,145 @@
+// korvelan2-gallery OUT.png [WIDTH HEIGHT] [--model 1|2] [--media DIR]
+//
+// Loads every mesh and font of the media set through the platform classes, draws the twelve
+// pieces of one model set in two rows on the board with the play lighting, the sky, the board
+// frame, the title object and a line of each font, and writes the back buffer to OUT.png.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/application.h"
+#include "platform/media.h"
+#include "tools/gallery/gallery_scene.h"
+
+namespace korvelan::gallery {
+namespace {
+
+using namespace platform;
+
+class GalleryApp : public ApplicationBase {
+ public:
+  GalleryApp(int width, int height, int model, std::string out)
+      : model_(model), out_(std::move(out)) {
+    windowTitle_ = "Korvelan2 gallery";
+    creationWidth_ = width;
+    creationHeight_ = height;
+    hiddenWindow_ = true;
+    setQuietErrors(true);
+  }
+  bool written() const { return written_; }
+
+ protected:
+  AppResult initDeviceObjects() override {
+    std::string failed;
+    if (!media_.load(device(), model_, failed)) {
+      std::fprintf(stderr, "korvelan2-gallery: cannot load %s (looked up as %s)\n",
+                   failed.c_str(), findMediaFile(failed).c_str());
+      return AppResult::MediaNotFound;
+    }
+    return AppResult::Ok;
+  }
+  AppResult restoreDeviceObjects() override {
+    media_.restore();
+    setSceneState(device(), view());
+    return AppResult::Ok;
+  }
+  AppResult render() override {
+    drawScene(device(), media_, view());
+    drawFontLines();
+    written_ = writePng(device().readPixels(), out_);
+    if (!written_) std::fprintf(stderr, "korvelan2-gallery: cannot write %s\n", out_.c_str());
+    return AppResult::Ok;
+  }
+  AppResult invalidateDeviceObjects() override {
+    media_.invalidate();
+    return AppResult::Ok;
+  }
+  AppResult deleteDeviceObjects() override {
+    media_.destroy();
+    return AppResult::Ok;
+  }
+
+ private:
+  // White pieces King … Pawn on files b–g of rank 3, black ones on rank 6, two marked squares.
+  SceneView view() const {
+    SceneView v;
+    const int row[6] = {King, Queen, Rook, Knight, Bishop, Pawn};
+    for (int i = 0; i < 6; ++i) {
+      v.squares[std::size_t((i + 1) + 8 * (8 - 3))] = {row[i], White};
+      v.squares[std::size_t((i + 1) + 8 * (8 - 6))] = {row[i], Black};
+    }
+    v.marked = {{4, 4}, {5, 4}};
+    v.title = true;
+    return v;
+  }
+
+  void drawFontLines() {
+    const char* names[6] = {"font12", "font8", "font9", "font15", "font16", "font7"};
+    float y = 8.0f;
+    for (std::size_t i = 0; i < media_.fonts.size(); ++i) {
+      const TextFont& f = *media_.fonts[i];
+      const std::string line = std::string(names[i]) + ": Korvelan 2 - " +
+                               std::to_string(f.points()) + " points, Arial bold";
+      f.drawText(11, y + 1, 0xFF505050, line);
+      f.drawText(10, y, 0xFFF0F0F0, line);
+      y += float(f.lineHeight()) + 4.0f;
+    }
+    const std::string caption = "Model " + std::to_string(model_);
+    const TextFont& big = *media_.fonts[4];
+    big.drawText(float(device().backBufferWidth()) - big.textWidth(caption) - 10.0f, 8.0f,
+                 0xFFFFAAAA, caption);
+  }
+
+  int model_;
+  std::string out_;
+  MediaSet media_;
+  bool written_ = false;
+};
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: korvelan2-gallery OUT.png [WIDTH HEIGHT] [--model 1|2] [--media DIR]\n");
+  return 2;
+}
+
+int main(int argc, char** argv) {
+  std::string out;
+  int width = 1024, height = 768, model = 1, positional = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--model" && i + 1 < argc) {
+      const std::string m = argv[++i];
+      if (m != "1" && m != "2") return usage();
+      model = m[0] - '0';
+    } else if (arg == "--media" && i + 1 < argc) {
+      setMediaFolder(argv[++i]);
+    } else if (!arg.empty() && arg[0] == '-') {
+      return usage();
+    } else if (positional == 0) {
+      out = arg, ++positional;
+    } else if (positional <= 2) {
+      char* end = nullptr;
+      const long v = std::strtol(arg.c_str(), &end, 10);
+      if (*end != '\0' || v < 64 || v > 8192) return usage();
+      (positional == 1 ? width : height) = int(v);
+      ++positional;
+    } else {
+      return usage();
+    }
+  }
+  if (out.empty() || positional == 2) return usage();
+
+  GalleryApp app(width, height, model, out);
+  if (app.create() != AppResult::Ok) {
+    std::fprintf(stderr, "korvelan2-gallery: %s\n", app.lastErrorText().c_str());
+    return 1;
+  }
+  app.run(1);
+  app.shutdown();
+  return app.written() ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace korvelan::gallery
+
+int main(int argc, char** argv) { return korvelan::gallery::main(argc, argv); }
