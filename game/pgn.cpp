@@ -47,12 +47,16 @@ class LineWrapper {
 
 const char* pgnResult(PositionState state) {
   switch (state) {
-    case PositionState::WhiteMated: return "0-1";
-    case PositionState::BlackMated: return "1-0";
+    case PositionState::WhiteMated:
+      return "0-1";
+    case PositionState::BlackMated:
+      return "1-0";
     case PositionState::Stalemate:
     case PositionState::RepetitionDraw:
-    case PositionState::FiftyMoveDraw: return "1/2-1/2";
-    case PositionState::InPlay: return "*";
+    case PositionState::FiftyMoveDraw:
+      return "1/2-1/2";
+    case PositionState::InPlay:
+      return "*";
   }
   return "*";
 }

@@ -8,17 +8,27 @@ namespace {
 
 char pieceLetter(PieceKind kind) {
   switch (kind) {
-    case PieceKind::Knight: return 'N';
-    case PieceKind::Bishop: return 'B';
-    case PieceKind::Rook: return 'R';
-    case PieceKind::Queen: return 'Q';
-    case PieceKind::King: return 'K';
-    default: return '?';
+    case PieceKind::Knight:
+      return 'N';
+    case PieceKind::Bishop:
+      return 'B';
+    case PieceKind::Rook:
+      return 'R';
+    case PieceKind::Queen:
+      return 'Q';
+    case PieceKind::King:
+      return 'K';
+    default:
+      return '?';
   }
 }
 
-char fileLetter(int sq) { return char('a' + fileOf(sq)); }
-char rankDigit(int sq) { return char('8' - rowOf(sq)); }
+char fileLetter(int sq) {
+  return char('a' + fileOf(sq));
+}
+char rankDigit(int sq) {
+  return char('8' - rowOf(sq));
+}
 
 bool inRootList(const Engine& engine, Move move) {
   for (int i = engine.plyListStart[0]; i < engine.plyListStart[1]; ++i) {

@@ -11,7 +11,9 @@ static_assert(MaxSavedPlies == MaxGamePlies, "a saved game holds exactly the lon
 
 namespace {
 
-bool isSeparator(char c) { return c == '/' || c == '\\'; }
+bool isSeparator(char c) {
+  return c == '/' || c == '\\';
+}
 
 // A name that stays a single file inside the saves folder.
 bool isPlainFileName(std::string_view name) {
@@ -59,7 +61,9 @@ std::string loadedMessage(std::string_view name) {
   return std::string(name) + " has been loaded !";
 }
 
-bool loadEntryAllowed(const Game& game) { return game.inputAllowed; }
+bool loadEntryAllowed(const Game& game) {
+  return game.inputAllowed;
+}
 
 bool saveEntryAllowed(const Game& game) {
   return !game.demoMode && game.inputAllowed && !game.animation.isActive();

@@ -29,7 +29,9 @@ uint64_t getUint64(std::span<const uint8_t> in, std::size_t at) {
   return v;
 }
 
-bool isValidClock(double seconds) { return std::isfinite(seconds) && seconds >= 0; }
+bool isValidClock(double seconds) {
+  return std::isfinite(seconds) && seconds >= 0;
+}
 
 }  // namespace
 
@@ -88,11 +90,16 @@ DecodedSavedGame decodeSavedGame(std::span<const uint8_t> bytes) {
 
 const char* describeSavedGameError(SavedGameError error) {
   switch (error) {
-    case SavedGameError::None: return "no error";
-    case SavedGameError::ShortHeader: return "the file is shorter than its 24-byte header";
-    case SavedGameError::BadPlyCount: return "the number of plies is negative or too large";
-    case SavedGameError::ShortRecords: return "the file ends inside its move records";
-    case SavedGameError::BadClock: return "a thinking time is negative or not a number";
+    case SavedGameError::None:
+      return "no error";
+    case SavedGameError::ShortHeader:
+      return "the file is shorter than its 24-byte header";
+    case SavedGameError::BadPlyCount:
+      return "the number of plies is negative or too large";
+    case SavedGameError::ShortRecords:
+      return "the file ends inside its move records";
+    case SavedGameError::BadClock:
+      return "a thinking time is negative or not a number";
   }
   return "unknown error";
 }

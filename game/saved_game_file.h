@@ -40,10 +40,10 @@ struct SavedGameFile {
 
 enum class SavedGameError {
   None,
-  ShortHeader,    // fewer than 24 bytes
-  BadPlyCount,    // negative, or more plies than a game can hold
-  ShortRecords,   // the file ends inside the move records
-  BadClock,       // a thinking time that is negative or not a finite number
+  ShortHeader,   // fewer than 24 bytes
+  BadPlyCount,   // negative, or more plies than a game can hold
+  ShortRecords,  // the file ends inside the move records
+  BadClock,      // a thinking time that is negative or not a finite number
 };
 
 struct DecodedSavedGame {

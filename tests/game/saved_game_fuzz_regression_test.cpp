@@ -10,7 +10,8 @@ namespace {
 
 TEST(SavedGameFuzzRegression, CorpusAndFixturesKeepTheLoadersPromises) {
   TemporaryFolder folder;
-  const std::filesystem::path corpus = fixtureFolder().parent_path().parent_path() / "gamefuzz" / "corpus";
+  const std::filesystem::path corpus =
+      fixtureFolder().parent_path().parent_path() / "gamefuzz" / "corpus";
   int inputs = 0;
   for (const std::filesystem::path& dir : {corpus, fixtureFolder()}) {
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {

@@ -24,13 +24,22 @@ struct FixtureGame {
 
 const FixtureGame fixtureGames[] = {
     {"e4_e5.ech", false, 12.5, 3.25, {"e2e4", "e7e5"}},
-    {"black_knight_promotion.ech", false, 61.0, 20.75,
+    {"black_knight_promotion.ech",
+     false,
+     61.0,
+     20.75,
      {"h2h4", "a7a5", "h4h5", "a5a4", "h5h6", "a4a3", "h6g7", "a3b2", "g7h8q", "b2a1n"}},
-    {"castling.ech", false, 100.0, 36.0,
+    {"castling.ech",
+     false,
+     100.0,
+     36.0,
      {"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "d7d6", "e1g1", "c8e6", "d2d3", "d8d7", "b1c3",
       "e8c8"}},
     {"human_black_mate.ech", true, 4.0, 9.5, {"f2f3", "e7e5", "g2g4", "d8h4"}},
-    {"en_passant_knights.ech", false, 30.0, 15.0,
+    {"en_passant_knights.ech",
+     false,
+     30.0,
+     15.0,
      {"e2e4", "g8f6", "e4e5", "d7d5", "e5d6", "e7d6", "g1f3", "f8e7", "d2d3", "e8g8", "b1d2"}},
 };
 

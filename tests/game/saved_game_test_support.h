@@ -3,9 +3,9 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <system_error>
@@ -79,7 +79,8 @@ inline bool playGameMoves(Game& game, const std::vector<std::string>& texts) {
 // The moves of the game as coordinate texts, from the engine's undo stack.
 inline std::vector<std::string> gameMoveTexts(const Game& game) {
   std::vector<std::string> texts;
-  for (int ply = 0; ply < game.record.plyCount; ++ply) texts.push_back(moveToText(game.moveAt(ply)));
+  for (int ply = 0; ply < game.record.plyCount; ++ply)
+    texts.push_back(moveToText(game.moveAt(ply)));
   return texts;
 }
 
