@@ -1,9 +1,16 @@
 // The position: tables, reset, generation, the attack test, make and take back.
+//
+// The board arrays are the position everyone reads; bitboards by side and kind follow every
+// change so that the attack test, the check test and the capture generation need no square
+// scans. Lists come out in the order of a scan of squares 0 to 63 with the directions in table
+// order, which fixes the order of equally scored moves in the search.
 #include <algorithm>
 #include <chrono>
 #include <utility>
 
+#include "engine/bitboards.h"
 #include "engine/engine.h"
+#include "engine/pawn_entry.h"
 #include "engine/tables.h"
 
 namespace korvelan {
@@ -47,8 +54,6 @@ constexpr std::array<Side, 64> makeInitialColour() {
   return c;
 }
 
-int step(int sq, int direction) { return borderedBoard[squareToBordered[sq] + direction]; }
-
 }  // namespace
 
 const std::array<int32_t, 120> borderedBoard = makeBorderedBoard();
@@ -75,6 +80,18 @@ int32_t readClockMs() {
 
 // ---- Position -------------------------------------------------------------------------------
 
+namespace {
+
+using bitboards::Bitboard;
+using bitboards::bit;
+using bitboards::geometry;
+constexpr int Pawn = int(PieceKind::Pawn), Knight = int(PieceKind::Knight), Bishop = int(PieceKind::Bishop),
+              Rook = int(PieceKind::Rook), Queen = int(PieceKind::Queen), King = int(PieceKind::King);
+
+bool validSquare(int sq) { return sq >= 0 && sq < 64; }
+
+}  // namespace
+
 Engine::Engine() {
   for (auto& row : historyScore)
     for (auto& h : row) h = 0;
@@ -87,6 +104,7 @@ Engine::Engine() {
   pieceMaterial[0] = pieceMaterial[1] = 0;
   pawnMaterial[0] = pawnMaterial[1] = 0;
   resetPosition();
+  evaluate();  // the working tables of the start position; sets up the pawn cache
 }
 
 void Engine::resetPosition() {
@@ -105,13 +123,50 @@ void Engine::resetPosition() {
   plyListStart[1] = 0;  // no root list until generateMoves()
   firstMoveNumber_ = 1;
   firstSide_ = Side::White;
+  rebuildFromBoard();
 }
 
 void Engine::loadBoard(const PieceKind piece[64], const Side colour[64]) {
   for (int sq = 0; sq < 64; ++sq) {
-    boardPiece[sq] = piece[sq];
-    boardColour[sq] = colour[sq];
+    // A square is a piece only with a real kind and side; a pawn never stands on the first or
+    // last rank. Anything else is taken as an empty square.
+    const bool real = int(piece[sq]) >= Pawn && int(piece[sq]) <= King &&
+                      (colour[sq] == Side::White || colour[sq] == Side::Black) &&
+                      !(piece[sq] == PieceKind::Pawn && (sq < 8 || sq >= 56));
+    boardPiece[sq] = real ? piece[sq] : PieceKind::Empty;
+    boardColour[sq] = real ? colour[sq] : Side::Empty;
   }
+  rebuildFromBoard();
+}
+
+void Engine::rebuildFromBoard() {
+  for (auto& side : pieces_)
+    for (auto& b : side) b = 0;
+  occupied_[0] = occupied_[1] = 0;
+  for (int sq = 0; sq < 64; ++sq) {
+    if (boardColour[sq] == Side::Empty) continue;
+    pieces_[int(boardColour[sq])][int(boardPiece[sq])] |= bit(sq);
+    occupied_[int(boardColour[sq])] |= bit(sq);
+  }
+  for (auto& c : checkCache_) c = -1;
+}
+
+inline void Engine::clearSquare(int sq) {
+  const Side c = boardColour[sq];
+  if (c != Side::Empty) {
+    pieces_[int(c)][int(boardPiece[sq])] &= ~bit(sq);
+    occupied_[int(c)] &= ~bit(sq);
+    boardColour[sq] = Side::Empty;
+    boardPiece[sq] = PieceKind::Empty;
+  }
+}
+
+inline void Engine::putPiece(int sq, Side side, PieceKind kind) {
+  clearSquare(sq);
+  boardColour[sq] = side;
+  boardPiece[sq] = kind;
+  pieces_[int(side)][int(kind)] |= bit(sq);
+  occupied_[int(side)] |= bit(sq);
 }
 
 // ---- Generation -----------------------------------------------------------------------------
@@ -126,7 +181,7 @@ void Engine::appendMove(Move move, int32_t score) {
 
 void Engine::pushMove(int from, int to, int flags) {
   if ((flags & PawnMove) && (sideToMove == Side::White ? to <= 7 : to >= 56)) {
-    for (int kind = int(PieceKind::Knight); kind <= int(PieceKind::Queen); ++kind)
+    for (int kind = Knight; kind <= Queen; ++kind)
       appendMove(Move(from, to, kind, flags | Promotion), tables::CaptureBase + 10 * kind);
     return;
   }
@@ -136,143 +191,203 @@ void Engine::pushMove(int from, int to, int flags) {
   appendMove(Move(from, to, 0, flags), score);
 }
 
+namespace {
+
+// Appends moves to one ply's list, refusing to write past the end of the move stack.
+class ListWriter {
+ public:
+  ListWriter(GenMove* stack, int begin, const PieceKind* piece, const int32_t (*history)[64])
+      : stack_(stack), n_(begin), piece_(piece), history_(history) {}
+  int end() const { return n_; }
+
+  void quiet(int from, int to, int flags) { add(Move(from, to, 0, flags), history_[from][to]); }
+  void capture(int from, int to, int flags) {
+    add(Move(from, to, 0, flags), tables::CaptureBase + 10 * int(piece_[to]) - int(piece_[from]));
+  }
+  void promotions(int from, int to, int flags) {
+    for (int kind = Knight; kind <= Queen; ++kind)
+      add(Move(from, to, kind, flags | Promotion), tables::CaptureBase + 10 * kind);
+  }
+  // A pawn's two diagonal captures, the one towards file a first.
+  void pawnCaptures(int sq, bool white, Bitboard enemy, bool promoting) {
+    const int f = sq & 7;
+    const int left = white ? sq - 9 : sq + 7, right = white ? sq - 7 : sq + 9;
+    if (f != 0 && (enemy & bit(left))) pawnCapture(sq, left, promoting);
+    if (f != 7 && (enemy & bit(right))) pawnCapture(sq, right, promoting);
+  }
+
+ private:
+  void add(Move move, int32_t score) {
+    if (n_ >= MoveStackSize) return;
+    stack_[n_].move = move;
+    stack_[n_].score = score;
+    ++n_;
+  }
+  void pawnCapture(int from, int to, bool promoting) {
+    if (promoting) promotions(from, to, Capture | PawnMove);
+    else capture(from, to, Capture | PawnMove);
+  }
+  GenMove* stack_;
+  int n_;
+  const PieceKind* piece_;
+  const int32_t (*history_)[64];
+};
+
+}  // namespace
+
+void Engine::pushEnPassant() {
+  const int e = enPassantSquare;
+  if (e == -1) return;
+  const bool white = sideToMove == Side::White;
+  const int left = white ? e + 7 : e - 9;
+  const int right = white ? e + 9 : e - 7;
+  const int flags = Capture | EnPassant | PawnMove;
+  const Bitboard pawns = pieces_[int(sideToMove)][Pawn];
+  if ((e & 7) != 0 && validSquare(left) && (pawns & bit(left))) pushMove(left, e, flags);
+  if ((e & 7) != 7 && validSquare(right) && (pawns & bit(right))) pushMove(right, e, flags);
+}
+
 void Engine::generateMoves() {
   if (searchPly < 0 || searchPly >= MaxSearchPly) return;
-  plyListStart[searchPly + 1] = plyListStart[searchPly];
+  ListWriter list(moveStack, plyListStart[searchPly], boardPiece, historyScore);
   const Side us = sideToMove, them = otherSide;
-  for (int sq = 0; sq < 64; ++sq) {
-    if (boardColour[sq] != us) continue;
-    const PieceKind kind = boardPiece[sq];
-    const int f = sq & 7;
-    if (kind == PieceKind::Pawn) {
-      if (us == Side::White) {
-        if (f != 0 && boardColour[sq - 9] == Side::Black) pushMove(sq, sq - 9, 17);
-        if (f != 7 && boardColour[sq - 7] == Side::Black) pushMove(sq, sq - 7, 17);
-        if (boardColour[sq - 8] == Side::Empty) {
-          pushMove(sq, sq - 8, 16);
-          if (sq >= 48 && boardColour[sq - 16] == Side::Empty) pushMove(sq, sq - 16, 24);
-        }
-      } else {
-        if (f != 0 && boardColour[sq + 7] == Side::White) pushMove(sq, sq + 7, 17);
-        if (f != 7 && boardColour[sq + 9] == Side::White) pushMove(sq, sq + 9, 17);
-        if (boardColour[sq + 8] == Side::Empty) {
-          pushMove(sq, sq + 8, 16);
-          if (sq <= 15 && boardColour[sq + 16] == Side::Empty) pushMove(sq, sq + 16, 24);
+  const bool white = us == Side::White;
+  const Bitboard enemy = occupied_[int(them)];
+  for (Bitboard own = occupied_[int(us)]; own; own &= own - 1) {
+    const int sq = bitboards::lowest(own);
+    const int kind = int(boardPiece[sq]);
+    if (kind == Pawn) {
+      const int push = white ? sq - 8 : sq + 8;
+      const bool promoting = white ? push <= 7 : push >= 56;
+      list.pawnCaptures(sq, white, enemy, promoting);
+      if (boardColour[push] == Side::Empty) {
+        if (promoting) {
+          list.promotions(sq, push, PawnMove);
+        } else {
+          list.quiet(sq, push, PawnMove);
+          const int jump = white ? sq - 16 : sq + 16;
+          if ((white ? sq >= 48 : sq <= 15) && boardColour[jump] == Side::Empty)
+            list.quiet(sq, jump, DoublePush | PawnMove);
         }
       }
-      continue;
-    }
-    const int k = int(kind);
-    for (int d = 0; d < tables::directionCount[k]; ++d) {
-      for (int n = step(sq, tables::directions[k][d]); n != -1; n = step(n, tables::directions[k][d])) {
-        if (boardColour[n] != Side::Empty) {
-          if (boardColour[n] == them) pushMove(sq, n, Capture);
-          break;
+    } else if (kind == Knight || kind == King) {
+      const int8_t* targets = (kind == Knight ? geometry.knightSteps : geometry.kingSteps)[sq].squares;
+      for (; *targets >= 0; ++targets) {
+        const int n = *targets;
+        if (boardColour[n] == Side::Empty) list.quiet(sq, n, 0);
+        else if (boardColour[n] == them) list.capture(sq, n, Capture);
+      }
+    } else {
+      const int* dirs = kind == Bishop ? bitboards::bishopDirections : bitboards::rookDirections;
+      static constexpr int queenDirections[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+      const int count = kind == Queen ? 8 : 4;
+      if (kind == Queen) dirs = queenDirections;
+      for (int i = 0; i < count; ++i) {
+        for (const int8_t* ray = geometry.raySquares[dirs[i]][sq]; *ray >= 0; ++ray) {
+          const int n = *ray;
+          if (boardColour[n] != Side::Empty) {
+            if (boardColour[n] == them) list.capture(sq, n, Capture);
+            break;
+          }
+          list.quiet(sq, n, 0);
         }
-        pushMove(sq, n, 0);
-        if (!tables::isSlider[k]) break;
       }
     }
   }
+  plyListStart[searchPly + 1] = list.end();
+
   // Castling needs its right and the squares between king and rook empty; the attacks are
   // tested when the move is made.
-  auto clear = [&](int a, int b, int c) {
-    return boardColour[a] == Side::Empty && boardColour[b] == Side::Empty &&
-           (c < 0 || boardColour[c] == Side::Empty);
-  };
-  if (us == Side::White) {
-    if ((castleRights & 1) && clear(61, 62, -1)) pushMove(60, 62, Castle);
-    if ((castleRights & 2) && clear(57, 58, 59)) pushMove(60, 58, Castle);
+  const Bitboard occupied = occupied_[0] | occupied_[1];
+  if (white) {
+    if ((castleRights & 1) && !(occupied & (bit(61) | bit(62)))) pushMove(60, 62, Castle);
+    if ((castleRights & 2) && !(occupied & (bit(57) | bit(58) | bit(59)))) pushMove(60, 58, Castle);
   } else {
-    if ((castleRights & 4) && clear(5, 6, -1)) pushMove(4, 6, Castle);
-    if ((castleRights & 8) && clear(1, 2, 3)) pushMove(4, 2, Castle);
+    if ((castleRights & 4) && !(occupied & (bit(5) | bit(6)))) pushMove(4, 6, Castle);
+    if ((castleRights & 8) && !(occupied & (bit(1) | bit(2) | bit(3)))) pushMove(4, 2, Castle);
   }
-  const int e = enPassantSquare;
-  if (e != -1) {
-    const int left = us == Side::White ? e + 7 : e - 9;
-    const int right = us == Side::White ? e + 9 : e - 7;
-    const int flags = Capture | EnPassant | PawnMove;
-    if ((e & 7) != 0 && boardPiece[left] == PieceKind::Pawn && boardColour[left] == us)
-      pushMove(left, e, flags);
-    if ((e & 7) != 7 && boardPiece[right] == PieceKind::Pawn && boardColour[right] == us)
-      pushMove(right, e, flags);
-  }
+  pushEnPassant();
 }
 
 void Engine::generateCaptures() {
   if (searchPly < 0 || searchPly >= MaxSearchPly) return;
-  plyListStart[searchPly + 1] = plyListStart[searchPly];
+  ListWriter list(moveStack, plyListStart[searchPly], boardPiece, historyScore);
   const Side us = sideToMove, them = otherSide;
-  for (int sq = 0; sq < 64; ++sq) {
-    if (boardColour[sq] != us) continue;
-    const PieceKind kind = boardPiece[sq];
-    const int f = sq & 7;
-    if (kind == PieceKind::Pawn) {
-      if (us == Side::White) {
-        if (f != 0 && boardColour[sq - 9] == Side::Black) pushMove(sq, sq - 9, 17);
-        if (f != 7 && boardColour[sq - 7] == Side::Black) pushMove(sq, sq - 7, 17);
-        if (sq <= 15 && boardColour[sq - 8] == Side::Empty) pushMove(sq, sq - 8, 16);
-      } else {
-        if (f != 0 && boardColour[sq + 7] == Side::White) pushMove(sq, sq + 7, 17);
-        if (f != 7 && boardColour[sq + 9] == Side::White) pushMove(sq, sq + 9, 17);
-        if (sq >= 48 && boardColour[sq + 8] == Side::Empty) pushMove(sq, sq + 8, 16);
-      }
-      continue;
-    }
-    const int k = int(kind);
-    for (int d = 0; d < tables::directionCount[k]; ++d) {
-      for (int n = step(sq, tables::directions[k][d]); n != -1; n = step(n, tables::directions[k][d])) {
-        if (boardColour[n] != Side::Empty) {
-          if (boardColour[n] == them) pushMove(sq, n, Capture);
-          break;
-        }
-        if (!tables::isSlider[k]) break;
+  const bool white = us == Side::White;
+  const Bitboard enemy = occupied_[int(them)];
+  const Bitboard occupied = occupied_[0] | occupied_[1];
+  for (Bitboard own = occupied_[int(us)]; own; own &= own - 1) {
+    const int sq = bitboards::lowest(own);
+    const int kind = int(boardPiece[sq]);
+    if (kind == Pawn) {
+      const int push = white ? sq - 8 : sq + 8;
+      const bool promoting = white ? push <= 7 : push >= 56;
+      list.pawnCaptures(sq, white, enemy, promoting);
+      if (promoting && !(occupied & bit(push))) list.promotions(sq, push, PawnMove);
+    } else if (kind == Knight || kind == King) {
+      if (!((kind == Knight ? geometry.knightMask : geometry.kingMask)[sq] & enemy)) continue;
+      const int8_t* targets = (kind == Knight ? geometry.knightSteps : geometry.kingSteps)[sq].squares;
+      for (; *targets >= 0; ++targets)
+        if (enemy & bit(*targets)) list.capture(sq, *targets, Capture);
+    } else {
+      const int* dirs = kind == Bishop ? bitboards::bishopDirections : bitboards::rookDirections;
+      static constexpr int queenDirections[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+      const int count = kind == Queen ? 8 : 4;
+      if (kind == Queen) dirs = queenDirections;
+      for (int i = 0; i < count; ++i) {
+        const int n = bitboards::nearestBlocker(dirs[i], sq, occupied);
+        if (n >= 0 && (enemy & bit(n))) list.capture(sq, n, Capture);
       }
     }
   }
-  const int e = enPassantSquare;
-  if (e != -1) {
-    const int left = us == Side::White ? e + 7 : e - 9;
-    const int right = us == Side::White ? e + 9 : e - 7;
-    const int flags = Capture | EnPassant | PawnMove;
-    if ((e & 7) != 0 && boardPiece[left] == PieceKind::Pawn && boardColour[left] == us)
-      pushMove(left, e, flags);
-    if ((e & 7) != 7 && boardPiece[right] == PieceKind::Pawn && boardColour[right] == us)
-      pushMove(right, e, flags);
-  }
+  plyListStart[searchPly + 1] = list.end();
+
+  pushEnPassant();
 }
 
 // ---- Attack test ----------------------------------------------------------------------------
 
-bool Engine::isAttacked(int square, Side side) const {
-  for (int i = 0; i < 64; ++i) {
-    if (boardColour[i] != side) continue;
-    const PieceKind kind = boardPiece[i];
-    if (kind == PieceKind::Pawn) {
-      const int f = i & 7;
-      if (side == Side::White) {
-        if ((f != 0 && i - 9 == square) || (f != 7 && i - 7 == square)) return true;
-      } else {
-        if ((f != 0 && i + 7 == square) || (f != 7 && i + 9 == square)) return true;
-      }
-      continue;
+bool Engine::attackedBy(int square, Side side) const {
+  const Bitboard* p = pieces_[int(side)];
+  if (geometry.pawnAttackers[int(side)][square] & p[Pawn]) return true;
+  if (geometry.knightMask[square] & p[Knight]) return true;
+  if (geometry.kingMask[square] & p[King]) return true;
+  const Bitboard occupied = occupied_[0] | occupied_[1];
+  const Bitboard straight = p[Rook] | p[Queen];
+  if (geometry.rookLines[square] & straight) {
+    for (int d : bitboards::rookDirections) {
+      if (!(geometry.ray[d][square] & straight)) continue;
+      const int n = bitboards::nearestBlocker(d, square, occupied);
+      if (straight & bit(n)) return true;
     }
-    const int k = int(kind);
-    for (int d = 0; d < tables::directionCount[k]; ++d) {
-      for (int n = step(i, tables::directions[k][d]); n != -1; n = step(n, tables::directions[k][d])) {
-        if (n == square) return true;
-        if (boardColour[n] != Side::Empty || !tables::isSlider[k]) break;
-      }
+  }
+  const Bitboard diagonal = p[Bishop] | p[Queen];
+  if (geometry.bishopLines[square] & diagonal) {
+    for (int d : bitboards::bishopDirections) {
+      if (!(geometry.ray[d][square] & diagonal)) continue;
+      const int n = bitboards::nearestBlocker(d, square, occupied);
+      if (diagonal & bit(n)) return true;
     }
   }
   return false;
 }
 
+bool Engine::isAttacked(int square, Side side) const {
+  if (!validSquare(square) || (side != Side::White && side != Side::Black)) return false;
+  return attackedBy(square, side);
+}
+
 bool Engine::isInCheck(Side side) const {
-  for (int sq = 0; sq < 64; ++sq)
-    if (boardPiece[sq] == PieceKind::King && boardColour[sq] == side)
-      return isAttacked(sq, opposite(side));
-  return true;
+  if (side != Side::White && side != Side::Black) return true;
+  const Bitboard kings = pieces_[int(side)][King];
+  if (kings == 0) return true;
+  return attackedBy(bitboards::lowest(kings), opposite(side));
+}
+
+bool Engine::sideToMoveInCheck() {
+  int8_t& known = checkCache_[undoCount];
+  if (known < 0) known = isInCheck(sideToMove) ? 1 : 0;
+  return known != 0;
 }
 
 // ---- Make and take back ---------------------------------------------------------------------
@@ -295,9 +410,13 @@ constexpr CastleRule castleRules[4] = {
 };
 
 const CastleRule* castleRuleFor(int kingTo) {
-  for (const CastleRule& rule : castleRules)
-    if (rule.kingTo == kingTo) return &rule;
-  return nullptr;
+  switch (kingTo) {
+    case 62: return &castleRules[0];
+    case 58: return &castleRules[1];
+    case 6: return &castleRules[2];
+    case 2: return &castleRules[3];
+    default: return nullptr;
+  }
 }
 
 }  // namespace
@@ -305,18 +424,34 @@ const CastleRule* castleRuleFor(int kingTo) {
 bool Engine::playMove(Move move) {
   if (undoCount < 0 || undoCount >= UndoStackSize) return false;
   const int from = move.from(), to = move.to(), flags = move.flags();
+  if (!validSquare(from) || !validSquare(to)) return false;
+  const Side us = sideToMove;
+  const PieceKind moving = boardPiece[from];
+  const Bitboard kings = pieces_[int(us)][King];
+
+  // 1. Castling: not out of check, not through or into an attacked square.
+  bool fullTest;
   if (flags & Castle) {
     const CastleRule* rule = castleRuleFor(to);
-    if (rule == nullptr || isInCheck(sideToMove)) return false;
+    if (rule == nullptr || sideToMoveInCheck()) return false;
     for (int i = 0; i < rule->emptyCount; ++i)
       if (boardColour[rule->mustBeEmpty[i]] != Side::Empty) return false;
     for (int sq : rule->mustBeSafe)
-      if (isAttacked(sq, otherSide)) return false;
-    boardColour[rule->rookTo] = boardColour[rule->rookFrom];
-    boardPiece[rule->rookTo] = boardPiece[rule->rookFrom];
-    boardColour[rule->rookFrom] = Side::Empty;
-    boardPiece[rule->rookFrom] = PieceKind::Empty;
+      if (attackedBy(sq, otherSide)) return false;
+    const Side rookSide = boardColour[rule->rookFrom];
+    const PieceKind rookKind = boardPiece[rule->rookFrom];
+    if (rookSide == Side::Empty) clearSquare(rule->rookTo);
+    else putPiece(rule->rookTo, rookSide, rookKind);
+    clearSquare(rule->rookFrom);
+    fullTest = true;
+  } else {
+    // Without check, a move of another piece than the king can expose the king only along the
+    // line through its origin; en passant empties a second square.
+    fullTest = moving == PieceKind::King || (flags & EnPassant) || kings == 0 ||
+               (kings & (kings - 1)) || sideToMoveInCheck();
   }
+
+  // 2.-3. The undo record.
   UndoRecord& r = undoStack[undoCount];
   r.move = move;
   r.captured = boardPiece[to];
@@ -325,23 +460,42 @@ bool Engine::playMove(Move move) {
   r.reversibleCount = reversibleCount;
   ++searchPly;
   ++undoCount;
+
+  // 4.-6. Rights, en passant square, fifty-move counter.
   castleRights = castleRights & castleKeepMask[from] & castleKeepMask[to];
-  if (flags & DoublePush)
-    enPassantSquare = sideToMove == Side::White ? to + 8 : to - 8;
-  else
-    enPassantSquare = -1;
+  enPassantSquare = (flags & DoublePush) ? (us == Side::White ? to + 8 : to - 8) : -1;
   reversibleCount = (flags & (Capture | PawnMove)) ? 0 : reversibleCount + 1;
-  boardColour[to] = sideToMove;
-  boardPiece[to] = (flags & Promotion) ? PieceKind(move.promotion()) : boardPiece[from];
-  boardColour[from] = Side::Empty;
-  boardPiece[from] = PieceKind::Empty;
+
+  // 7.-8. The board.
+  const PieceKind placed = (flags & Promotion) ? PieceKind(move.promotion()) : moving;
+  if (placed == PieceKind::Empty || boardColour[from] == Side::Empty) clearSquare(to);
+  else putPiece(to, us, placed);
+  if (from != to) clearSquare(from);
   if (flags & EnPassant) {
-    const int victim = sideToMove == Side::White ? to + 8 : to - 8;
-    boardColour[victim] = Side::Empty;
-    boardPiece[victim] = PieceKind::Empty;
+    const int victim = us == Side::White ? to + 8 : to - 8;
+    if (validSquare(victim)) clearSquare(victim);
   }
+
+  // 9. Sides.
   std::swap(sideToMove, otherSide);
-  if (isInCheck(otherSide)) {
+  checkCache_[undoCount] = -1;
+
+  // 10. The mover's king must not be attacked.
+  bool illegal;
+  if (fullTest) {
+    illegal = isInCheck(us);
+  } else {
+    const int king = bitboards::lowest(kings);
+    const int d = geometry.lineDirection[king][from];
+    illegal = false;
+    if (d >= 0) {
+      const int n = bitboards::nearestBlocker(d, king, occupied_[0] | occupied_[1]);
+      const Bitboard* enemy = pieces_[int(sideToMove)];
+      const Bitboard sliders = enemy[Queen] | (bitboards::isDiagonal(d) ? enemy[Bishop] : enemy[Rook]);
+      illegal = n >= 0 && (sliders & bit(n));
+    }
+  }
+  if (illegal) {
     undoMove();
     return false;
   }
@@ -358,43 +512,63 @@ void Engine::undoMove() {
   enPassantSquare = r.enPassantSquare;
   reversibleCount = r.reversibleCount;
   const int from = r.move.from(), to = r.move.to(), flags = r.move.flags();
-  boardColour[from] = sideToMove;
-  boardPiece[from] = (flags & Promotion) ? PieceKind::Pawn : boardPiece[to];
-  if (r.captured == PieceKind::Empty) {
-    boardColour[to] = Side::Empty;
-    boardPiece[to] = PieceKind::Empty;
-  } else {
-    boardColour[to] = otherSide;
-    boardPiece[to] = r.captured;
-  }
+  if (!validSquare(from) || !validSquare(to)) return;
+  const PieceKind back = (flags & Promotion) ? PieceKind::Pawn : boardPiece[to];
+  if (back == PieceKind::Empty) clearSquare(from);
+  else putPiece(from, sideToMove, back);
+  if (r.captured == PieceKind::Empty) clearSquare(to);
+  else putPiece(to, otherSide, r.captured);
   if (flags & Castle) {
     if (const CastleRule* rule = castleRuleFor(to)) {
-      boardColour[rule->rookFrom] = sideToMove;
-      boardPiece[rule->rookFrom] = PieceKind::Rook;
-      boardColour[rule->rookTo] = Side::Empty;
-      boardPiece[rule->rookTo] = PieceKind::Empty;
+      putPiece(rule->rookFrom, sideToMove, PieceKind::Rook);
+      clearSquare(rule->rookTo);
     }
   }
   if (flags & EnPassant) {
     const int victim = sideToMove == Side::White ? to + 8 : to - 8;
-    boardColour[victim] = otherSide;
-    boardPiece[victim] = PieceKind::Pawn;
+    if (validSquare(victim)) putPiece(victim, otherSide, PieceKind::Pawn);
   }
 }
 
-int Engine::repetitionCount() const {
-  if (reversibleCount <= 3) return 0;
-  int tally[64] = {};
-  int differing = 0, count = 0;
-  const int last = undoCount - 1;
+// ---- Repetitions ----------------------------------------------------------------------------
+
+namespace {
+
+// Walks the undo stack back from the newest entry, following which squares the moves vacated
+// and filled; calls found() each time the squares differing from the current position come back
+// to none. found() returns false to stop the walk.
+template <typename Found>
+void walkRepetitions(const UndoRecord* undo, int undoCount, int reversibleCount, Found found) {
+  if (reversibleCount <= 3) return;
+  int16_t tally[64] = {};
+  int differing = 0;
   const int first = std::max(0, undoCount - (reversibleCount + 1));
-  for (int i = last; i >= first; --i) {
-    const Move m = undoStack[i].move;
-    differing += ++tally[m.from()] == 0 ? -1 : 1;
-    differing += --tally[m.to()] == 0 ? -1 : 1;
-    if (differing == 0) ++count;
+  for (int i = undoCount - 1; i >= first; --i) {
+    const Move m = undo[i].move;
+    differing += ++tally[m.from() & 63] == 0 ? -1 : 1;
+    differing += --tally[m.to() & 63] == 0 ? -1 : 1;
+    if (differing == 0 && !found()) return;
   }
+}
+
+}  // namespace
+
+int Engine::repetitionCount() const {
+  int count = 0;
+  walkRepetitions(undoStack, undoCount, reversibleCount, [&] {
+    ++count;
+    return true;
+  });
   return count;
+}
+
+bool Engine::isRepeated() const {
+  bool repeated = false;
+  walkRepetitions(undoStack, undoCount, reversibleCount, [&] {
+    repeated = true;
+    return false;
+  });
+  return repeated;
 }
 
 }  // namespace korvelan

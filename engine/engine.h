@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -140,6 +141,9 @@ using IterationObserver = std::function<void(const IterationInfo&)>;
 class Engine {
  public:
   Engine();
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
 
   // -- Position
   void resetPosition();
@@ -224,16 +228,34 @@ class Engine {
   int32_t pawnMaterial[2];
 
  private:
+  struct PawnEntry;
+
   void pushMove(int from, int to, int flags);
+  void pushEnPassant();
   void appendMove(Move move, int32_t score);
   void raiseBestLineMove();
   void pickNext(int i);
   void checkClock();
   void countNode();
   void recordLine(Move move);
-  int pawnTerm(int sq, Side side) const;
-  int rookTerm(int sq, Side side) const;
-  int kingTerm(int sq, Side side) const;
+
+  // Fast paths. The board arrays stay the truth; the bitboards follow them and are rebuilt
+  // whenever the arrays are replaced.
+  bool attackedBy(int square, Side side) const;
+  bool sideToMoveInCheck();
+  void rebuildFromBoard();
+  void clearSquare(int sq);
+  void putPiece(int sq, Side side, PieceKind kind);
+  bool isRepeated() const;
+  int staticScore();
+  const PawnEntry& pawnStructure();
+  void fillWorkingTables();
+
+  uint64_t pieces_[2][6] = {};  // by side and kind
+  uint64_t occupied_[2] = {};
+  // Whether the side to move is in check, per undoCount: -1 not known yet.
+  int8_t checkCache_[UndoStackSize + 1];
+  std::unique_ptr<PawnEntry[]> pawnCache_;
 
   uint64_t searchNodes_ = 0;    // nodes of the running search, without wrap-around
   int32_t searchStartMs_ = 0;

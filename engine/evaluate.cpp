@@ -1,23 +1,46 @@
 // The static evaluation: material, piece-square tables, pawn structure, rook files, king safety.
+//
+// Everything that depends on the pawns alone (the pawn terms, the rook-file bonuses, the king
+// shelter sums) is worked out once per pawn structure and kept in a small cache keyed by the two
+// pawn bitboards; the pieces are then visited through their bitboards, not by a board scan.
+#include <cstring>
+
+#include "engine/bitboards.h"
 #include "engine/engine.h"
+#include "engine/pawn_entry.h"
 #include "engine/tables.h"
 
 namespace korvelan {
 
 namespace {
+
+using bitboards::Bitboard;
+using bitboards::geometry;
 constexpr int W = int(Side::White), B = int(Side::Black);
+constexpr int PawnCacheBits = 12;
+
+// The rows of the rearmost pawn of each side on each file slot (slots 0 and 9 are sentinels):
+// for White the highest row, 0 if none; for Black the lowest row, 7 if none.
+void backPawnRows(Bitboard whitePawns, Bitboard blackPawns, int32_t rows[2][10]) {
+  rows[W][0] = rows[W][9] = 0;
+  rows[B][0] = rows[B][9] = 7;
+  for (int f = 0; f < 8; ++f) {
+    const Bitboard w = whitePawns & geometry.fileMask[f], b = blackPawns & geometry.fileMask[f];
+    rows[W][f + 1] = w ? bitboards::highest(w) >> 3 : 0;
+    rows[B][f + 1] = b ? bitboards::lowest(b) >> 3 : 7;
+  }
 }
 
-int Engine::whiteKingShield(int slot) const {
+int whiteShield(const int32_t rows[2][10], int slot) {
   int own;
-  switch (backPawnRow[W][slot]) {
+  switch (rows[W][slot]) {
     case 6: own = 0; break;
     case 5: own = -10; break;
     case 0: own = -25; break;
     default: own = -20; break;
   }
   int enemy;
-  switch (backPawnRow[B][slot]) {
+  switch (rows[B][slot]) {
     case 7: enemy = -15; break;
     case 5: enemy = -10; break;
     case 4: enemy = -5; break;
@@ -26,16 +49,16 @@ int Engine::whiteKingShield(int slot) const {
   return own + enemy;
 }
 
-int Engine::blackKingShield(int slot) const {
+int blackShield(const int32_t rows[2][10], int slot) {
   int own;
-  switch (backPawnRow[B][slot]) {
+  switch (rows[B][slot]) {
     case 1: own = 0; break;
     case 2: own = -10; break;
     case 7: own = -25; break;
     default: own = -20; break;
   }
   int enemy;
-  switch (backPawnRow[W][slot]) {
+  switch (rows[W][slot]) {
     case 0: enemy = -15; break;
     case 2: enemy = -10; break;
     case 3: enemy = -5; break;
@@ -44,20 +67,24 @@ int Engine::blackKingShield(int slot) const {
   return own + enemy;
 }
 
-int Engine::pawnTerm(int sq, Side side) const {
+int whitePawnTerm(const int32_t rows[2][10], int sq) {
   const int r = sq >> 3, f = (sq & 7) + 1;
-  const int32_t* own = backPawnRow[int(side)];
-  const int32_t* enemy = backPawnRow[1 - int(side)];
-  if (side == Side::White) {
-    int term = tables::pawnSquareBonus[sq];
-    if (own[f] > r) term -= 10;
-    if (own[f - 1] == 0 && own[f + 1] == 0)
-      term -= 20;
-    else if (own[f - 1] < r && own[f + 1] < r)
-      term -= 8;
-    if (enemy[f - 1] >= r && enemy[f] >= r && enemy[f + 1] >= r) term += (7 - r) * 20;
-    return term;
-  }
+  const int32_t* own = rows[W];
+  const int32_t* enemy = rows[B];
+  int term = tables::pawnSquareBonus[sq];
+  if (own[f] > r) term -= 10;
+  if (own[f - 1] == 0 && own[f + 1] == 0)
+    term -= 20;
+  else if (own[f - 1] < r && own[f + 1] < r)
+    term -= 8;
+  if (enemy[f - 1] >= r && enemy[f] >= r && enemy[f + 1] >= r) term += (7 - r) * 20;
+  return term;
+}
+
+int blackPawnTerm(const int32_t rows[2][10], int sq) {
+  const int r = sq >> 3, f = (sq & 7) + 1;
+  const int32_t* own = rows[B];
+  const int32_t* enemy = rows[W];
   int term = tables::pawnSquareBonus[tables::mirrorSquare(sq)];
   if (own[f] < r) term -= 10;
   if (own[f - 1] == 7 && own[f + 1] == 7)
@@ -68,77 +95,108 @@ int Engine::pawnTerm(int sq, Side side) const {
   return term;
 }
 
-int Engine::rookTerm(int sq, Side side) const {
-  const int r = sq >> 3, f = (sq & 7) + 1;
-  int term = 0;
-  if (side == Side::White) {
-    if (backPawnRow[W][f] == 0) term += backPawnRow[B][f] == 7 ? 15 : 10;
-    if (r == 1) term += 20;
-  } else {
-    if (backPawnRow[B][f] == 7) term += backPawnRow[W][f] == 0 ? 15 : 10;
-    if (r == 6) term += 20;
+}  // namespace
+
+Engine::~Engine() = default;
+
+int Engine::whiteKingShield(int slot) const { return whiteShield(backPawnRow, slot); }
+int Engine::blackKingShield(int slot) const { return blackShield(backPawnRow, slot); }
+
+const Engine::PawnEntry& Engine::pawnStructure() {
+  if (!pawnCache_) pawnCache_ = std::make_unique<PawnEntry[]>(size_t(1) << PawnCacheBits);
+  const Bitboard wp = pieces_[W][int(PieceKind::Pawn)], bp = pieces_[B][int(PieceKind::Pawn)];
+  const uint64_t key = (wp * 0x9E3779B97F4A7C15ull) ^ (bp * 0xC2B2AE3D27D4EB4Full);
+  PawnEntry& entry = pawnCache_[key >> (64 - PawnCacheBits)];
+  if (entry.whitePawns == wp && entry.blackPawns == bp) return entry;
+
+  int32_t rows[2][10];
+  backPawnRows(wp, bp, rows);
+  entry.whitePawns = wp;
+  entry.blackPawns = bp;
+  int terms = 0;
+  for (Bitboard b = wp; b; b &= b - 1) terms += whitePawnTerm(rows, bitboards::lowest(b));
+  for (Bitboard b = bp; b; b &= b - 1) terms -= blackPawnTerm(rows, bitboards::lowest(b));
+  entry.pawnTerms = terms;
+  for (int f = 1; f <= 8; ++f) {
+    entry.rookBonus[W][f - 1] = int8_t(rows[W][f] == 0 ? (rows[B][f] == 7 ? 15 : 10) : 0);
+    entry.rookBonus[B][f - 1] = int8_t(rows[B][f] == 7 ? (rows[W][f] == 0 ? 15 : 10) : 0);
   }
-  return term;
+  entry.queenSideShelter[W] = int16_t(whiteShield(rows, 1) + whiteShield(rows, 2) + whiteShield(rows, 3) / 2);
+  entry.kingSideShelter[W] = int16_t(whiteShield(rows, 8) + whiteShield(rows, 7) + whiteShield(rows, 6) / 2);
+  entry.queenSideShelter[B] = int16_t(blackShield(rows, 1) + blackShield(rows, 2) + blackShield(rows, 3) / 2);
+  entry.kingSideShelter[B] = int16_t(blackShield(rows, 8) + blackShield(rows, 7) + blackShield(rows, 6) / 2);
+  for (int c = 3; c <= 4; ++c) {
+    int penalty = 0;
+    for (int slot = c; slot <= c + 2; ++slot)
+      if (rows[W][slot] == 0 && rows[B][slot] == 7) penalty -= 10;
+    entry.centreOpenFiles[c - 3] = int16_t(penalty);
+  }
+  return entry;
 }
 
-int Engine::kingTerm(int sq, Side side) const {
-  const Side enemy = opposite(side);
-  const bool white = side == Side::White;
-  const int tableSquare = white ? sq : tables::mirrorSquare(sq);
-  if (pieceMaterial[int(enemy)] <= tables::kingSafetyThreshold)
-    return tables::kingEndSquareBonus[tableSquare];
-  int term = tables::kingMiddleSquareBonus[tableSquare];
-  const int c = sq & 7;
-  auto shield = [&](int slot) { return white ? whiteKingShield(slot) : blackKingShield(slot); };
-  if (c < 3) {
-    term += shield(1) + shield(2) + shield(3) / 2;
-  } else if (c > 4) {
-    term += shield(8) + shield(7) + shield(6) / 2;
-  } else {
-    for (int slot = c; slot <= c + 2; ++slot)
-      if (backPawnRow[W][slot] == 0 && backPawnRow[B][slot] == 7) term -= 10;
+int Engine::staticScore() {
+  const PawnEntry& pawns = pawnStructure();
+  const Bitboard* white = pieces_[W];
+  const Bitboard* black = pieces_[B];
+  int32_t material[2];
+  for (int s = 0; s < 2; ++s) {
+    const Bitboard* p = pieces_[s];
+    material[s] = bitboards::count(p[1]) * tables::materialValue[1] + bitboards::count(p[2]) * tables::materialValue[2] +
+                  bitboards::count(p[3]) * tables::materialValue[3] + bitboards::count(p[4]) * tables::materialValue[4];
   }
-  return term * pieceMaterial[int(enemy)] / tables::kingSafetyScale;
+  int score = material[W] - material[B] +
+              (bitboards::count(white[0]) - bitboards::count(black[0])) * tables::materialValue[0] + pawns.pawnTerms;
+  for (Bitboard b = white[int(PieceKind::Knight)]; b; b &= b - 1) score += tables::knightSquareBonus[bitboards::lowest(b)];
+  for (Bitboard b = black[int(PieceKind::Knight)]; b; b &= b - 1)
+    score -= tables::knightSquareBonus[tables::mirrorSquare(bitboards::lowest(b))];
+  for (Bitboard b = white[int(PieceKind::Bishop)]; b; b &= b - 1) score += tables::bishopSquareBonus[bitboards::lowest(b)];
+  for (Bitboard b = black[int(PieceKind::Bishop)]; b; b &= b - 1)
+    score -= tables::bishopSquareBonus[tables::mirrorSquare(bitboards::lowest(b))];
+  for (Bitboard b = white[int(PieceKind::Rook)]; b; b &= b - 1) {
+    const int sq = bitboards::lowest(b);
+    score += pawns.rookBonus[W][sq & 7] + ((sq >> 3) == 1 ? 20 : 0);
+  }
+  for (Bitboard b = black[int(PieceKind::Rook)]; b; b &= b - 1) {
+    const int sq = bitboards::lowest(b);
+    score -= pawns.rookBonus[B][sq & 7] + ((sq >> 3) == 6 ? 20 : 0);
+  }
+  // Kings: the shelter term, scaled by the opponent's piece material, while that is above the
+  // threshold; the end-game table after.
+  for (int s = 0; s < 2; ++s) {
+    const int32_t enemyMaterial = material[1 - s];
+    int kings = 0;
+    for (Bitboard b = pieces_[s][int(PieceKind::King)]; b; b &= b - 1) {
+      const int sq = bitboards::lowest(b);
+      const int tableSquare = s == W ? sq : tables::mirrorSquare(sq);
+      if (enemyMaterial <= tables::kingSafetyThreshold) {
+        kings += tables::kingEndSquareBonus[tableSquare];
+        continue;
+      }
+      int term = tables::kingMiddleSquareBonus[tableSquare];
+      const int c = sq & 7;
+      if (c < 3) term += pawns.queenSideShelter[s];
+      else if (c > 4) term += pawns.kingSideShelter[s];
+      else term += pawns.centreOpenFiles[c - 3];
+      kings += term * enemyMaterial / tables::kingSafetyScale;
+    }
+    score += s == W ? kings : -kings;
+  }
+  return sideToMove == Side::White ? score : -score;
+}
+
+void Engine::fillWorkingTables() {
+  backPawnRows(pieces_[W][int(PieceKind::Pawn)], pieces_[B][int(PieceKind::Pawn)], backPawnRow);
+  for (int s = 0; s < 2; ++s) {
+    const Bitboard* p = pieces_[s];
+    pawnMaterial[s] = bitboards::count(p[0]) * tables::materialValue[0];
+    pieceMaterial[s] = 0;
+    for (int k = 1; k <= 5; ++k) pieceMaterial[s] += bitboards::count(p[k]) * tables::materialValue[k];
+  }
 }
 
 int Engine::evaluate() {
-  for (int i = 0; i < 10; ++i) {
-    backPawnRow[W][i] = 0;
-    backPawnRow[B][i] = 7;
-  }
-  pieceMaterial[W] = pieceMaterial[B] = 0;
-  pawnMaterial[W] = pawnMaterial[B] = 0;
-  for (int sq = 0; sq < 64; ++sq) {
-    const Side side = boardColour[sq];
-    if (side == Side::Empty) continue;
-    const PieceKind kind = boardPiece[sq];
-    if (kind == PieceKind::Pawn) {
-      pawnMaterial[int(side)] += tables::materialValue[0];
-      const int f = (sq & 7) + 1, row = sq >> 3;
-      if (side == Side::White) {
-        if (row > backPawnRow[W][f]) backPawnRow[W][f] = row;
-      } else {
-        if (row < backPawnRow[B][f]) backPawnRow[B][f] = row;
-      }
-    } else {
-      pieceMaterial[int(side)] += tables::materialValue[int(kind)];
-    }
-  }
-  int total[2] = {pieceMaterial[W] + pawnMaterial[W], pieceMaterial[B] + pawnMaterial[B]};
-  for (int sq = 0; sq < 64; ++sq) {
-    const Side side = boardColour[sq];
-    if (side == Side::Empty) continue;
-    const int tableSquare = side == Side::White ? sq : tables::mirrorSquare(sq);
-    switch (boardPiece[sq]) {
-      case PieceKind::Pawn: total[int(side)] += pawnTerm(sq, side); break;
-      case PieceKind::Knight: total[int(side)] += tables::knightSquareBonus[tableSquare]; break;
-      case PieceKind::Bishop: total[int(side)] += tables::bishopSquareBonus[tableSquare]; break;
-      case PieceKind::Rook: total[int(side)] += rookTerm(sq, side); break;
-      case PieceKind::King: total[int(side)] += kingTerm(sq, side); break;
-      default: break;
-    }
-  }
-  return sideToMove == Side::White ? total[W] - total[B] : total[B] - total[W];
+  fillWorkingTables();
+  return staticScore();
 }
 
 }  // namespace korvelan

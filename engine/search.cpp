@@ -110,11 +110,11 @@ int Engine::searchNode(int alpha, int beta, int depth) {
   // Step 3. The line from here starts empty.
   bestLineEnd[searchPly] = searchPly;
   // Step 4. A repeated position is a draw (never at the root).
-  if (searchPly > 0 && repetitionCount() > 0) return 0;
+  if (searchPly > 0 && isRepeated()) return 0;
   // Step 5. Stack limits.
-  if (searchPly >= MaxSearchPly - 1 || undoCount >= UndoStackSize - 1) return evaluate();
+  if (searchPly >= MaxSearchPly - 1 || undoCount >= UndoStackSize - 1) return staticScore();
   // Step 6. Check extension.
-  const bool inCheck = isInCheck(sideToMove);
+  const bool inCheck = sideToMoveInCheck();
   if (inCheck) ++depth;
   // Step 7. The moves, the best line's move first.
   generateMoves();
@@ -149,9 +149,9 @@ int Engine::searchCaptures(int alpha, int beta) {
   // Step 2. The line from here starts empty.
   bestLineEnd[searchPly] = searchPly;
   // Step 3. Stack limits.
-  if (searchPly >= MaxSearchPly - 1 || undoCount >= UndoStackSize - 1) return evaluate();
+  if (searchPly >= MaxSearchPly - 1 || undoCount >= UndoStackSize - 1) return staticScore();
   // Step 4. Standing pat: the side to move may decline every capture.
-  const int standPat = evaluate();
+  const int standPat = staticScore();
   if (standPat >= beta) return beta;
   if (standPat > alpha) alpha = standPat;
   // Step 5. The captures, the best line's move first.
