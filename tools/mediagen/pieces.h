@@ -1,0 +1,16 @@
+// The chess pieces of both model sets. Every piece stands on y = 0 with its axis on the origin;
+// the knight looks towards +z (towards Black's side of the board).
+#pragma once
+
+#include "mesh.h"
+
+namespace mediagen {
+
+enum class Piece { King, Queen, Rook, Knight, Bishop, Pawn };
+
+// Set 1: classic turned tournament pieces.
+Mesh classicPiece(Piece piece);
+// Set 2: modern faceted pieces.
+Mesh modernPiece(Piece piece);
+
+}  // namespace mediagen
