@@ -142,6 +142,9 @@ AppResult ApplicationBase::create() {
     return AppResult::NoGraphics;
   }
   b->sdlStarted = true;
+  // The OpenGL driver stays loaded until the process ends: a later window need not load it
+  // again, and a driver unloaded before exit would leave leak checkers with nameless frames.
+  SDL_GL_LoadLibrary(nullptr);
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // no controllers is not an error
 
   // Step 2: the splash picture while loading.

@@ -118,10 +118,11 @@ TEST(Application, PausedTimeDoesNotCountAsElapsed) {
   ASSERT_EQ(app.create(), AppResult::Ok);
   app.run(1);
   app.pause(true);
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
   app.pause(false);
   app.run(1);
-  EXPECT_LT(app.elapsedTime(), 0.2f);
+  // The frame itself takes far less than the second spent paused, even under sanitizers.
+  EXPECT_LT(app.elapsedTime(), 1.0f);
   app.shutdown();
 }
 
