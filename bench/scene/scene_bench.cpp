@@ -1,0 +1,141 @@
+// korvelan2-scene-bench [--media DIR] [--model 1|2] [--loads N] [--frames N]
+//
+// Times loading the whole media set (19 meshes with their textures, 6 fonts) and drawing one
+// full play scene per frame (sky, board frame, 64 squares, the 32 pieces of the starting
+// position) at 1280 × 800, and prints milliseconds per load and frames per second.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/application.h"
+#include "platform/media.h"
+#include "tools/gallery/gallery_scene.h"
+
+namespace korvelan::bench {
+namespace {
+
+using namespace platform;
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+class SceneBench : public ApplicationBase {
+ public:
+  explicit SceneBench(int model) : model_(model) {
+    windowTitle_ = "Korvelan2 scene bench";
+    creationWidth_ = 1280;
+    creationHeight_ = 800;
+    hiddenWindow_ = true;
+    setQuietErrors(true);
+  }
+
+  // Loads and restores the whole set `loads` times; false when a mesh is missing.
+  bool timeLoads(int loads, double& msPerLoad) {
+    const auto start = Clock::now();
+    for (int i = 0; i < loads; ++i) {
+      gallery::MediaSet set;
+      std::string failed;
+      if (!set.load(device(), model_, failed)) {
+        std::fprintf(stderr, "korvelan2-scene-bench: cannot load %s\n", failed.c_str());
+        return false;
+      }
+      set.restore();
+      set.destroy();
+    }
+    msPerLoad = msSince(start) / loads;
+    return true;
+  }
+
+  std::string failed;
+
+ protected:
+  AppResult initDeviceObjects() override {
+    return media_.load(device(), model_, failed) ? AppResult::Ok : AppResult::MediaNotFound;
+  }
+  AppResult restoreDeviceObjects() override {
+    media_.restore();
+    gallery::setSceneState(device(), view_);
+    return AppResult::Ok;
+  }
+  AppResult render() override {
+    gallery::drawScene(device(), media_, view_);
+    return AppResult::Ok;
+  }
+  AppResult invalidateDeviceObjects() override {
+    media_.invalidate();
+    return AppResult::Ok;
+  }
+  AppResult deleteDeviceObjects() override {
+    media_.destroy();
+    return AppResult::Ok;
+  }
+
+ private:
+  int model_;
+  gallery::MediaSet media_;
+  gallery::SceneView view_ = gallery::startingPosition();
+};
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: korvelan2-scene-bench [--media DIR] [--model 1|2] [--loads N] "
+               "[--frames N]\n");
+  return 2;
+}
+
+int main(int argc, char** argv) {
+  int model = 1, loads = 5, frames = 200;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (i + 1 >= argc) return usage();
+    const std::string value = argv[++i];
+    char* end = nullptr;
+    const long n = std::strtol(value.c_str(), &end, 10);
+    const bool number = *end == '\0' && n > 0 && n <= 100000;
+    if (arg == "--media") {
+      setMediaFolder(value);
+    } else if (arg == "--model" && (value == "1" || value == "2")) {
+      model = int(n);
+    } else if (arg == "--loads" && number) {
+      loads = int(n);
+    } else if (arg == "--frames" && number) {
+      frames = int(n);
+    } else {
+      return usage();
+    }
+  }
+
+  SceneBench bench(model);
+  if (bench.create() != AppResult::Ok) {
+    std::fprintf(stderr, "korvelan2-scene-bench: %s %s\n", bench.lastErrorText().c_str(),
+                 bench.failed.c_str());
+    return 1;
+  }
+  std::printf("device: %s\n", bench.deviceStats().c_str());
+
+  double msPerLoad = 0.0;
+  if (!bench.timeLoads(loads, msPerLoad)) return 1;
+  std::printf("load media set (model %d, 19 meshes, 6 fonts): %.1f ms per load (%d loads)\n",
+              model, msPerLoad, loads);
+
+  bench.run(3);  // shaders and caches warm up
+  (void)bench.device().readPixels();
+  const auto start = Clock::now();
+  bench.run(frames);
+  (void)bench.device().readPixels();  // waits until the last frame is drawn
+  const double ms = msSince(start);
+  std::printf("draw scene at %dx%d (sky, board, 64 squares, 32 pieces): %.2f ms per frame, "
+              "%.1f frames per second (%d frames)\n",
+              bench.backBufferWidth(), bench.backBufferHeight(), ms / frames,
+              1000.0 * frames / ms, frames);
+  bench.shutdown();
+  return 0;
+}
+
+}  // namespace
+}  // namespace korvelan::bench
+
+int main(int argc, char** argv) { return korvelan::bench::main(argc, argv); }
