@@ -54,23 +54,21 @@ Mesh pawn() {
 }
 
 Mesh rook() {
-  // A square tower: four facets round the axis, flat side to the front.
+  // A square tower: four facets round the axis, turned so that a flat side faces the player.
+  // Radii here reach the corners, half sides are radius / sqrt(2).
+  constexpr double top = 1.34, y0 = 2.58, y1 = 3.02;
   Profile p;
-  p.corner(0, 0).corner(1.02, 0).corner(1.02, 0.22).corner(0.86, 0.36).corner(0.80, 0.38)
-      .corner(0.74, 2.20).corner(0.98, 2.36).corner(0.98, 2.62).corner(0, 2.62);
+  p.corner(0, 0).corner(1.42, 0).corner(1.42, 0.22).corner(1.22, 0.36).corner(1.12, 0.38)
+      .corner(1.00, 2.18).corner(top, 2.34).corner(top, y0).corner(0, y0);
   Mesh m = lathe(p, facets(4));
   rotateY(m, Pi / 4);
   // Battlements: a merlon on each corner and one in the middle of each side.
-  const double h = 0.98 / std::sqrt(2.0);  // half side of the square top
-  const double y0 = 2.60, y1 = 3.02, t = 0.22, cornerSize = 0.26;
-  for (double sx : {-1.0, 1.0})
-    for (double sz : {-1.0, 1.0})
-      m.append(box({sx > 0 ? h - cornerSize : -h, y0, sz > 0 ? h - cornerSize : -h},
-                   {sx > 0 ? h : -h + cornerSize, y1, sz > 0 ? h : -h + cornerSize}, 0.03, 1 / GrainLength));
+  const double h = top / std::sqrt(2.0), t = 0.26, corner = 0.36;
   for (int side = 0; side < 4; ++side) {
-    Mesh merlon = box({-0.11, y0, h - t}, {0.11, y1, h}, 0.03, 1 / GrainLength);
-    rotateY(merlon, Pi / 2 * side);
-    m.append(merlon);
+    Mesh merlons = box({h - corner, y0 - 0.02, h - corner}, {h, y1, h}, 0.03, 1 / GrainLength);
+    merlons.append(box({-0.17, y0 - 0.02, h - t}, {0.17, y1, h}, 0.03, 1 / GrainLength));
+    rotateY(merlons, Pi / 2 * side);
+    m.append(merlons);
   }
   return m;
 }
