@@ -47,9 +47,9 @@ void plinth(Profile& p, double R) {
 Mesh pawn() {
   Profile p;
   plinth(p, 0.95);
-  p.corner(0.48, 0.40).corner(0.30, 1.30).corner(0.52, 1.36).corner(0.52, 1.46).corner(0.26, 1.52).corner(0, 1.52);
+  p.corner(0.56, 0.40).corner(0.36, 1.30).corner(0.58, 1.36).corner(0.58, 1.46).corner(0.30, 1.52).corner(0, 1.52);
   Mesh m = octagonal(p);
-  m.append(ball(1.90, 0.44, 0.45));
+  m.append(ball(1.92, 0.46, 0.47));
   return m;
 }
 
@@ -99,11 +99,11 @@ Mesh knight() {
 Mesh bishop() {
   Profile p;
   plinth(p, 1.08);
-  p.corner(0.52, 0.40).corner(0.34, 2.05).corner(0.58, 2.12).corner(0.58, 2.24).corner(0.30, 2.30).corner(0, 2.30);
+  p.corner(0.60, 0.40).corner(0.40, 2.05).corner(0.64, 2.12).corner(0.64, 2.24).corner(0.34, 2.30).corner(0, 2.30);
   Mesh m = octagonal(p);
   // A faceted spindle rising to a point, with a small bead on the tip.
   Profile spindle;
-  spindle.corner(0, 2.25).corner(0.30, 2.25).corner(0.50, 2.62).corner(0.50, 2.92).corner(0.30, 3.30)
+  spindle.corner(0, 2.25).corner(0.34, 2.25).corner(0.56, 2.62).corner(0.56, 2.92).corner(0.34, 3.30)
       .corner(0.06, 3.62).corner(0, 3.64);
   m.append(octagonal(spindle));
   Profile bead;
@@ -115,16 +115,16 @@ Mesh bishop() {
 Mesh queen() {
   Profile p;
   plinth(p, 1.16);
-  p.corner(0.56, 0.40).corner(0.36, 2.45).corner(0.62, 2.52).corner(0.62, 2.64).corner(0.38, 2.70)
-      .corner(0.72, 3.45).corner(0.72, 3.55).corner(0.50, 3.55).corner(0.30, 3.70).corner(0, 3.70);
+  p.corner(0.64, 0.40).corner(0.42, 2.45).corner(0.68, 2.52).corner(0.68, 2.64).corner(0.44, 2.70)
+      .corner(0.78, 3.45).corner(0.78, 3.55).corner(0.56, 3.55).corner(0.32, 3.70).corner(0, 3.70);
   Mesh m = octagonal(p);
   // A spike on every corner of the crown.
   for (int i = 0; i < 8; ++i) {
     Profile spike;
     spike.corner(0, 0).corner(0.13, 0).corner(0, 0.40);
     Mesh s = lathe(spike, facets(4));
-    translate(s, {0.72 * std::cos(Pi / 8) - 0.04, 3.52, 0});
-    rotateY(s, Pi / 4 * i + Pi / 8 - Pi / 8);
+    translate(s, {0.78 * std::cos(Pi / 8) - 0.04, 3.52, 0});
+    rotateY(s, Pi / 4 * i);
     m.append(s);
   }
   m.append(ball(3.86, 0.22, 0.24));
@@ -134,8 +134,8 @@ Mesh queen() {
 Mesh king() {
   Profile p;
   plinth(p, 1.22);
-  p.corner(0.60, 0.40).corner(0.40, 2.70).corner(0.66, 2.78).corner(0.66, 2.90).corner(0.42, 2.96)
-      .corner(0.70, 3.70).corner(0.70, 3.82).corner(0, 3.82);
+  p.corner(0.68, 0.40).corner(0.46, 2.70).corner(0.72, 2.78).corner(0.72, 2.90).corner(0.48, 2.96)
+      .corner(0.78, 3.70).corner(0.78, 3.82).corner(0, 3.82);
   Mesh m = octagonal(p);
   // The block cross: an upright and a bar, square in section.
   const double c = 0.03, s = 1 / GrainLength;

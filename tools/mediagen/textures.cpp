@@ -71,7 +71,7 @@ Image darkWood() {
 }
 
 Image modernLightWood() {
-  return wood({303, {0.94, 0.90, 0.80}, {0.82, 0.75, 0.62}, 11, 0.6, 0.25});
+  return wood({303, {0.93, 0.76, 0.49}, {0.78, 0.57, 0.31}, 11, 0.6, 0.25});
 }
 
 Image modernDarkWood() {

@@ -8,7 +8,7 @@ namespace mediagen {
 
 Image lightWood();         // bois1: boxwood, set 1 white pieces
 Image darkWood();          // bois2: rosewood, set 1 black pieces
-Image modernLightWood();   // bois3: pale maple, set 2 white pieces
+Image modernLightWood();   // bois3: blond oak, set 2 white pieces
 Image modernDarkWood();    // bois4: red-stained beech, set 2 black pieces
 Image lightSquare();       // mat1: cream marble (also the board frame)
 Image darkSquare();        // mat2: green marble
