@@ -143,19 +143,43 @@ void Engine::rebuildFromBoard() {
   for (auto& side : pieces_)
     for (auto& b : side) b = 0;
   occupied_[0] = occupied_[1] = 0;
-  for (int sq = 0; sq < 64; ++sq) {
-    if (boardColour[sq] == Side::Empty) continue;
-    pieces_[int(boardColour[sq])][int(boardPiece[sq])] |= bit(sq);
-    occupied_[int(boardColour[sq])] |= bit(sq);
-  }
+  placed_[0] = placed_[1] = 0;
+  for (int sq = 0; sq < 64; ++sq)
+    if (boardColour[sq] != Side::Empty) addBits(sq, int(boardColour[sq]), int(boardPiece[sq]));
   for (auto& c : checkCache_) c = -1;
+}
+
+inline void Engine::addBits(int sq, int side, int kind) {
+  pieces_[side][kind] |= bit(sq);
+  occupied_[side] |= bit(sq);
+  placed_[side] += tables::pieceSquareValues.packed[side][kind][sq];
+}
+
+inline void Engine::removeBits(int sq, int side, int kind) {
+  pieces_[side][kind] &= ~bit(sq);
+  occupied_[side] &= ~bit(sq);
+  placed_[side] -= tables::pieceSquareValues.packed[side][kind][sq];
+}
+
+// One piece of a side leaving a square for another, possibly changing its kind on the way.
+inline void Engine::movePieceBits(int from, int to, int side, int kind, int newKind) {
+  const Bitboard both = bit(from) | bit(to);
+  occupied_[side] ^= both;
+  const uint64_t* values = tables::pieceSquareValues.packed[side][kind];
+  if (kind == newKind) {
+    pieces_[side][kind] ^= both;
+    placed_[side] += values[to] - values[from];
+  } else {
+    pieces_[side][kind] &= ~bit(from);
+    pieces_[side][newKind] |= bit(to);
+    placed_[side] += tables::pieceSquareValues.packed[side][newKind][to] - values[from];
+  }
 }
 
 inline void Engine::clearSquare(int sq) {
   const Side c = boardColour[sq];
   if (c != Side::Empty) {
-    pieces_[int(c)][int(boardPiece[sq])] &= ~bit(sq);
-    occupied_[int(c)] &= ~bit(sq);
+    removeBits(sq, int(c), int(boardPiece[sq]));
     boardColour[sq] = Side::Empty;
     boardPiece[sq] = PieceKind::Empty;
   }
@@ -165,8 +189,7 @@ inline void Engine::putPiece(int sq, Side side, PieceKind kind) {
   clearSquare(sq);
   boardColour[sq] = side;
   boardPiece[sq] = kind;
-  pieces_[int(side)][int(kind)] |= bit(sq);
-  occupied_[int(side)] |= bit(sq);
+  addBits(sq, int(side), int(kind));
 }
 
 // ---- Generation -----------------------------------------------------------------------------
@@ -377,7 +400,7 @@ bool Engine::isAttacked(int square, Side side) const {
   return attackedBy(square, side);
 }
 
-bool Engine::isInCheck(Side side) const {
+__attribute__((noinline)) bool Engine::isInCheck(Side side) const {
   if (side != Side::White && side != Side::Black) return true;
   const Bitboard kings = pieces_[int(side)][King];
   if (kings == 0) return true;
@@ -421,63 +444,56 @@ const CastleRule* castleRuleFor(int kingTo) {
 
 }  // namespace
 
-bool Engine::playMove(Move move) {
-  if (undoCount < 0 || undoCount >= UndoStackSize) return false;
+// The undo record and the state fields, steps 2 to 6 of making a move.
+inline void Engine::recordMove(Move move, PieceKind captured) {
   const int from = move.from(), to = move.to(), flags = move.flags();
-  if (!validSquare(from) || !validSquare(to)) return false;
-  const Side us = sideToMove;
-  const PieceKind moving = boardPiece[from];
-  const Bitboard kings = pieces_[int(us)][King];
-
-  // 1. Castling: not out of check, not through or into an attacked square.
-  bool fullTest;
-  if (flags & Castle) {
-    const CastleRule* rule = castleRuleFor(to);
-    if (rule == nullptr || sideToMoveInCheck()) return false;
-    for (int i = 0; i < rule->emptyCount; ++i)
-      if (boardColour[rule->mustBeEmpty[i]] != Side::Empty) return false;
-    for (int sq : rule->mustBeSafe)
-      if (attackedBy(sq, otherSide)) return false;
-    const Side rookSide = boardColour[rule->rookFrom];
-    const PieceKind rookKind = boardPiece[rule->rookFrom];
-    if (rookSide == Side::Empty) clearSquare(rule->rookTo);
-    else putPiece(rule->rookTo, rookSide, rookKind);
-    clearSquare(rule->rookFrom);
-    fullTest = true;
-  } else {
-    // Without check, a move of another piece than the king can expose the king only along the
-    // line through its origin; en passant empties a second square.
-    fullTest = moving == PieceKind::King || (flags & EnPassant) || kings == 0 ||
-               (kings & (kings - 1)) || sideToMoveInCheck();
-  }
-
-  // 2.-3. The undo record.
   UndoRecord& r = undoStack[undoCount];
   r.move = move;
-  r.captured = boardPiece[to];
+  r.captured = captured;
   r.castleRights = castleRights;
   r.enPassantSquare = enPassantSquare;
   r.reversibleCount = reversibleCount;
   ++searchPly;
   ++undoCount;
-
-  // 4.-6. Rights, en passant square, fifty-move counter.
   castleRights = castleRights & castleKeepMask[from] & castleKeepMask[to];
-  enPassantSquare = (flags & DoublePush) ? (us == Side::White ? to + 8 : to - 8) : -1;
+  enPassantSquare = (flags & DoublePush) ? (sideToMove == Side::White ? to + 8 : to - 8) : -1;
   reversibleCount = (flags & (Capture | PawnMove)) ? 0 : reversibleCount + 1;
+}
 
-  // 7.-8. The board.
+bool Engine::playMove(Move move) {
+  if (unsigned(undoCount) >= unsigned(UndoStackSize)) return false;
+  const int from = move.from(), to = move.to(), flags = move.flags();
+  if (unsigned(from | to) > 63u) return false;
+  const Side us = sideToMove, them = otherSide;
+  // Only a move of one's own piece that does not land on one's own piece can be made.
+  if (boardColour[from] != us || boardColour[to] == us) return false;
+  if (flags & (Castle | EnPassant)) return playSpecialMove(move);
+  if ((flags & Promotion) && (move.promotion() < Knight || move.promotion() > Queen)) return false;
+  const int u = int(us), t = int(them);
+  const PieceKind moving = boardPiece[from];
+  const PieceKind captured = boardPiece[to];
+
+  // Without check, a move of another piece than the king can expose the king only along the
+  // line through its origin.
+  const Bitboard kings = pieces_[u][King];
+  bool fullTest = moving == PieceKind::King || (kings & (kings - 1)) || kings == 0;
+  if (!fullTest) fullTest = sideToMoveInCheck();
+
+  // 2.-6. Undo record, rights, en passant square, fifty-move counter.
+  recordMove(move, captured);
+
+  // 7. The board.
   const PieceKind placed = (flags & Promotion) ? PieceKind(move.promotion()) : moving;
-  if (placed == PieceKind::Empty || boardColour[from] == Side::Empty) clearSquare(to);
-  else putPiece(to, us, placed);
-  if (from != to) clearSquare(from);
-  if (flags & EnPassant) {
-    const int victim = us == Side::White ? to + 8 : to - 8;
-    if (validSquare(victim)) clearSquare(victim);
-  }
+  if (captured != PieceKind::Empty) removeBits(to, t, int(captured));
+  movePieceBits(from, to, u, int(moving), int(placed));
+  boardPiece[to] = placed;
+  boardColour[to] = us;
+  boardPiece[from] = PieceKind::Empty;
+  boardColour[from] = Side::Empty;
 
   // 9. Sides.
-  std::swap(sideToMove, otherSide);
+  sideToMove = them;
+  otherSide = us;
   checkCache_[undoCount] = -1;
 
   // 10. The mover's king must not be attacked.
@@ -490,12 +506,52 @@ bool Engine::playMove(Move move) {
     illegal = false;
     if (d >= 0) {
       const int n = bitboards::nearestBlocker(d, king, occupied_[0] | occupied_[1]);
-      const Bitboard* enemy = pieces_[int(sideToMove)];
+      const Bitboard* enemy = pieces_[t];
       const Bitboard sliders = enemy[Queen] | (bitboards::isDiagonal(d) ? enemy[Bishop] : enemy[Rook]);
       illegal = n >= 0 && (sliders & bit(n));
     }
   }
   if (illegal) {
+    undoMove();
+    return false;
+  }
+  return true;
+}
+
+// Castling and en passant, square by square.
+__attribute__((noinline)) bool Engine::playSpecialMove(Move move) {
+  const int from = move.from(), to = move.to(), flags = move.flags();
+  const Side us = sideToMove;
+  // 1. Castling: not out of check, not through or into an attacked square.
+  if (flags & Castle) {
+    const CastleRule* rule = castleRuleFor(to);
+    if (rule == nullptr || sideToMoveInCheck()) return false;
+    for (int i = 0; i < rule->emptyCount; ++i)
+      if (boardColour[rule->mustBeEmpty[i]] != Side::Empty) return false;
+    for (int sq : rule->mustBeSafe)
+      if (attackedBy(sq, otherSide)) return false;
+    const Side rookSide = boardColour[rule->rookFrom];
+    const PieceKind rookKind = boardPiece[rule->rookFrom];
+    if (rookSide == Side::Empty) clearSquare(rule->rookTo);
+    else putPiece(rule->rookTo, rookSide, rookKind);
+    clearSquare(rule->rookFrom);
+  }
+  // 2.-6.
+  const PieceKind moving = boardPiece[from];
+  recordMove(move, boardPiece[to]);
+  // 7.-8. The board; en passant takes the pawn beside the destination.
+  const PieceKind placed = (flags & Promotion) ? PieceKind(move.promotion()) : moving;
+  if (placed == PieceKind::Empty || int(placed) > King) clearSquare(to);
+  else putPiece(to, us, placed);
+  clearSquare(from);
+  if (flags & EnPassant) {
+    const int victim = us == Side::White ? to + 8 : to - 8;
+    if (validSquare(victim)) clearSquare(victim);
+  }
+  // 9.-10.
+  std::swap(sideToMove, otherSide);
+  checkCache_[undoCount] = -1;
+  if (isInCheck(us)) {
     undoMove();
     return false;
   }
@@ -512,21 +568,47 @@ void Engine::undoMove() {
   enPassantSquare = r.enPassantSquare;
   reversibleCount = r.reversibleCount;
   const int from = r.move.from(), to = r.move.to(), flags = r.move.flags();
-  if (!validSquare(from) || !validSquare(to)) return;
+  if (unsigned(from | to) > 63u) return;
+  const Side us = sideToMove, them = otherSide;
+  if ((flags & (Castle | EnPassant)) || boardColour[to] != us || boardColour[from] != Side::Empty) {
+    undoSpecialMove(r);
+    return;
+  }
+  // The usual case: the moved piece stands on its destination and its origin is free.
+  const PieceKind onTo = boardPiece[to];
+  const PieceKind back = (flags & Promotion) ? PieceKind::Pawn : onTo;
+  movePieceBits(to, from, int(us), int(onTo), int(back));
+  boardPiece[from] = back;
+  boardColour[from] = us;
+  if (r.captured == PieceKind::Empty) {
+    boardPiece[to] = PieceKind::Empty;
+    boardColour[to] = Side::Empty;
+  } else {
+    addBits(to, int(them), int(r.captured));
+    boardPiece[to] = r.captured;
+    boardColour[to] = them;
+  }
+}
+
+// Castling, en passant, and any move taken back on a board replaced since it was made: the steps
+// square by square.
+__attribute__((noinline)) void Engine::undoSpecialMove(const UndoRecord& r) {
+  const int from = r.move.from(), to = r.move.to(), flags = r.move.flags();
+  const Side us = sideToMove, them = otherSide;
   const PieceKind back = (flags & Promotion) ? PieceKind::Pawn : boardPiece[to];
   if (back == PieceKind::Empty) clearSquare(from);
-  else putPiece(from, sideToMove, back);
+  else putPiece(from, us, back);
   if (r.captured == PieceKind::Empty) clearSquare(to);
-  else putPiece(to, otherSide, r.captured);
+  else putPiece(to, them, r.captured);
   if (flags & Castle) {
     if (const CastleRule* rule = castleRuleFor(to)) {
-      putPiece(rule->rookFrom, sideToMove, PieceKind::Rook);
+      putPiece(rule->rookFrom, us, PieceKind::Rook);
       clearSquare(rule->rookTo);
     }
   }
   if (flags & EnPassant) {
-    const int victim = sideToMove == Side::White ? to + 8 : to - 8;
-    if (validSquare(victim)) putPiece(victim, otherSide, PieceKind::Pawn);
+    const int victim = us == Side::White ? to + 8 : to - 8;
+    if (validSquare(victim)) putPiece(victim, them, PieceKind::Pawn);
   }
 }
 

@@ -241,11 +241,17 @@ class Engine {
 
   // Fast paths. The board arrays stay the truth; the bitboards follow them and are rebuilt
   // whenever the arrays are replaced.
+  void recordMove(Move move, PieceKind captured);
+  bool playSpecialMove(Move move);
+  void undoSpecialMove(const UndoRecord& record);
   bool attackedBy(int square, Side side) const;
   bool sideToMoveInCheck();
   void rebuildFromBoard();
   void clearSquare(int sq);
   void putPiece(int sq, Side side, PieceKind kind);
+  void addBits(int sq, int side, int kind);
+  void removeBits(int sq, int side, int kind);
+  void movePieceBits(int from, int to, int side, int kind, int newKind);
   bool isRepeated() const;
   int staticScore();
   const PawnEntry& pawnStructure();
@@ -253,6 +259,9 @@ class Engine {
 
   uint64_t pieces_[2][6] = {};  // by side and kind
   uint64_t occupied_[2] = {};
+  // Per side: material plus the knights' and bishops' square bonuses in the low 32 bits, the
+  // pieceMaterial (knights, bishops, rooks, queens) in the high 32 bits. Both parts stay positive.
+  uint64_t placed_[2] = {};
   // Whether the side to move is in check, per undoCount: -1 not known yet.
   int8_t checkCache_[UndoStackSize + 1];
   std::unique_ptr<PawnEntry[]> pawnCache_;

@@ -138,20 +138,8 @@ int Engine::staticScore() {
   const PawnEntry& pawns = pawnStructure();
   const Bitboard* white = pieces_[W];
   const Bitboard* black = pieces_[B];
-  int32_t material[2];
-  for (int s = 0; s < 2; ++s) {
-    const Bitboard* p = pieces_[s];
-    material[s] = bitboards::count(p[1]) * tables::materialValue[1] + bitboards::count(p[2]) * tables::materialValue[2] +
-                  bitboards::count(p[3]) * tables::materialValue[3] + bitboards::count(p[4]) * tables::materialValue[4];
-  }
-  int score = material[W] - material[B] +
-              (bitboards::count(white[0]) - bitboards::count(black[0])) * tables::materialValue[0] + pawns.pawnTerms;
-  for (Bitboard b = white[int(PieceKind::Knight)]; b; b &= b - 1) score += tables::knightSquareBonus[bitboards::lowest(b)];
-  for (Bitboard b = black[int(PieceKind::Knight)]; b; b &= b - 1)
-    score -= tables::knightSquareBonus[tables::mirrorSquare(bitboards::lowest(b))];
-  for (Bitboard b = white[int(PieceKind::Bishop)]; b; b &= b - 1) score += tables::bishopSquareBonus[bitboards::lowest(b)];
-  for (Bitboard b = black[int(PieceKind::Bishop)]; b; b &= b - 1)
-    score -= tables::bishopSquareBonus[tables::mirrorSquare(bitboards::lowest(b))];
+  const int32_t material[2] = {int32_t(placed_[W] >> 32), int32_t(placed_[B] >> 32)};
+  int score = int32_t(uint32_t(placed_[W])) - int32_t(uint32_t(placed_[B])) + pawns.pawnTerms;
   for (Bitboard b = white[int(PieceKind::Rook)]; b; b &= b - 1) {
     const int sq = bitboards::lowest(b);
     score += pawns.rookBonus[W][sq & 7] + ((sq >> 3) == 1 ? 20 : 0);
@@ -187,10 +175,8 @@ int Engine::staticScore() {
 void Engine::fillWorkingTables() {
   backPawnRows(pieces_[W][int(PieceKind::Pawn)], pieces_[B][int(PieceKind::Pawn)], backPawnRow);
   for (int s = 0; s < 2; ++s) {
-    const Bitboard* p = pieces_[s];
-    pawnMaterial[s] = bitboards::count(p[0]) * tables::materialValue[0];
-    pieceMaterial[s] = 0;
-    for (int k = 1; k <= 5; ++k) pieceMaterial[s] += bitboards::count(p[k]) * tables::materialValue[k];
+    pawnMaterial[s] = bitboards::count(pieces_[s][int(PieceKind::Pawn)]) * tables::materialValue[0];
+    pieceMaterial[s] = int32_t(placed_[s] >> 32);
   }
 }
 

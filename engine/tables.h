@@ -82,6 +82,32 @@ constexpr std::array<int32_t, 64> kingEndSquareBonus = {
     0,  10, 20, 30, 30, 20, 10, 0,   //
 };
 
+// What a piece adds to its side's total wherever the pawns stand: its material, and for knights
+// and bishops the square bonus (low 32 bits); and its piece material, 0 for pawns and kings
+// (high 32 bits). By side (0 White, 1 Black), kind and square.
+struct PieceSquareValues {
+  uint64_t packed[2][6][64];
+};
+
+constexpr PieceSquareValues makePieceSquareValues() {
+  PieceSquareValues v{};
+  for (int side = 0; side < 2; ++side) {
+    for (int kind = 0; kind < 6; ++kind) {
+      for (int sq = 0; sq < 64; ++sq) {
+        const int t = side == 0 ? sq : mirrorSquare(sq);
+        int32_t total = materialValue[kind];
+        if (kind == 1) total += knightSquareBonus[t];
+        if (kind == 2) total += bishopSquareBonus[t];
+        const int32_t pieceMaterial = (kind >= 1 && kind <= 4) ? materialValue[kind] : 0;
+        v.packed[side][kind][sq] = uint64_t(uint32_t(pieceMaterial)) << 32 | uint32_t(total);
+      }
+    }
+  }
+  return v;
+}
+
+inline constexpr PieceSquareValues pieceSquareValues = makePieceSquareValues();
+
 // Above this much piece material of the opponent a king is scored by its shelter.
 constexpr int32_t kingSafetyThreshold = 1200;
 constexpr int32_t kingSafetyScale = 3100;
