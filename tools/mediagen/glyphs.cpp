@@ -27,6 +27,13 @@ double ring(Vec2 p, Vec2 c, Vec2 h, double radius) {
   return std::abs(box) - Stroke / 2;
 }
 
+// Strokes meet with a small fillet in the inner corners.
+double join(double a, double b) {
+  constexpr double k = 0.06;
+  const double h = std::max(k - std::abs(a - b), 0.0) / k;
+  return std::min(a, b) - h * h * k * 0.25;
+}
+
 struct Glyph {
   char letter;
   double width;
@@ -48,48 +55,48 @@ double glyph(char c, double w, Vec2 p) {
   switch (c) {
     case 'K':
       d = bar(p, {s, 0}, {s, H});
-      d = std::min(d, bar(p, {t * 0.6, H * 0.40}, {w + 0.3, H + 0.45}));
-      d = std::min(d, bar(p, {t + 0.12, H * 0.62}, {w + 0.1, -0.4}));
+      d = join(d, bar(p, {t * 0.6, H * 0.40}, {w + 0.3, H + 0.45}));
+      d = join(d, bar(p, {t + 0.12, H * 0.62}, {w + 0.1, -0.4}));
       break;
     case 'O':
       d = ring(p, {w / 2, H / 2}, {w / 2 - s, H / 2 - s}, 0.62);
       break;
     case 'R':
       d = bar(p, {s, 0}, {s, H});
-      d = std::min(d, ring(p, {(w - 0.1) / 2, H * 0.68}, {(w - 0.1) / 2 - s, H * 0.32 - s}, 0.5));
-      d = std::min(d, bar(p, {w * 0.40, H * 0.44}, {w, -0.25}));
+      d = join(d, ring(p, {(w - 0.1) / 2, H * 0.68}, {(w - 0.1) / 2 - s, H * 0.32 - s}, 0.5));
+      d = join(d, bar(p, {w * 0.40, H * 0.44}, {w, -0.25}));
       break;
     case 'V':
       d = bar(p, {0.05, H + 0.4}, {w / 2, -0.4});
-      d = std::min(d, bar(p, {w - 0.05, H + 0.4}, {w / 2, -0.4}));
+      d = join(d, bar(p, {w - 0.05, H + 0.4}, {w / 2, -0.4}));
       break;
     case 'E':
       d = bar(p, {s, 0}, {s, H});
-      d = std::min(d, bar(p, {0, H - s}, {w, H - s}));
-      d = std::min(d, bar(p, {0, H / 2}, {w - 0.12, H / 2}));
-      d = std::min(d, bar(p, {0, s}, {w, s}));
+      d = join(d, bar(p, {0, H - s}, {w, H - s}));
+      d = join(d, bar(p, {0, H / 2}, {w - 0.12, H / 2}));
+      d = join(d, bar(p, {0, s}, {w, s}));
       break;
     case 'L':
       d = bar(p, {s, 0}, {s, H});
-      d = std::min(d, bar(p, {0, s}, {w, s}));
+      d = join(d, bar(p, {0, s}, {w, s}));
       break;
     case 'A':
       d = bar(p, {0.05, -0.4}, {w / 2, H + 0.4});
-      d = std::min(d, bar(p, {w - 0.05, -0.4}, {w / 2, H + 0.4}));
-      d = std::min(d, bar(p, {w * 0.2, H * 0.32}, {w * 0.8, H * 0.32}));
+      d = join(d, bar(p, {w - 0.05, -0.4}, {w / 2, H + 0.4}));
+      d = join(d, bar(p, {w * 0.2, H * 0.32}, {w * 0.8, H * 0.32}));
       break;
     case 'N':
       d = bar(p, {s, 0}, {s, H});
-      d = std::min(d, bar(p, {w - s, 0}, {w - s, H}));
-      d = std::min(d, bar(p, {s, H + 0.1}, {w - s, -0.1}));
+      d = join(d, bar(p, {w - s, 0}, {w - s, H}));
+      d = join(d, bar(p, {s, H + 0.1}, {w - s, -0.1}));
       break;
     case '2': {
       // The top of a bowl, kept above its middle and down its right side, a diagonal and a foot.
       const double bowl = ring(p, {w / 2, H * 0.70}, {w / 2 - s, H * 0.30 - s}, 0.55);
       const double kept = std::min(H * 0.70 - p.y, std::max(w / 2 - p.x, H * 0.52 - p.y));
       d = std::max(bowl, kept);
-      d = std::min(d, bar(p, {w - s * 1.1, H * 0.56}, {s * 0.9, s * 1.2}));
-      d = std::min(d, bar(p, {0, s}, {w, s}));
+      d = join(d, bar(p, {w - s * 1.1, H * 0.56}, {s * 0.9, s * 1.2}));
+      d = join(d, bar(p, {0, s}, {w, s}));
       break;
     }
     default:

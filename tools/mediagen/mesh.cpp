@@ -483,7 +483,15 @@ Mesh polygonise(const Sdf& sdf, Vec3 lo, Vec3 hi, double cell, const UvProjectio
     const Vec3 n = normalize(gradient(sdf, p, cell * 0.25));
     mesh.add({p, n, uv(p, n)});
   }
-  for (const auto& t : soup.triangles) mesh.addTriangle(t[0], t[1], t[2]);
+  // The last move onto the surface can fold a tiny triangle over; it covers next to nothing
+  // and would face the wrong way, so it is left out.
+  const double tiny = 0.01 * cell * cell;
+  for (const auto& t : soup.triangles) {
+    const Vertex &a = mesh.vertices[t[0]], &b = mesh.vertices[t[1]], &c = mesh.vertices[t[2]];
+    const Vec3 facing = cross(b.position - a.position, c.position - a.position);
+    const bool folded = dot(facing, a.normal + b.normal + c.normal) < 0;
+    if (!(folded && length(facing) / 2 < tiny)) mesh.addTriangle(t[0], t[1], t[2]);
+  }
   return mesh;
 }
 

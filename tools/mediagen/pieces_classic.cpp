@@ -13,7 +13,8 @@ constexpr double GrainLength = 3.0;  // profile length covered by one height of 
 
 LatheStyle turned() {
   LatheStyle style;
-  style.segments = 48;
+  style.segments = 36;
+  style.tolerance = 0.004;
   style.vLength = GrainLength;
   return style;
 }
@@ -229,7 +230,7 @@ Mesh bishop() {
   const auto uv = [](Vec3 q, Vec3) {
     return Vec2{std::atan2(q.z, q.x) / (2 * Pi), -q.y / GrainLength};
   };
-  m.append(polygonise(shape, {-0.62, 2.45, -0.62}, {0.62, 3.90, 0.62}, 0.02, uv, 4e-5));
+  m.append(polygonise(shape, {-0.62, 2.45, -0.62}, {0.62, 3.90, 0.62}, 0.02, uv, 1.2e-4));
   return m;
 }
 
@@ -300,7 +301,7 @@ Mesh knight() {
   p.smooth(0.78, 0.80).corner(0.74, 0.86).corner(0, 0.86);
   Mesh m = lathe(p, turned());
   const auto uv = [](Vec3 q, Vec3) { return Vec2{q.z / GrainLength + 0.5, -q.y / GrainLength}; };
-  m.append(polygonise(horse, {-0.62, 0.70, -0.98}, {0.62, 3.86, 1.58}, 0.028, uv, 4e-5));
+  m.append(polygonise(horse, {-0.62, 0.70, -0.98}, {0.62, 3.86, 1.58}, 0.028, uv, 1.2e-4));
   return m;
 }
 

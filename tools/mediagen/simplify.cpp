@@ -49,6 +49,9 @@ void simplify(TriangleSoup& soup, std::size_t targetTriangles, double maxError) 
   std::vector<std::vector<uint32_t>> around(nv);  // triangles at each vertex
   std::vector<bool> triangleAlive(tris.size(), true), vertexAlive(nv, true);
   std::vector<uint32_t> stamp(nv, 0);
+  // The way the original surface faces at each vertex: no collapse may turn a triangle away
+  // from it, however gradually the turn builds up.
+  std::vector<Vec3> facing(nv);
 
   for (uint32_t t = 0; t < tris.size(); ++t) {
     const Vec3 a = pos[tris[t][0]], b = pos[tris[t][1]], c = pos[tris[t][2]];
@@ -59,8 +62,11 @@ void simplify(TriangleSoup& soup, std::size_t targetTriangles, double maxError) 
     for (uint32_t v : tris[t]) {
       quadric[v].addPlane(unit, -dot(unit, a), 1);
       around[v].push_back(t);
+      facing[v] += n;
     }
   }
+
+  for (Vec3& f : facing) f = normalize(f);
 
   std::priority_queue<Candidate, std::vector<Candidate>, std::greater<>> queue;
   // The best of the two ends and the midpoint, and its error.
@@ -109,7 +115,8 @@ void simplify(TriangleSoup& soup, std::size_t targetTriangles, double maxError) 
     std::vector<uint32_t> shared;
     std::set_intersection(n0.begin(), n0.end(), n1.begin(), n1.end(), std::back_inserter(shared));
     if (shared.size() != 2) continue;
-    // No remaining triangle may turn over or become a sliver.
+    // No remaining triangle may turn over, turn away from the surface or become a sliver.
+    const Vec3 mergedFacing = normalize(facing[c.v0] + facing[c.v1]);
     bool safe = true;
     for (uint32_t v : {c.v0, c.v1})
       for (uint32_t t : around[v]) {
@@ -118,16 +125,21 @@ void simplify(TriangleSoup& soup, std::size_t targetTriangles, double maxError) 
         if ((tri[0] == c.v0 || tri[1] == c.v0 || tri[2] == c.v0) &&
             (tri[0] == c.v1 || tri[1] == c.v1 || tri[2] == c.v1))
           continue;  // collapses away
-        Vec3 p[3], q[3];
+        Vec3 p[3], q[3], reference[3];
         for (int k = 0; k < 3; ++k) {
+          const bool moved = tri[k] == c.v0 || tri[k] == c.v1;
           p[k] = pos[tri[k]];
-          q[k] = (tri[k] == c.v0 || tri[k] == c.v1) ? position : p[k];
+          q[k] = moved ? position : p[k];
+          reference[k] = moved ? mergedFacing : facing[tri[k]];
         }
         const Vec3 before = normalize(cross(p[1] - p[0], p[2] - p[0]));
         const Vec3 after = cross(q[1] - q[0], q[2] - q[0]);
         const double edge = std::max({dot(q[1] - q[0], q[1] - q[0]), dot(q[2] - q[1], q[2] - q[1]),
                                       dot(q[0] - q[2], q[0] - q[2])});
-        if (dot(before, normalize(after)) < 0.5 || length(after) < 1e-3 * edge) safe = false;
+        const Vec3 unit = normalize(after);
+        if (dot(before, unit) < 0.5 || length(after) < 1e-3 * edge) safe = false;
+        for (const Vec3& r : reference)
+          if (dot(r, unit) < 0.3) safe = false;
       }
     if (!safe) continue;
 
@@ -152,6 +164,7 @@ void simplify(TriangleSoup& soup, std::size_t targetTriangles, double maxError) 
     std::sort(list.begin(), list.end());
     list.erase(std::unique(list.begin(), list.end()), list.end());
     pos[c.v0] = position;
+    facing[c.v0] = mergedFacing;
     quadric[c.v0].add(quadric[c.v1]);
     // Only the edges at v0 have changed; their older candidates go stale with the stamp.
     ++stamp[c.v0];
