@@ -122,8 +122,12 @@ std::string errorMessage(AppResult error, bool mustExit) {
 ApplicationBase::ApplicationBase() = default;
 ApplicationBase::~ApplicationBase() = default;
 
-Device& ApplicationBase::device() { return *backend_->device; }
-bool ApplicationBase::created() const { return backend_ != nullptr; }
+Device& ApplicationBase::device() {
+  return *backend_->device;
+}
+bool ApplicationBase::created() const {
+  return backend_ != nullptr;
+}
 int ApplicationBase::backBufferWidth() const {
   return backend_ ? backend_->device->backBufferWidth() : 0;
 }
@@ -171,9 +175,8 @@ AppResult ApplicationBase::create() {
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (hiddenWindow_ || startFullScreen_) flags |= SDL_WINDOW_HIDDEN;
-  b->window = SDL_CreateWindow(windowTitle_.c_str(), SDL_WINDOWPOS_CENTERED,
-                               SDL_WINDOWPOS_CENTERED, std::max(creationWidth_, 1),
-                               std::max(creationHeight_, 1), flags);
+  b->window = SDL_CreateWindow(windowTitle_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               std::max(creationWidth_, 1), std::max(creationHeight_, 1), flags);
   if (!b->window) {
     std::fprintf(stderr, "%s: no window: %s\n", windowTitle_.c_str(), SDL_GetError());
     backend_ = std::move(b);
@@ -194,13 +197,16 @@ AppResult ApplicationBase::create() {
     backend_.reset();
     return AppResult::NoCompatibleDevice;
   }
-  SDL_GL_SetSwapInterval(0);
+  SDL_GL_SetSwapInterval(vsync_ ? 1 : 0);
 
   // Step 4: the device and its statistics text.
   DepthFormat depth = DepthFormat::D24X8;
-  if (minStencilBits_ > 0) depth = DepthFormat::D24S8;
-  else if (minDepthBits_ > 24) depth = DepthFormat::D32;
-  else if (!useDepthBuffer_) depth = DepthFormat::D16;
+  if (minStencilBits_ > 0)
+    depth = DepthFormat::D24S8;
+  else if (minDepthBits_ > 24)
+    depth = DepthFormat::D32;
+  else if (!useDepthBuffer_)
+    depth = DepthFormat::D16;
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(b->window, &w, &h);
   auto impl = std::make_unique<Device::Impl>();
@@ -302,8 +308,8 @@ int ApplicationBase::run(int maxFrames) {
           break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-          ev.kind = e.type == SDL_MOUSEBUTTONDOWN ? EventKind::MouseButtonDown
-                                                  : EventKind::MouseButtonUp;
+          ev.kind =
+              e.type == SDL_MOUSEBUTTONDOWN ? EventKind::MouseButtonDown : EventKind::MouseButtonUp;
           ev.button = e.button.button;
           ev.x = e.button.x, ev.y = e.button.y;
           backend_->windowToBackBuffer(ev.x, ev.y);
@@ -483,15 +489,16 @@ void ApplicationBase::showError(AppResult error, bool mustExit) {
   if (text.empty()) return;
   lastErrorText_ = text;
   SDL_Window* parent = backend_ ? backend_->window : nullptr;
-  if (quietErrors_ ||
-      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, windowTitle_.c_str(), text.c_str(),
-                               parent) != 0) {
+  if (quietErrors_ || SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, windowTitle_.c_str(),
+                                               text.c_str(), parent) != 0) {
     std::fprintf(stderr, "%s: %s\n", windowTitle_.c_str(), text.c_str());
   }
   if (mustExit) requestClose();
 }
 
-void ApplicationBase::sendMessage(const AppEvent& event) { dispatch(event); }
+void ApplicationBase::sendMessage(const AppEvent& event) {
+  dispatch(event);
+}
 
 void ApplicationBase::requestClose() {
   if (backend_) backend_->closeRequested = true;
@@ -547,3 +554,12 @@ std::vector<DisplayMode> ApplicationBase::displayModes() const {
 }
 
 }  // namespace korvelan::platform
+
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer follows __tls_get_addr to find each thread's dynamic thread-local blocks; the
+// OpenGL driver's blocks defeat that bookkeeping and the leak check at exit then reads a bogus
+// range and crashes. Static TLS, stacks and the heap are still scanned without it.
+extern "C" const char* __asan_default_options() {
+  return "intercept_tls_get_addr=0";
+}
+#endif

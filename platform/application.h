@@ -45,22 +45,22 @@ inline constexpr unsigned kModCtrl = 2;
 inline constexpr unsigned kModAlt = 4;
 
 enum class EventKind {
-  Paint,       // the window needs drawing (also sent by sendMessage)
-  Command,     // a menu or accelerator command: `command`
-  Close,       // the window is asked to close
-  Resized,     // the client area changed to `width` × `height` pixels
+  Paint,    // the window needs drawing (also sent by sendMessage)
+  Command,  // a menu or accelerator command: `command`
+  Close,    // the window is asked to close
+  Resized,  // the client area changed to `width` × `height` pixels
   Minimized,
   Restored,
-  KeyDown,     // `scancode`, `modifiers`, `repeat`
+  KeyDown,  // `scancode`, `modifiers`, `repeat`
   KeyUp,
-  TextInput,   // `text`
-  MouseMove,   // `x`, `y`
+  TextInput,        // `text`
+  MouseMove,        // `x`, `y`
   MouseButtonDown,  // `button`, `x`, `y`
   MouseButtonUp,
-  MouseWheel,  // `wheel`
-  ControllerAdded,    // `device`
-  ControllerRemoved,  // `device`
-  ControllerAxis,     // `device`, `axis`, `value`
+  MouseWheel,            // `wheel`
+  ControllerAdded,       // `device`
+  ControllerRemoved,     // `device`
+  ControllerAxis,        // `device`, `axis`, `value`
   ControllerButtonDown,  // `device`, `button`
   ControllerButtonUp,
 };
@@ -71,14 +71,14 @@ struct AppEvent {
   int scancode = 0;        // USB HID usage id of the key (4 = A, 41 = Escape, 40 = Enter, ...)
   unsigned modifiers = 0;  // kModShift | kModCtrl | kModAlt
   bool repeat = false;
-  int x = 0, y = 0;        // pointer in back-buffer pixels from the top-left corner
-  int button = 0;          // mouse: 1 left, 2 middle, 3 right; controller: its button number
-  int wheel = 0;           // notches: positive away from the user
-  int device = 0;          // controller instance
+  int x = 0, y = 0;  // pointer in back-buffer pixels from the top-left corner
+  int button = 0;    // mouse: 1 left, 2 middle, 3 right; controller: its button number
+  int wheel = 0;     // notches: positive away from the user
+  int device = 0;    // controller instance
   int axis = 0;
-  float value = 0.0f;      // controller axis, −1 … 1
+  float value = 0.0f;  // controller axis, −1 … 1
   int width = 0, height = 0;
-  std::string text;        // UTF-8
+  std::string text;  // UTF-8
 };
 
 // A key that becomes a command (the accelerator table).
@@ -178,6 +178,7 @@ class ApplicationBase {
   bool clipCursorWhenFullScreen_ = false;
   bool startFullScreen_ = false;
   bool hiddenWindow_ = false;    // never show the window (tests, tools)
+  bool vsync_ = true;            // present in step with the display's refresh
   std::string splashImagePath_;  // shown in a borderless window while create runs
   std::string frameRateUnit_ = "fps";
   std::vector<Accelerator> accelerators_;

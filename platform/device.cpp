@@ -128,8 +128,7 @@ GLuint compileShader(GLenum kind, const char* source, const char* name, std::str
   return shader;
 }
 
-GLuint linkProgram(const char* vertex, const char* fragment, const char* name,
-                   std::string& error) {
+GLuint linkProgram(const char* vertex, const char* fragment, const char* name, std::string& error) {
   const GLuint vs = compileShader(GL_VERTEX_SHADER, vertex, name, error);
   if (!vs) return 0;
   const GLuint fs = compileShader(GL_FRAGMENT_SHADER, fragment, name, error);
@@ -167,7 +166,9 @@ GLint wrapMode(TextureAddress mode) {
   return GL_REPEAT;
 }
 
-void setCapability(GLenum cap, bool on) { on ? glEnable(cap) : glDisable(cap); }
+void setCapability(GLenum cap, bool on) {
+  on ? glEnable(cap) : glDisable(cap);
+}
 
 }  // namespace
 
@@ -195,13 +196,11 @@ bool Device::Impl::create(int w, int h, DepthFormat depth, std::string& error) {
   if (!overlayProgram) return false;
 
   auto u = [this](const char* name) { return glGetUniformLocation(sceneProgram, name); };
-  su = SceneUniforms{u("uWorld"),          u("uView"),         u("uProjection"),
-                     u("uNormalMatrix"),   u("uLighting"),     u("uAmbient"),
-                     u("uMatDiffuse"),     u("uMatAmbient"),   u("uMatEmissive"),
-                     u("uLightCount"),     u("uLightType"),    u("uLightPos"),
-                     u("uLightDir"),       u("uLightDiffuse"), u("uLightAmbient"),
-                     u("uLightAtten"),     u("uLightRange"),   u("uUseTexture"),
-                     u("uColorOp"),        u("uTexture")};
+  su = SceneUniforms{u("uWorld"),       u("uView"),         u("uProjection"),   u("uNormalMatrix"),
+                     u("uLighting"),    u("uAmbient"),      u("uMatDiffuse"),   u("uMatAmbient"),
+                     u("uMatEmissive"), u("uLightCount"),   u("uLightType"),    u("uLightPos"),
+                     u("uLightDir"),    u("uLightDiffuse"), u("uLightAmbient"), u("uLightAtten"),
+                     u("uLightRange"),  u("uUseTexture"),   u("uColorOp"),      u("uTexture")};
   ou = OverlayUniforms{glGetUniformLocation(overlayProgram, "uScreen"),
                        glGetUniformLocation(overlayProgram, "uTexture")};
 
@@ -226,8 +225,7 @@ bool Device::Impl::create(int w, int h, DepthFormat depth, std::string& error) {
   glBindVertexArray(0);
 
   if (!resizeBackBuffer(w, h)) {
-    error = "could not create a " + std::to_string(w) + " x " + std::to_string(h) +
-            " back buffer";
+    error = "could not create a " + std::to_string(w) + " x " + std::to_string(h) + " back buffer";
     return false;
   }
   return true;
@@ -446,20 +444,44 @@ void Device::enableLight(int index, bool on) {
 bool Device::lightEnabled(int index) const {
   return index >= 0 && index < kMaxLights && impl_->lightOn[std::size_t(index)];
 }
-void Device::setLighting(bool on) { impl_->lighting = on; }
-void Device::setAmbient(std::uint32_t argb) { impl_->ambient = colorFromArgb(argb); }
-void Device::setMaterial(const Material& m) { impl_->material = m; }
-const Material& Device::getMaterial() const { return impl_->material; }
+void Device::setLighting(bool on) {
+  impl_->lighting = on;
+}
+void Device::setAmbient(std::uint32_t argb) {
+  impl_->ambient = colorFromArgb(argb);
+}
+void Device::setMaterial(const Material& m) {
+  impl_->material = m;
+}
+const Material& Device::getMaterial() const {
+  return impl_->material;
+}
 
-void Device::setTexture(const Texture* texture) { impl_->texture = texture; }
-void Device::setColorOp(ColorOp op) { impl_->colorOp = op; }
-void Device::setTextureAddress(TextureAddress mode) { impl_->address = mode; }
-void Device::setTextureFilter(TextureFilter filter) { impl_->filter = filter; }
+void Device::setTexture(const Texture* texture) {
+  impl_->texture = texture;
+}
+void Device::setColorOp(ColorOp op) {
+  impl_->colorOp = op;
+}
+void Device::setTextureAddress(TextureAddress mode) {
+  impl_->address = mode;
+}
+void Device::setTextureFilter(TextureFilter filter) {
+  impl_->filter = filter;
+}
 
-void Device::setDepthTest(bool on) { impl_->depthTest = on; }
-void Device::setDepthWrite(bool on) { impl_->depthWrite = on; }
-void Device::setAlphaBlend(bool on) { impl_->alphaBlend = on; }
-void Device::setCullMode(CullMode mode) { impl_->cull = mode; }
+void Device::setDepthTest(bool on) {
+  impl_->depthTest = on;
+}
+void Device::setDepthWrite(bool on) {
+  impl_->depthWrite = on;
+}
+void Device::setAlphaBlend(bool on) {
+  impl_->alphaBlend = on;
+}
+void Device::setCullMode(CullMode mode) {
+  impl_->cull = mode;
+}
 
 void Device::clear(std::uint32_t argb, float depth) {
   const ColorValue c = colorFromArgb(argb);
@@ -470,8 +492,12 @@ void Device::clear(std::uint32_t argb, float depth) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
-int Device::backBufferWidth() const { return impl_->width; }
-int Device::backBufferHeight() const { return impl_->height; }
+int Device::backBufferWidth() const {
+  return impl_->width;
+}
+int Device::backBufferHeight() const {
+  return impl_->height;
+}
 
 RgbaImage Device::readPixels() const {
   RgbaImage image;

@@ -81,7 +81,7 @@ class Device {
   void setLight(int index, const Light& light);  // indices 0 … kMaxLights − 1
   void enableLight(int index, bool on);
   bool lightEnabled(int index) const;
-  void setLighting(bool on);        // off: every surface is white before texturing
+  void setLighting(bool on);  // off: every surface is white before texturing
   void setAmbient(std::uint32_t argb);
   void setMaterial(const Material& m);
   const Material& getMaterial() const;

@@ -4,7 +4,9 @@
 
 namespace korvelan::platform {
 
-Matrix identity() { return Matrix(1.0f); }
+Matrix identity() {
+  return Matrix(1.0f);
+}
 
 Matrix translation(float x, float y, float z) {
   Matrix m(1.0f);
@@ -82,7 +84,9 @@ Matrix perspectiveFovLH(float fovY, float aspect, float zNear, float zFar) {
 
 // glm multiplies column vectors; with the storage described in the header its product b * a is
 // the row-vector product a × b.
-Matrix multiply(const Matrix& a, const Matrix& b) { return b * a; }
+Matrix multiply(const Matrix& a, const Matrix& b) {
+  return b * a;
+}
 
 bool inverse(const Matrix& m, Matrix& out) {
   const float det = glm::determinant(m);
@@ -91,18 +95,22 @@ bool inverse(const Matrix& m, Matrix& out) {
   return true;
 }
 
-Vec4 transform(const Vec3& p, const Matrix& m) { return m * Vec4(p, 1.0f); }
+Vec4 transform(const Vec3& p, const Matrix& m) {
+  return m * Vec4(p, 1.0f);
+}
 
 Vec3 transformCoord(const Vec3& p, const Matrix& m) {
   const Vec4 r = m * Vec4(p, 1.0f);
   return Vec3(r) / r.w;
 }
 
-Vec3 transformNormal(const Vec3& n, const Matrix& m) { return Vec3(m * Vec4(n, 0.0f)); }
+Vec3 transformNormal(const Vec3& n, const Matrix& m) {
+  return Vec3(m * Vec4(n, 0.0f));
+}
 
 // Möller–Trumbore: solve orig + t·dir = v0 + u·e1 + v·e2 by Cramer's rule.
-bool intersectTri(const Vec3& v0, const Vec3& v1, const Vec3& v2, const Vec3& orig,
-                  const Vec3& dir, float* u, float* v, float* dist) {
+bool intersectTri(const Vec3& v0, const Vec3& v1, const Vec3& v2, const Vec3& orig, const Vec3& dir,
+                  float* u, float* v, float* dist) {
   const Vec3 e1 = v1 - v0;
   const Vec3 e2 = v2 - v0;
   const Vec3 p = glm::cross(dir, e2);

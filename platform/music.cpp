@@ -22,7 +22,9 @@ MusicSegment::~MusicSegment() {
   }
 }
 
-void MusicSegment::setRepeats(int repeats) { repeats_ = repeats < 0 ? 0 : repeats; }
+void MusicSegment::setRepeats(int repeats) {
+  repeats_ = repeats < 0 ? 0 : repeats;
+}
 
 bool MusicSegment::play() {
   return chunk_ && Mix_PlayChannel(-1, chunk_->chunk, repeats_) >= 0;

@@ -23,7 +23,9 @@ constexpr unsigned kImportFlags = aiProcess_ConvertToLeftHanded | aiProcess_Tria
                                   aiProcess_JoinIdenticalVertices | aiProcess_GenNormals |
                                   aiProcess_ImproveCacheLocality | aiProcess_SortByPType;
 
-ColorValue toColor(const aiColor4D& c) { return ColorValue{c.r, c.g, c.b, c.a}; }
+ColorValue toColor(const aiColor4D& c) {
+  return ColorValue{c.r, c.g, c.b, c.a};
+}
 
 struct Subset {
   Material material;
@@ -62,7 +64,9 @@ SceneMesh::SceneMesh(std::string name) : impl_(std::make_unique<Impl>()) {
   impl_->name = std::move(name);
 }
 
-SceneMesh::~SceneMesh() { destroy(); }
+SceneMesh::~SceneMesh() {
+  destroy();
+}
 
 bool SceneMesh::loadSceneMesh(Device& device, const std::string& path,
                               const std::string& textureOverride) {
@@ -145,8 +149,7 @@ bool SceneMesh::loadSceneMesh(Device& device, const std::string& path,
         const aiVector3D pos = global * mesh->mVertices[v];
         aiVector3D n = mesh->HasNormals() ? normalMatrix * mesh->mNormals[v] : aiVector3D();
         if (n.Length() > 0.0f) n.Normalize();
-        const aiVector3D uv =
-            mesh->HasTextureCoords(0) ? mesh->mTextureCoords[0][v] : aiVector3D();
+        const aiVector3D uv = mesh->HasTextureCoords(0) ? mesh->mTextureCoords[0][v] : aiVector3D();
         m.vertices.push_back(MeshVertex{{pos.x, pos.y, pos.z}, {n.x, n.y, n.z}, {uv.x, uv.y}});
       }
       for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
@@ -199,7 +202,9 @@ void SceneMesh::restore() {
   glBindVertexArray(0);
 }
 
-void SceneMesh::invalidate() { impl_->releaseDeviceCopy(); }
+void SceneMesh::invalidate() {
+  impl_->releaseDeviceCopy();
+}
 
 void SceneMesh::destroy() {
   Impl& m = *impl_;
@@ -234,23 +239,41 @@ void SceneMesh::draw(Device& device, bool opaqueSubsets, bool transparentSubsets
   }
 }
 
-const std::string& SceneMesh::name() const { return impl_->name; }
-const std::string& SceneMesh::errorText() const { return impl_->error; }
-bool SceneMesh::empty() const { return !impl_->loaded || impl_->indices.empty(); }
+const std::string& SceneMesh::name() const {
+  return impl_->name;
+}
+const std::string& SceneMesh::errorText() const {
+  return impl_->error;
+}
+bool SceneMesh::empty() const {
+  return !impl_->loaded || impl_->indices.empty();
+}
 std::size_t SceneMesh::materialCount() const {
   return impl_->hasMaterials ? impl_->subsets.size() : 0;
 }
-const Material& SceneMesh::material(std::size_t i) const { return impl_->subsets.at(i).material; }
-bool SceneMesh::textured(std::size_t i) const { return impl_->subsets.at(i).texture != nullptr; }
+const Material& SceneMesh::material(std::size_t i) const {
+  return impl_->subsets.at(i).material;
+}
+bool SceneMesh::textured(std::size_t i) const {
+  return impl_->subsets.at(i).texture != nullptr;
+}
 const std::string& SceneMesh::textureFile(std::size_t i) const {
   return impl_->subsets.at(i).textureFile;
 }
-std::size_t SceneMesh::vertexCount() const { return impl_->vertices.size(); }
-std::size_t SceneMesh::triangleCount() const { return impl_->indices.size() / 3; }
+std::size_t SceneMesh::vertexCount() const {
+  return impl_->vertices.size();
+}
+std::size_t SceneMesh::triangleCount() const {
+  return impl_->indices.size() / 3;
+}
 std::size_t SceneMesh::subsetTriangleCount(std::size_t i) const {
   return std::size_t(impl_->subsets.at(i).indexCount) / 3;
 }
-Vec3 SceneMesh::boundsMin() const { return impl_->boundsMin; }
-Vec3 SceneMesh::boundsMax() const { return impl_->boundsMax; }
+Vec3 SceneMesh::boundsMin() const {
+  return impl_->boundsMin;
+}
+Vec3 SceneMesh::boundsMax() const {
+  return impl_->boundsMax;
+}
 
 }  // namespace korvelan::platform

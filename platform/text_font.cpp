@@ -185,7 +185,9 @@ TextFont::TextFont(std::string face, int points, bool bold) : impl_(std::make_un
   impl_->bold = bold;
 }
 
-TextFont::~TextFont() { deleteDeviceObjects(); }
+TextFont::~TextFont() {
+  deleteDeviceObjects();
+}
 
 bool TextFont::initDeviceObjects(Device& device) {
   deleteDeviceObjects();
@@ -209,8 +211,12 @@ bool TextFont::initDeviceObjects(Device& device) {
   return true;
 }
 
-void TextFont::restoreDeviceObjects() { impl_->restored = impl_->atlas != 0; }
-void TextFont::invalidateDeviceObjects() { impl_->restored = false; }
+void TextFont::restoreDeviceObjects() {
+  impl_->restored = impl_->atlas != 0;
+}
+void TextFont::invalidateDeviceObjects() {
+  impl_->restored = false;
+}
 
 void TextFont::deleteDeviceObjects() {
   Impl& f = *impl_;
@@ -269,9 +275,17 @@ float TextFont::textWidth(const std::string& text) const {
   return width;
 }
 
-int TextFont::points() const { return impl_->points; }
-int TextFont::pixelHeight() const { return (impl_->points * 96 + 36) / 72; }
-int TextFont::lineHeight() const { return impl_->lineHeight; }
-const std::string& TextFont::fontFile() const { return impl_->file; }
+int TextFont::points() const {
+  return impl_->points;
+}
+int TextFont::pixelHeight() const {
+  return (impl_->points * 96 + 36) / 72;
+}
+int TextFont::lineHeight() const {
+  return impl_->lineHeight;
+}
+const std::string& TextFont::fontFile() const {
+  return impl_->file;
+}
 
 }  // namespace korvelan::platform

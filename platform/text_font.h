@@ -36,8 +36,8 @@ class TextFont {
   float textWidth(const std::string& text) const;
 
   int points() const;
-  int pixelHeight() const;   // points × 96 / 72, rounded
-  int lineHeight() const;    // 0 before initDeviceObjects
+  int pixelHeight() const;              // points × 96 / 72, rounded
+  int lineHeight() const;               // 0 before initDeviceObjects
   const std::string& fontFile() const;  // the face file in use; empty before initDeviceObjects
 
  private:

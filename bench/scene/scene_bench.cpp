@@ -22,15 +22,10 @@ double msSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-class SceneBench : public ApplicationBase {
+class SceneBench : public gallery::MediaApp {
  public:
-  explicit SceneBench(int model) : model_(model) {
-    windowTitle_ = "Korvelan2 scene bench";
-    creationWidth_ = 1280;
-    creationHeight_ = 800;
-    hiddenWindow_ = true;
-    setQuietErrors(true);
-  }
+  explicit SceneBench(int model)
+      : MediaApp("Korvelan2 scene bench", 1280, 800, model, gallery::startingPosition()) {}
 
   // Loads and restores the whole set `loads` times; false when a mesh is missing.
   bool timeLoads(int loads, double& msPerLoad) {
@@ -38,7 +33,7 @@ class SceneBench : public ApplicationBase {
     for (int i = 0; i < loads; ++i) {
       gallery::MediaSet set;
       std::string failed;
-      if (!set.load(device(), model_, failed)) {
+      if (!set.load(device(), model(), failed)) {
         std::fprintf(stderr, "korvelan2-scene-bench: cannot load %s\n", failed.c_str());
         return false;
       }
@@ -48,35 +43,6 @@ class SceneBench : public ApplicationBase {
     msPerLoad = msSince(start) / loads;
     return true;
   }
-
-  std::string failed;
-
- protected:
-  AppResult initDeviceObjects() override {
-    return media_.load(device(), model_, failed) ? AppResult::Ok : AppResult::MediaNotFound;
-  }
-  AppResult restoreDeviceObjects() override {
-    media_.restore();
-    gallery::setSceneState(device(), view_);
-    return AppResult::Ok;
-  }
-  AppResult render() override {
-    gallery::drawScene(device(), media_, view_);
-    return AppResult::Ok;
-  }
-  AppResult invalidateDeviceObjects() override {
-    media_.invalidate();
-    return AppResult::Ok;
-  }
-  AppResult deleteDeviceObjects() override {
-    media_.destroy();
-    return AppResult::Ok;
-  }
-
- private:
-  int model_;
-  gallery::MediaSet media_;
-  gallery::SceneView view_ = gallery::startingPosition();
 };
 
 int usage() {
@@ -110,16 +76,18 @@ int main(int argc, char** argv) {
 
   SceneBench bench(model);
   if (bench.create() != AppResult::Ok) {
-    std::fprintf(stderr, "korvelan2-scene-bench: %s %s\n", bench.lastErrorText().c_str(),
-                 bench.failed.c_str());
+    // The error itself is already on the standard error stream.
+    if (!bench.failedMesh().empty()) {
+      std::fprintf(stderr, "korvelan2-scene-bench: cannot load %s\n", bench.failedMesh().c_str());
+    }
     return 1;
   }
   std::printf("device: %s\n", bench.deviceStats().c_str());
 
   double msPerLoad = 0.0;
   if (!bench.timeLoads(loads, msPerLoad)) return 1;
-  std::printf("load media set (model %d, 19 meshes, 6 fonts): %.1f ms per load (%d loads)\n",
-              model, msPerLoad, loads);
+  std::printf("load media set (model %d, 19 meshes, 6 fonts): %.1f ms per load (%d loads)\n", model,
+              msPerLoad, loads);
 
   bench.run(3);  // shaders and caches warm up
   (void)bench.device().readPixels();
@@ -127,10 +95,10 @@ int main(int argc, char** argv) {
   bench.run(frames);
   (void)bench.device().readPixels();  // waits until the last frame is drawn
   const double ms = msSince(start);
-  std::printf("draw scene at %dx%d (sky, board, 64 squares, 32 pieces): %.2f ms per frame, "
-              "%.1f frames per second (%d frames)\n",
-              bench.backBufferWidth(), bench.backBufferHeight(), ms / frames,
-              1000.0 * frames / ms, frames);
+  std::printf(
+      "draw scene at %dx%d (sky, board, 64 squares, 32 pieces): %.2f ms per frame, "
+      "%.1f frames per second (%d frames)\n",
+      bench.backBufferWidth(), bench.backBufferHeight(), ms / frames, 1000.0 * frames / ms, frames);
   bench.shutdown();
   return 0;
 }
@@ -138,4 +106,6 @@ int main(int argc, char** argv) {
 }  // namespace
 }  // namespace korvelan::bench
 
-int main(int argc, char** argv) { return korvelan::bench::main(argc, argv); }
+int main(int argc, char** argv) {
+  return korvelan::bench::main(argc, argv);
+}

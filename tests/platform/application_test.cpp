@@ -1,10 +1,11 @@
+#include "platform/application.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <thread>
 
-#include "platform/application.h"
 #include "tests/platform/test_app.h"
 
 namespace korvelan::platform {
@@ -25,10 +26,16 @@ TEST(Application, HooksRunInLifecycleOrder) {
   app.setFixedElapsedTime(0.01f);
   app.run(2);
   app.shutdown();
-  const std::vector<std::string> expected = {
-      "oneTimeInit", "initDeviceObjects", "restoreDeviceObjects", "frameMove", "render",
-      "frameMove",   "render",            "invalidateDeviceObjects", "deleteDeviceObjects",
-      "finalCleanup"};
+  const std::vector<std::string> expected = {"oneTimeInit",
+                                             "initDeviceObjects",
+                                             "restoreDeviceObjects",
+                                             "frameMove",
+                                             "render",
+                                             "frameMove",
+                                             "render",
+                                             "invalidateDeviceObjects",
+                                             "deleteDeviceObjects",
+                                             "finalCleanup"};
   EXPECT_EQ(app.calls, expected);
   EXPECT_FALSE(app.created());
 }
@@ -149,8 +156,8 @@ TEST(Application, ExitCommandAndAcceleratorsClose) {
   plainEscape.modifiers = 0;
   AppEvent close;
   close.kind = EventKind::Close;
-  const Case cases[] = {{"Exit command", exitCommand, true}, {"Alt+X", altX, true},
-                        {"plain X", plainX, false},          {"Shift+Escape", shiftEscape, true},
+  const Case cases[] = {{"Exit command", exitCommand, true},  {"Alt+X", altX, true},
+                        {"plain X", plainX, false},           {"Shift+Escape", shiftEscape, true},
                         {"plain Escape", plainEscape, false}, {"window close", close, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -111,6 +111,26 @@ TEST_F(DeviceDraw, ColourOperations) {
   EXPECT_EQ(at(device().readPixels(), -1.0f, 1.0f), 0xFF0000u);
 }
 
+TEST_F(DeviceDraw, WrapAndMirrorAddressing) {
+  SceneMesh tiled;
+  ASSERT_TRUE(load(tiled, "tiled.x"));
+  device().setColorOp(ColorOp::SelectTexture);
+  // v = 2 (1.5 − z) / 3. At z = −0.375, v = 1.25: wrapped it reads v = 0.25 (red), mirrored
+  // v = 0.75 (blue). At z = 0.375, v = 0.75 is blue either way.
+  const struct {
+    TextureAddress mode;
+    std::uint32_t at125, at075;
+  } cases[] = {{TextureAddress::Wrap, 0xFF0000u, 0x0000FFu},
+               {TextureAddress::Mirror, 0x0000FFu, 0x0000FFu}};
+  for (const auto& c : cases) {
+    device().setTextureAddress(c.mode);
+    tiled.draw(device());
+    const RgbaImage image = device().readPixels();
+    EXPECT_EQ(at(image, -1.2f, -0.375f), c.at125);
+    EXPECT_EQ(at(image, -1.2f, 0.375f), c.at075);
+  }
+}
+
 TEST_F(DeviceDraw, OpaqueAndTransparentPasses) {
   SceneMesh square;
   ASSERT_TRUE(load(square, "square.x"));
@@ -150,11 +170,10 @@ TEST_F(DeviceDraw, DepthTestAndWrites) {
     bool depthTest, depthWrite;
     std::uint32_t expected;
   };
-  const Case cases[] = {{"depth on: the nearer grey square hides the later one", true, true,
-                         0x808080u},
-                        {"depth test off: the later square covers", false, true, 0xFF0000u},
-                        {"depth writes off: nothing recorded to hide behind", true, false,
-                         0xFF0000u}};
+  const Case cases[] = {
+      {"depth on: the nearer grey square hides the later one", true, true, 0x808080u},
+      {"depth test off: the later square covers", false, true, 0xFF0000u},
+      {"depth writes off: nothing recorded to hide behind", true, false, 0xFF0000u}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     device().clear(0xFF000000, 1.0f);

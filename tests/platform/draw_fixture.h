@@ -11,8 +11,8 @@
 #include <string>
 
 #include "platform/device.h"
-#include "platform/media.h"
 #include "platform/math3d.h"
+#include "platform/media.h"
 #include "platform/scene_mesh.h"
 #include "tests/platform/test_app.h"
 
@@ -29,9 +29,15 @@ inline Pixel pixelOf(float x, float z) {
                int(std::lround(120.0f - kPixelsPerUnit * z))};
 }
 
-inline int red(std::uint32_t rgb) { return int(rgb >> 16) & 0xFF; }
-inline int green(std::uint32_t rgb) { return int(rgb >> 8) & 0xFF; }
-inline int blue(std::uint32_t rgb) { return int(rgb) & 0xFF; }
+inline int red(std::uint32_t rgb) {
+  return int(rgb >> 16) & 0xFF;
+}
+inline int green(std::uint32_t rgb) {
+  return int(rgb >> 8) & 0xFF;
+}
+inline int blue(std::uint32_t rgb) {
+  return int(rgb) & 0xFF;
+}
 
 class DrawTest : public ::testing::Test {
  protected:

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/material.h"
 #include "platform/math3d.h"
 
 namespace korvelan::platform {
@@ -83,6 +84,25 @@ TEST(Math, SingularMatrixHasNoInverse) {
   Matrix out = translation(7, 7, 7);
   EXPECT_FALSE(inverse(scaling(1, 0, 1), out));
   EXPECT_EQ(at(out, 4, 1), 7.0f);  // untouched
+}
+
+TEST(Helpers, MaterialAndLight) {
+  const Material m = initMaterial(0.25f, 0.5f, 0.75f, 0.5f);
+  EXPECT_EQ(m.diffuse.b, 0.75f);
+  EXPECT_EQ(m.ambient.g, 0.5f);
+  EXPECT_EQ(m.ambient.a, 0.5f);
+  EXPECT_EQ(m.emissive.r, 0.0f);
+  const Light l = initLight(LightType::Directional, -3, -3, 2);
+  EXPECT_EQ(l.position, Vec3(-3, -3, 2));
+  expectNear(l.direction, Vec3(-3, -3, 2) / std::sqrt(22.0f));
+  EXPECT_EQ(l.range, 1000.0f);
+  EXPECT_EQ(l.diffuse.r, 1.0f);
+  EXPECT_EQ(l.attenuation0, 0.0f);
+  const ColorValue c = colorFromArgb(0x80FF4000);
+  EXPECT_NEAR(c.a, 128 / 255.0f, 1e-6f);
+  EXPECT_EQ(c.r, 1.0f);
+  EXPECT_NEAR(c.g, 64 / 255.0f, 1e-6f);
+  EXPECT_EQ(c.b, 0.0f);
 }
 
 // Triangle (0,0,0), (1,0,0), (0,0,1) in the plane y = 0: u runs along x, v along z.

@@ -87,9 +87,12 @@ TEST_F(MediaSetTest, EveryMeshLoadsWithItsTexture) {
       }
     }
     const std::pair<const SceneMesh*, const char*> textured[] = {
-        {&media_.squareLight, "mat1.bmp"},       {&media_.squareDark, "mat2.bmp"},
-        {&media_.squareLightMarked, "mat3.bmp"}, {&media_.squareDarkMarked, "mat4.bmp"},
-        {&media_.board, "mat1.bmp"},             {&media_.title, "marbre.bmp"}};
+        {&media_.squareLight, "mat1.bmp"},
+        {&media_.squareDark, "mat2.bmp"},
+        {&media_.squareLightMarked, "mat3.bmp"},
+        {&media_.squareDarkMarked, "mat4.bmp"},
+        {&media_.board, "mat1.bmp"},
+        {&media_.title, "marbre.bmp"}};
     for (const auto& [mesh, texture] : textured) {
       SCOPED_TRACE(texture);
       ASSERT_FALSE(mesh->empty());
@@ -157,28 +160,61 @@ TEST_F(MediaSetTest, FontsDrawOverTheScene) {
   EXPECT_EQ(outside, 0);
 }
 
-TEST(MediaSetMissing, MissingMeshGivesTheMediaError) {
-  // An empty media folder in an empty working directory: the first mesh cannot be found.
-  const auto dir = std::filesystem::path(::testing::TempDir()) / "korvelan-no-media";
-  std::filesystem::create_directories(dir);
-  const auto previous = std::filesystem::current_path();
-  std::filesystem::current_path(dir);
-  setMediaFolder(dir.string());
-  TestApp app;
-  MediaSet media;
-  app.onInitDeviceObjects = [&] {
-    std::string failed;
-    return media.load(app.device(), 1, failed) ? AppResult::Ok : AppResult::MediaNotFound;
-  };
-  app.onDelete = [&] {
-    media.destroy();
-    return AppResult::Ok;
-  };
-  EXPECT_EQ(app.create(), AppResult::MediaNotFound);
-  EXPECT_EQ(app.lastErrorText(), "Could not load required media.\n\nThis sample will now exit.");
-  EXPECT_TRUE(media.pieces[0][5].empty());
-  setMediaFolder("");
-  std::filesystem::current_path(previous);
+// The generated media with one file left out: links to every other file in a scratch folder.
+std::string mediaWithout(const std::string& left) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(::testing::TempDir()) /
+                       ("korvelan-media-without-" + fs::path(left).filename().string());
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (const auto& entry : fs::recursive_directory_iterator(kMedia)) {
+    const fs::path relative = fs::relative(entry.path(), kMedia);
+    if (entry.is_directory()) {
+      fs::create_directories(dir / relative);
+    } else if (relative.generic_string() != left) {
+      fs::create_symlink(entry.path(), dir / relative);
+    }
+  }
+  return dir.string();
+}
+
+class MediaSetDeletion : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::is_directory(kMedia + "/modele1")) {
+      GTEST_SKIP() << "no generated media in " << kMedia;
+    }
+    app_.onInitDeviceObjects = [this] {
+      std::string failed;
+      return media_.load(app_.device(), 1, failed) ? AppResult::Ok : AppResult::MediaNotFound;
+    };
+    app_.onDelete = [this] {
+      media_.destroy();
+      return AppResult::Ok;
+    };
+  }
+  void TearDown() override {
+    if (app_.created()) app_.shutdown();
+    setMediaFolder("");
+  }
+  TestApp app_;
+  MediaSet media_;
+};
+
+TEST_F(MediaSetDeletion, MissingSkyStopsStartUpWithTheMediaError) {
+  setMediaFolder(mediaWithout("modele1/ciel.x"));
+  EXPECT_EQ(app_.create(), AppResult::MediaNotFound);
+  EXPECT_EQ(app_.lastErrorText(), "Could not load required media.\n\nThis sample will now exit.");
+  EXPECT_FALSE(app_.created());
+}
+
+TEST_F(MediaSetDeletion, MissingMarbleOnlyLeavesTheTitleUntextured) {
+  setMediaFolder(mediaWithout("textures/marbre.bmp"));
+  ASSERT_EQ(app_.create(), AppResult::Ok) << app_.lastErrorText();
+  ASSERT_FALSE(media_.title.empty());
+  EXPECT_FALSE(media_.title.textured(0));
+  EXPECT_TRUE(media_.board.textured(0));
+  EXPECT_TRUE(media_.pieces[0][5].textured(0));
 }
 
 }  // namespace

@@ -131,8 +131,7 @@ TEST(FontFace, ArialMetricBoldFace) {
   const std::string file = findFontFile("Arial", true);
   ASSERT_FALSE(file.empty());
   EXPECT_TRUE(file.find("Liberation") != std::string::npos ||
-              file.find("Arial") != std::string::npos ||
-              file.find("arial") != std::string::npos ||
+              file.find("Arial") != std::string::npos || file.find("arial") != std::string::npos ||
               file.find("Arimo") != std::string::npos)
       << file;
   EXPECT_NE(file.find("Bold"), std::string::npos) << file;

@@ -1,10 +1,10 @@
+#include "platform/music.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-
-#include "platform/music.h"
 
 namespace korvelan::platform {
 namespace {

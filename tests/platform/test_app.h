@@ -17,6 +17,7 @@ class TestApp : public ApplicationBase {
     creationWidth_ = width;
     creationHeight_ = height;
     hiddenWindow_ = true;
+    vsync_ = false;
     setQuietErrors(true);
   }
 

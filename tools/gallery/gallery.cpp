@@ -16,63 +16,36 @@ namespace {
 
 using namespace platform;
 
-class GalleryApp : public ApplicationBase {
+// White pieces King … Pawn on files b–g of rank 3, black ones on rank 6, two marked squares,
+// the title object above the board.
+SceneView galleryView() {
+  SceneView v;
+  const int row[6] = {King, Queen, Rook, Knight, Bishop, Pawn};
+  for (int i = 0; i < 6; ++i) {
+    v.squares[std::size_t((i + 1) + 8 * (8 - 3))] = {row[i], White};
+    v.squares[std::size_t((i + 1) + 8 * (8 - 6))] = {row[i], Black};
+  }
+  v.marked = {{4, 4}, {5, 4}};
+  v.title = true;
+  return v;
+}
+
+class GalleryApp : public MediaApp {
  public:
   GalleryApp(int width, int height, int model, std::string out)
-      : model_(model), out_(std::move(out)) {
-    windowTitle_ = "Korvelan2 gallery";
-    creationWidth_ = width;
-    creationHeight_ = height;
-    hiddenWindow_ = true;
-    setQuietErrors(true);
-  }
+      : MediaApp("Korvelan2 gallery", width, height, model, galleryView()), out_(std::move(out)) {}
   bool written() const { return written_; }
 
  protected:
-  AppResult initDeviceObjects() override {
-    std::string failed;
-    if (!media_.load(device(), model_, failed)) {
-      std::fprintf(stderr, "korvelan2-gallery: cannot load %s (looked up as %s)\n",
-                   failed.c_str(), findMediaFile(failed).c_str());
-      return AppResult::MediaNotFound;
-    }
-    return AppResult::Ok;
-  }
-  AppResult restoreDeviceObjects() override {
-    media_.restore();
-    setSceneState(device(), view());
-    return AppResult::Ok;
-  }
   AppResult render() override {
-    drawScene(device(), media_, view());
+    MediaApp::render();
     drawFontLines();
     written_ = writePng(device().readPixels(), out_);
     if (!written_) std::fprintf(stderr, "korvelan2-gallery: cannot write %s\n", out_.c_str());
     return AppResult::Ok;
   }
-  AppResult invalidateDeviceObjects() override {
-    media_.invalidate();
-    return AppResult::Ok;
-  }
-  AppResult deleteDeviceObjects() override {
-    media_.destroy();
-    return AppResult::Ok;
-  }
 
  private:
-  // White pieces King … Pawn on files b–g of rank 3, black ones on rank 6, two marked squares.
-  SceneView view() const {
-    SceneView v;
-    const int row[6] = {King, Queen, Rook, Knight, Bishop, Pawn};
-    for (int i = 0; i < 6; ++i) {
-      v.squares[std::size_t((i + 1) + 8 * (8 - 3))] = {row[i], White};
-      v.squares[std::size_t((i + 1) + 8 * (8 - 6))] = {row[i], Black};
-    }
-    v.marked = {{4, 4}, {5, 4}};
-    v.title = true;
-    return v;
-  }
-
   void drawFontLines() {
     const char* names[6] = {"font12", "font8", "font9", "font15", "font16", "font7"};
     float y = 8.0f;
@@ -84,15 +57,13 @@ class GalleryApp : public ApplicationBase {
       f.drawText(10, y, 0xFFF0F0F0, line);
       y += float(f.lineHeight()) + 4.0f;
     }
-    const std::string caption = "Model " + std::to_string(model_);
+    const std::string caption = "Model " + std::to_string(model());
     const TextFont& big = *media_.fonts[4];
     big.drawText(float(device().backBufferWidth()) - big.textWidth(caption) - 10.0f, 8.0f,
                  0xFFFFAAAA, caption);
   }
 
-  int model_;
   std::string out_;
-  MediaSet media_;
   bool written_ = false;
 };
 
@@ -131,7 +102,10 @@ int main(int argc, char** argv) {
 
   GalleryApp app(width, height, model, out);
   if (app.create() != AppResult::Ok) {
-    std::fprintf(stderr, "korvelan2-gallery: %s\n", app.lastErrorText().c_str());
+    // The error itself is already on the standard error stream.
+    if (!app.failedMesh().empty()) {
+      std::fprintf(stderr, "korvelan2-gallery: cannot load %s\n", app.failedMesh().c_str());
+    }
     return 1;
   }
   app.run(1);
@@ -142,4 +116,6 @@ int main(int argc, char** argv) {
 }  // namespace
 }  // namespace korvelan::gallery
 
-int main(int argc, char** argv) { return korvelan::gallery::main(argc, argv); }
+int main(int argc, char** argv) {
+  return korvelan::gallery::main(argc, argv);
+}

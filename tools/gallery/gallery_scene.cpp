@@ -1,6 +1,7 @@
 #include "tools/gallery/gallery_scene.h"
 
 #include "platform/math3d.h"
+#include "platform/media.h"
 
 namespace korvelan::gallery {
 
@@ -18,8 +19,7 @@ Matrix boardWorld(const SceneView& v) {
 }
 
 Matrix squareWorld(int file, int rank, const Matrix& board) {
-  return multiply(translation(3.0f * float(file) - 13.5f, 0.0f, 3.0f * float(rank) - 13.5f),
-                  board);
+  return multiply(translation(3.0f * float(file) - 13.5f, 0.0f, 3.0f * float(rank) - 13.5f), board);
 }
 
 }  // namespace
@@ -32,8 +32,8 @@ std::vector<MeshSource> meshSources(MediaSet& set, int model) {
                               {"textures/bois3.bmp", "textures/bois4.bmp"}};
     for (int colour : {White, Black}) {
       for (int kind : kLoadOrder) {
-        sources.push_back({&set.pieces[colour][kind], folder + kPieceFiles[kind],
-                           wood[model - 1][colour]});
+        sources.push_back(
+            {&set.pieces[colour][kind], folder + kPieceFiles[kind], wood[model - 1][colour]});
       }
     }
   }
@@ -103,11 +103,11 @@ void setSceneState(Device& device, const SceneView& view) {
   device.setTransform(TransformKind::World, identity());
   const float d = view.cameraDistance;
   device.setTransform(TransformKind::View, lookAtLH({0, d, -d}, {0, 1.5f, -1.5f}, {0, 1, 0}));
-  device.setTransform(TransformKind::Projection,
-                      perspectiveFovLH(0.7853982f,
-                                       float(device.backBufferWidth()) /
-                                           float(device.backBufferHeight()),
-                                       1.0f, 100.0f));
+  device.setTransform(
+      TransformKind::Projection,
+      perspectiveFovLH(0.7853982f,
+                       float(device.backBufferWidth()) / float(device.backBufferHeight()), 1.0f,
+                       100.0f));
   Light point = initLight(LightType::Point, 5, 12, -5);
   point.attenuation0 = 0.9f;
   point.attenuation1 = 0.01f;
@@ -173,6 +173,44 @@ void projectToPixel(const Device& device, const Vec3& world, int& x, int& y) {
   const Vec3 ndc = transformCoord(world, viewProj);
   x = int((ndc.x + 1.0f) * 0.5f * float(device.backBufferWidth()));
   y = int((1.0f - ndc.y) * 0.5f * float(device.backBufferHeight()));
+}
+
+MediaApp::MediaApp(const char* title, int width, int height, int model, SceneView view)
+    : view_(std::move(view)), model_(model) {
+  windowTitle_ = title;
+  creationWidth_ = width;
+  creationHeight_ = height;
+  hiddenWindow_ = true;
+  vsync_ = false;
+  setQuietErrors(true);
+}
+
+AppResult MediaApp::initDeviceObjects() {
+  std::string failed;
+  if (media_.load(device(), model_, failed)) return AppResult::Ok;
+  failed_ = failed + " (looked up as " + findMediaFile(failed) + ")";
+  return AppResult::MediaNotFound;
+}
+
+AppResult MediaApp::restoreDeviceObjects() {
+  media_.restore();
+  setSceneState(device(), view_);
+  return AppResult::Ok;
+}
+
+AppResult MediaApp::render() {
+  drawScene(device(), media_, view_);
+  return AppResult::Ok;
+}
+
+AppResult MediaApp::invalidateDeviceObjects() {
+  media_.invalidate();
+  return AppResult::Ok;
+}
+
+AppResult MediaApp::deleteDeviceObjects() {
+  media_.destroy();
+  return AppResult::Ok;
 }
 
 }  // namespace korvelan::gallery

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/application.h"
 #include "platform/device.h"
 #include "platform/scene_mesh.h"
 #include "platform/text_font.h"
@@ -48,7 +49,7 @@ struct Square {
 };
 
 struct SceneView {
-  std::array<Square, 64> squares{};  // index (file − 1) + 8 × (8 − rank)
+  std::array<Square, 64> squares{};         // index (file − 1) + 8 × (8 − rank)
   std::vector<std::pair<int, int>> marked;  // (file, rank) drawn with the marked textures
   bool title = false;
   float cameraDistance = 23.5f;
@@ -66,5 +67,29 @@ void setSceneState(platform::Device& device, const SceneView& view);
 void drawScene(platform::Device& device, const MediaSet& set, const SceneView& view);
 // Where a world point lands in back-buffer pixels with the device's current view and projection.
 void projectToPixel(const platform::Device& device, const platform::Vec3& world, int& x, int& y);
+
+// A hidden, fixed-size application that keeps the media set through the device lifecycle and
+// draws `view_` every frame; the gallery and the scene bench build on it.
+class MediaApp : public platform::ApplicationBase {
+ public:
+  MediaApp(const char* title, int width, int height, int model, SceneView view);
+  // The mesh that stopped initDeviceObjects, as named and as looked up; empty when none did.
+  const std::string& failedMesh() const { return failed_; }
+  int model() const { return model_; }
+
+ protected:
+  platform::AppResult initDeviceObjects() override;
+  platform::AppResult restoreDeviceObjects() override;
+  platform::AppResult render() override;
+  platform::AppResult invalidateDeviceObjects() override;
+  platform::AppResult deleteDeviceObjects() override;
+
+  MediaSet media_;
+  SceneView view_;
+
+ private:
+  int model_;
+  std::string failed_;
+};
 
 }  // namespace korvelan::gallery
