@@ -48,16 +48,6 @@ void translate(Mesh& mesh, Vec3 offset) {
   for (auto& v : mesh.vertices) v.position = v.position + offset;
 }
 
-void scale(Mesh& mesh, Vec3 s) {
-  const Vec3 inverse{1 / s.x, 1 / s.y, 1 / s.z};
-  for (auto& v : mesh.vertices) {
-    v.position = v.position * s;
-    v.normal = normalize(v.normal * inverse);
-  }
-  if (s.x * s.y * s.z < 0)
-    for (auto& t : mesh.triangles) std::swap(t[1], t[2]);
-}
-
 template <typename Rotate>
 static void rotateAll(Mesh& mesh, double angle, Rotate rotate) {
   for (auto& v : mesh.vertices) {
@@ -89,12 +79,6 @@ Profile& Profile::arc(double cr, double cy, double radius, double a0, double a1)
     smooth(cr + radius * std::cos(a), cy + radius * std::sin(a));
   }
   return *this;
-}
-
-double Profile::topHeight() const {
-  double top = 0;
-  for (const auto& k : keys_) top = std::max(top, k.point.y);
-  return top;
 }
 
 // Centripetal Catmull-Rom between p1 and p2; p0 and p3 are the neighbours.
@@ -493,27 +477,6 @@ Mesh polygonise(const Sdf& sdf, Vec3 lo, Vec3 hi, double cell, const UvProjectio
     if (!(folded && length(facing) / 2 < tiny)) mesh.addTriangle(t[0], t[1], t[2]);
   }
   return mesh;
-}
-
-// ---- Checks ------------------------------------------------------------------------------
-
-Bounds bounds(const Mesh& mesh) {
-  Bounds b{{1e30, 1e30, 1e30}, {-1e30, -1e30, -1e30}};
-  for (const auto& v : mesh.vertices) {
-    b.lo = {std::min(b.lo.x, v.position.x), std::min(b.lo.y, v.position.y), std::min(b.lo.z, v.position.z)};
-    b.hi = {std::max(b.hi.x, v.position.x), std::max(b.hi.y, v.position.y), std::max(b.hi.z, v.position.z)};
-  }
-  return b;
-}
-
-double signedVolume(const Mesh& mesh) {
-  double volume = 0;
-  for (const auto& t : mesh.triangles) {
-    const Vec3 a = mesh.vertices[t[0]].position, b = mesh.vertices[t[1]].position,
-               c = mesh.vertices[t[2]].position;
-    volume += dot(a, cross(b, c));
-  }
-  return volume / 6;
 }
 
 }  // namespace mediagen

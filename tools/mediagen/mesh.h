@@ -36,8 +36,6 @@ struct Mesh {
 // ---- Placing a part -----------------------------------------------------------------------
 
 void translate(Mesh& mesh, Vec3 offset);
-// Scales by s (normals follow the inverse transpose; a mirroring scale keeps the front faces).
-void scale(Mesh& mesh, Vec3 s);
 void rotateX(Mesh& mesh, double angle);
 void rotateY(Mesh& mesh, double angle);
 void rotateZ(Mesh& mesh, double angle);
@@ -64,7 +62,6 @@ class Profile {
   std::vector<Sample> sample(double tolerance, double maxStep) const;
   // The curve as a dense polyline, points about `step` apart.
   std::vector<Vec2> polyline(double step) const;
-  double topHeight() const;
 
  private:
   struct Key {
@@ -109,14 +106,5 @@ using UvProjection = std::function<Vec2(Vec3 position, Vec3 normal)>;
 // simplified); vertices moved onto the surface, normals from the gradient.
 Mesh polygonise(const Sdf& sdf, Vec3 lo, Vec3 hi, double cell, const UvProjection& uv,
                 double maxError);
-
-// ---- Checks ------------------------------------------------------------------------------
-
-struct Bounds {
-  Vec3 lo, hi;
-};
-Bounds bounds(const Mesh& mesh);
-// Volume enclosed by the front faces: positive when they face outwards.
-double signedVolume(const Mesh& mesh);
 
 }  // namespace mediagen

@@ -14,8 +14,6 @@ double ellipsoid(Vec3 p, Vec3 centre, Vec3 radii) {
   return k1 > 0 ? k0 * (k0 - 1) / k1 : -std::min({radii.x, radii.y, radii.z});
 }
 
-double capsule(Vec3 p, Vec3 a, Vec3 b, double radius) { return roundCone(p, a, b, radius, radius); }
-
 double roundCone(Vec3 p, Vec3 a, Vec3 b, double ra, double rb) {
   const Vec3 ab = b - a;
   const double t = clamp01(dot(p - a, ab) / dot(ab, ab));

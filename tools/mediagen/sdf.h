@@ -11,7 +11,6 @@ namespace mediagen::sdf {
 
 double sphere(Vec3 p, Vec3 centre, double radius);
 double ellipsoid(Vec3 p, Vec3 centre, Vec3 radii);  // approximate, good near the surface
-double capsule(Vec3 p, Vec3 a, Vec3 b, double radius);
 // A cone between two spheres, radius ra at a and rb at b.
 double roundCone(Vec3 p, Vec3 a, Vec3 b, double ra, double rb);
 double box(Vec3 p, Vec3 centre, Vec3 halfSize);
