@@ -353,6 +353,8 @@ void Engine::generateCaptures() {
       for (; *targets >= 0; ++targets)
         if (enemy & bit(*targets)) list.capture(sq, *targets, Capture);
     } else {
+      const Bitboard lines = (kind == Rook ? 0 : geometry.bishopLines[sq]) | (kind == Bishop ? 0 : geometry.rookLines[sq]);
+      if (!(lines & enemy)) continue;
       const int* dirs = kind == Bishop ? bitboards::bishopDirections : bitboards::rookDirections;
       static constexpr int queenDirections[8] = {0, 1, 2, 3, 4, 5, 6, 7};
       const int count = kind == Queen ? 8 : 4;

@@ -17,7 +17,7 @@ namespace {
 using bitboards::Bitboard;
 using bitboards::geometry;
 constexpr int W = int(Side::White), B = int(Side::Black);
-constexpr int PawnCacheBits = 12;
+constexpr int PawnCacheBits = 14;
 
 // The rows of the rearmost pawn of each side on each file slot (slots 0 and 9 are sentinels):
 // for White the highest row, 0 if none; for Black the lowest row, 7 if none.
