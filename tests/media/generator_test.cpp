@@ -8,6 +8,8 @@
 #include <map>
 #include <string>
 
+#include <unistd.h>
+
 #include "tests/media/media_test_support.h"
 
 namespace korvelan::mediatest {
@@ -41,8 +43,12 @@ int runGenerator(const std::string& arguments) {
 class Generator : public testing::Test {
  protected:
   void SetUp() override {
-    scratch_ = fs::temp_directory_path() / ("korvelan-mediagen-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // Named after this process, so that runs of other build folders never share it.
+    std::string name = "korvelan-mediagen-";
+    name += std::to_string(::getpid());
+    name += '-';
+    name += ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    scratch_ = fs::temp_directory_path() / name;
     fs::remove_all(scratch_);
     fs::create_directories(scratch_);
   }
