@@ -54,17 +54,21 @@ Bitmap readBmp(const std::filesystem::path& path) {
   return bmp;
 }
 
-Bitmap texture(const char* name) { return readBmp(mediaDir / "textures" / name); }
+Bitmap texture(const char* name) {
+  return readBmp(mediaDir / "textures" / name);
+}
 
-bool powerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+bool powerOfTwo(int n) {
+  return n > 0 && (n & (n - 1)) == 0;
+}
 
 double colourDistance(const Bitmap& a, const Bitmap& b) {
   return std::hypot(a.meanRed - b.meanRed, a.meanGreen - b.meanGreen, a.meanBlue - b.meanBlue);
 }
 
 TEST(Textures, AreTwentyFourBitPowerOfTwoBitmapsWithDetail) {
-  for (const char* name : {"bois1.bmp", "bois2.bmp", "bois3.bmp", "bois4.bmp", "mat1.bmp", "mat2.bmp",
-                           "mat3.bmp", "mat4.bmp", "marbre.bmp", "ciel.bmp"}) {
+  for (const char* name : {"bois1.bmp", "bois2.bmp", "bois3.bmp", "bois4.bmp", "mat1.bmp",
+                           "mat2.bmp", "mat3.bmp", "mat4.bmp", "marbre.bmp", "ciel.bmp"}) {
     SCOPED_TRACE(name);
     const Bitmap t = texture(name);
     EXPECT_TRUE(powerOfTwo(t.width)) << t.width;
@@ -79,9 +83,11 @@ TEST(Textures, LightAndDarkDifferAsTheirNamesSay) {
     const char *light, *dark;
   } pairs[] = {{"bois1.bmp", "bois2.bmp"}, {"bois3.bmp", "bois4.bmp"}, {"mat1.bmp", "mat2.bmp"}};
   for (const auto& p : pairs) {
-    EXPECT_GT(texture(p.light).luminance(), texture(p.dark).luminance() + 60) << p.light << " vs " << p.dark;
+    EXPECT_GT(texture(p.light).luminance(), texture(p.dark).luminance() + 60)
+        << p.light << " vs " << p.dark;
   }
-  EXPECT_GT(colourDistance(texture("bois1.bmp"), texture("bois3.bmp")), 10) << "set 2 has woods of its own";
+  EXPECT_GT(colourDistance(texture("bois1.bmp"), texture("bois3.bmp")), 10)
+      << "set 2 has woods of its own";
   EXPECT_GT(colourDistance(texture("bois2.bmp"), texture("bois4.bmp")), 10);
 }
 
@@ -104,7 +110,8 @@ TEST(Textures, MarkedSquaresStandOutFromUnmarkedOnes) {
     }
     EXPECT_GT(rim / marked.width, 200);
   }
-  EXPECT_GT(colourDistance(texture("mat3.bmp"), texture("mat4.bmp")), 25) << "the two marks stay apart";
+  EXPECT_GT(colourDistance(texture("mat3.bmp"), texture("mat4.bmp")), 25)
+      << "the two marks stay apart";
 }
 
 TEST(Resources, SplashIsA400By277Bitmap) {
@@ -115,7 +122,8 @@ TEST(Resources, SplashIsA400By277Bitmap) {
 }
 
 TEST(Resources, IconsArePngsOfTheirSizeWithAlpha) {
-  for (const auto& [file, size] : {std::pair{"korvelan2.png", 256u}, std::pair{"korvelan2-64.png", 64u}}) {
+  for (const auto& [file, size] :
+       {std::pair{"korvelan2.png", 256u}, std::pair{"korvelan2-64.png", 64u}}) {
     SCOPED_TRACE(file);
     const std::vector<uint8_t> b = readBytes(resourcesDir / file);
     ASSERT_GT(b.size(), 33u);

@@ -16,7 +16,9 @@
 namespace korvelan::mediatest {
 namespace {
 
-std::vector<uint8_t> demoBytes() { return readBytes(mediaDir / "demo.dat"); }
+std::vector<uint8_t> demoBytes() {
+  return readBytes(mediaDir / "demo.dat");
+}
 
 std::vector<std::string> demoTexts() {
   const std::vector<uint8_t> b = demoBytes();
@@ -46,7 +48,8 @@ TEST(DemoGame, HeaderAndRecordsFollowTheSavedGameLayout) {
     SCOPED_TRACE("record at " + std::to_string(at));
     EXPECT_TRUE(b[at] >= 'a' && b[at] <= 'h' && b[at + 1] >= '1' && b[at + 1] <= '8');
     EXPECT_TRUE(b[at + 2] >= 'a' && b[at + 2] <= 'h' && b[at + 3] >= '1' && b[at + 3] <= '8');
-    EXPECT_TRUE(b[at + 4] == 0 || std::strchr("nbrq", b[at + 4])) << "a promotion letter or padding";
+    EXPECT_TRUE(b[at + 4] == 0 || std::strchr("nbrq", b[at + 4]))
+        << "a promotion letter or padding";
     EXPECT_EQ(b[at + 5], 0) << "every record keeps a zero byte";
   }
 }

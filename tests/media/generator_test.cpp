@@ -2,13 +2,12 @@
 // with each other and with the media of this build, and the resources kept in the tree are
 // exactly what it draws.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <future>
 #include <map>
 #include <string>
-
-#include <unistd.h>
 
 #include "tests/media/media_test_support.h"
 
@@ -21,7 +20,8 @@ namespace fs = std::filesystem;
 std::map<std::string, std::vector<uint8_t>> filesBelow(const fs::path& root) {
   std::map<std::string, std::vector<uint8_t>> files;
   for (const auto& entry : fs::recursive_directory_iterator(root))
-    if (entry.is_regular_file()) files[fs::relative(entry.path(), root).generic_string()] = readBytes(entry.path());
+    if (entry.is_regular_file())
+      files[fs::relative(entry.path(), root).generic_string()] = readBytes(entry.path());
   return files;
 }
 

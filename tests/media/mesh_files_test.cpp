@@ -84,7 +84,9 @@ class LoadedMesh {
   const aiScene* scene_ = nullptr;
 };
 
-void PrintTo(const MeshCase& c, std::ostream* out) { *out << c.file; }
+void PrintTo(const MeshCase& c, std::ostream* out) {
+  *out << c.file;
+}
 
 class MeshFile : public testing::TestWithParam<MeshCase> {};
 
@@ -102,7 +104,8 @@ TEST_P(MeshFile, LoadsAsOneTexturedTriangleMeshWithUnitNormals) {
   for (unsigned i = 0; i < mesh.mNumFaces; ++i) ASSERT_EQ(mesh.mFaces[i].mNumIndices, 3u);
   for (unsigned i = 0; i < mesh.mNumVertices; ++i) {
     ASSERT_NEAR(mesh.mNormals[i].Length(), 1.0f, 1e-3f) << c.file << " vertex " << i;
-    ASSERT_TRUE(std::isfinite(mesh.mTextureCoords[0][i].x) && std::isfinite(mesh.mTextureCoords[0][i].y));
+    ASSERT_TRUE(std::isfinite(mesh.mTextureCoords[0][i].x) &&
+                std::isfinite(mesh.mTextureCoords[0][i].y));
   }
 }
 
@@ -149,7 +152,9 @@ TEST_P(MeshFile, FrontFacesAgreeWithTheNormalsAndFaceOutwards) {
 INSTANTIATE_TEST_SUITE_P(MediaSet, MeshFile, testing::ValuesIn(Meshes),
                          [](const testing::TestParamInfo<MeshCase>& info) {
                            std::string name = info.param.file;
-                           std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(ch); }, '_');
+                           std::replace_if(
+                               name.begin(), name.end(), [](char ch) { return !std::isalnum(ch); },
+                               '_');
                            return name;
                          });
 
@@ -196,7 +201,8 @@ TEST(Pieces, StandOnTheBoardCentredOnTheirSquareAndFitIt) {
 TEST(Pieces, HeightsRankFromKingDownToPawn) {
   for (const char* set : {"modele1/", "modele2/"}) {
     std::map<std::string, double> height;
-    for (const char* name : PieceNames) height[name] = shapeOf(std::string(set) + name + ".x").height;
+    for (const char* name : PieceNames)
+      height[name] = shapeOf(std::string(set) + name + ".x").height;
     SCOPED_TRACE(set);
     EXPECT_GT(height["roi"], 4.6);
     EXPECT_LT(height["roi"], 5.4);
@@ -220,7 +226,8 @@ TEST(Pieces, KnightsLookTowardsPlusZ) {
 TEST(Pieces, TheTwoSetsAreDifferentModels) {
   for (const char* name : PieceNames) {
     const std::string piece = std::string(name) + ".x";
-    EXPECT_NE(readBytes(mediaDir / "modele1" / piece), readBytes(mediaDir / "modele2" / piece)) << name;
+    EXPECT_NE(readBytes(mediaDir / "modele1" / piece), readBytes(mediaDir / "modele2" / piece))
+        << name;
   }
 }
 
@@ -242,7 +249,8 @@ TEST(Square, CoversThreeByThreeWithItsTopFaceAtZero) {
   const aiMesh& m = loaded.mesh();
   for (unsigned i = 0; i < m.mNumFaces; ++i) {
     const aiFace& f = m.mFaces[i];
-    const aiVector3D facing = (loaded.vertex(f, 1) - loaded.vertex(f, 0)) ^ (loaded.vertex(f, 2) - loaded.vertex(f, 0));
+    const aiVector3D facing =
+        (loaded.vertex(f, 1) - loaded.vertex(f, 0)) ^ (loaded.vertex(f, 2) - loaded.vertex(f, 0));
     if (facing.y <= 0 || std::abs(loaded.vertex(f, 0).y) > 1e-4f) continue;
     top += facing.Length() / 2;
     for (int k = 0; k < 3; ++k) {

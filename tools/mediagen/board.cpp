@@ -13,9 +13,12 @@ void boxMapping(Mesh& mesh, double scale) {
   for (auto& v : mesh.vertices) {
     const Vec3 p = v.position, n = v.normal;
     const double ax = std::abs(n.x), ay = std::abs(n.y), az = std::abs(n.z);
-    if (ay >= ax && ay >= az) v.uv = {p.x * scale, -p.z * scale};
-    else if (ax >= az) v.uv = {p.z * scale, -p.y * scale};
-    else v.uv = {p.x * scale, -p.y * scale};
+    if (ay >= ax && ay >= az)
+      v.uv = {p.x * scale, -p.z * scale};
+    else if (ax >= az)
+      v.uv = {p.z * scale, -p.y * scale};
+    else
+      v.uv = {p.x * scale, -p.y * scale};
   }
 }
 
@@ -26,7 +29,8 @@ Mesh squareTile() {
   const std::vector<Vec2> square = {{-half, -half}, {half, -half}, {half, half}, {-half, half}};
   Mesh m = extrude(square, -thickness, 0, bevel, 1);
   rotateX(m, -Pi / 2);  // the outline's plane becomes the x-z plane, the top at y = 0
-  for (auto& v : m.vertices) v.uv = {(v.position.x + half) / (2 * half), (half - v.position.z) / (2 * half)};
+  for (auto& v : m.vertices)
+    v.uv = {(v.position.x + half) / (2 * half), (half - v.position.z) / (2 * half)};
   return m;
 }
 

@@ -121,7 +121,8 @@ double textDistance(std::string_view text, Vec2 p) {
     const Glyph* g = find(c);
     if (!g) continue;
     // Only the glyphs near the point matter.
-    if (p.x > x - 1.0 && p.x < x + g->width + 1.0) d = std::min(d, glyph(c, g->width, {p.x - x, p.y}));
+    if (p.x > x - 1.0 && p.x < x + g->width + 1.0)
+      d = std::min(d, glyph(c, g->width, {p.x - x, p.y}));
     x += g->width + Spacing;
   }
   return d;

@@ -6,7 +6,9 @@
 namespace mediagen {
 namespace {
 
-uint8_t byteOf(double v) { return uint8_t(std::lround(clamp01(v) * 255)); }
+uint8_t byteOf(double v) {
+  return uint8_t(std::lround(clamp01(v) * 255));
+}
 
 void put32be(Bytes& out, uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
@@ -113,8 +115,8 @@ Bytes png(const Image& image) {
   Bytes header;
   put32be(header, uint32_t(image.width));
   put32be(header, uint32_t(image.height));
-  header.push_back(8);                  // bits per channel
-  header.push_back(hasAlpha ? 6 : 2);   // RGBA or RGB
+  header.push_back(8);                 // bits per channel
+  header.push_back(hasAlpha ? 6 : 2);  // RGBA or RGB
   header.push_back(0);
   header.push_back(0);
   header.push_back(0);

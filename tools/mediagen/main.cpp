@@ -32,7 +32,8 @@ static bool writeAll(const fs::path& root, const std::vector<mediagen::MediaFile
 int main(int argc, char** argv) {
   const bool resources = argc == 3 && std::string_view(argv[1]) == "--resources";
   if (!(argc == 2 && argv[1][0] != '-') && !resources) {
-    std::fprintf(stderr, "usage: korvelan2-mediagen OUTPUT\n       korvelan2-mediagen --resources OUTPUT\n");
+    std::fprintf(
+        stderr, "usage: korvelan2-mediagen OUTPUT\n       korvelan2-mediagen --resources OUTPUT\n");
     return 2;
   }
   const fs::path root = argv[argc - 1];

@@ -17,7 +17,9 @@ namespace {
 
 using Task = std::pair<std::string, std::function<Bytes()>>;
 
-Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes text(const std::string& s) {
+  return Bytes(s.begin(), s.end());
+}
 
 Material wood(const char* texture) {
   Material m;
@@ -39,7 +41,8 @@ std::vector<MediaFile> run(const std::vector<Task>& tasks) {
   std::vector<std::future<Bytes>> results;
   for (const auto& task : tasks) results.push_back(std::async(std::launch::async, task.second));
   std::vector<MediaFile> files;
-  for (std::size_t i = 0; i < tasks.size(); ++i) files.push_back({tasks[i].first, results[i].get()});
+  for (std::size_t i = 0; i < tasks.size(); ++i)
+    files.push_back({tasks[i].first, results[i].get()});
   return files;
 }
 
@@ -51,19 +54,30 @@ std::vector<MediaFile> gameMedia() {
     Piece piece;
     const char* name;
   };
-  constexpr PieceFile pieceFiles[] = {{Piece::King, "roi"},     {Piece::Queen, "reine"},
-                                      {Piece::Rook, "tour"},    {Piece::Knight, "cavalier"},
-                                      {Piece::Bishop, "fou"},   {Piece::Pawn, "pion"}};
+  constexpr PieceFile pieceFiles[] = {{Piece::King, "roi"},   {Piece::Queen, "reine"},
+                                      {Piece::Rook, "tour"},  {Piece::Knight, "cavalier"},
+                                      {Piece::Bishop, "fou"}, {Piece::Pawn, "pion"}};
   for (const PieceFile& f : pieceFiles) {
-    tasks.push_back({std::string("modele1/") + f.name + ".x",
-                     [f] { return text(xFileText(f.name, classicPiece(f.piece), wood("textures/bois1.bmp"))); }});
-    tasks.push_back({std::string("modele2/") + f.name + ".x",
-                     [f] { return text(xFileText(f.name, modernPiece(f.piece), wood("textures/bois3.bmp"))); }});
+    tasks.push_back({std::string("modele1/") + f.name + ".x", [f] {
+                       return text(
+                           xFileText(f.name, classicPiece(f.piece), wood("textures/bois1.bmp")));
+                     }});
+    tasks.push_back({std::string("modele2/") + f.name + ".x", [f] {
+                       return text(
+                           xFileText(f.name, modernPiece(f.piece), wood("textures/bois3.bmp")));
+                     }});
   }
-  tasks.push_back({"modele1/caseb.x", [] { return text(xFileText("caseb", squareTile(), plain("textures/mat1.bmp"))); }});
-  tasks.push_back({"modele1/plateau.x", [] { return text(xFileText("plateau", boardFrame(), plain("textures/mat1.bmp"))); }});
-  tasks.push_back({"modele1/ciel.x", [] { return text(xFileText("ciel", skyDome(), plain("textures/ciel.bmp"))); }});
-  tasks.push_back({"modele1/korvelan.x", [] { return text(xFileText("korvelan", titleLetters(), wood("textures/marbre.bmp"))); }});
+  tasks.push_back({"modele1/caseb.x", [] {
+                     return text(xFileText("caseb", squareTile(), plain("textures/mat1.bmp")));
+                   }});
+  tasks.push_back({"modele1/plateau.x", [] {
+                     return text(xFileText("plateau", boardFrame(), plain("textures/mat1.bmp")));
+                   }});
+  tasks.push_back({"modele1/ciel.x",
+                   [] { return text(xFileText("ciel", skyDome(), plain("textures/ciel.bmp"))); }});
+  tasks.push_back(
+      {"modele1/korvelan.x",
+       [] { return text(xFileText("korvelan", titleLetters(), wood("textures/marbre.bmp"))); }});
 
   tasks.push_back({"textures/bois1.bmp", [] { return bmp24(lightWood()); }});
   tasks.push_back({"textures/bois2.bmp", [] { return bmp24(darkWood()); }});

@@ -1,11 +1,11 @@
 #include "mesh.h"
 
-#include "simplify.h"
-
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <functional>
+
+#include "simplify.h"
 
 namespace mediagen {
 
@@ -39,7 +39,8 @@ void Mesh::addQuad(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
 void Mesh::append(const Mesh& other) {
   const auto base = uint32_t(vertices.size());
   vertices.insert(vertices.end(), other.vertices.begin(), other.vertices.end());
-  for (const auto& t : other.triangles) triangles.push_back({t[0] + base, t[1] + base, t[2] + base});
+  for (const auto& t : other.triangles)
+    triangles.push_back({t[0] + base, t[1] + base, t[2] + base});
 }
 
 // ---- Placing a part -----------------------------------------------------------------------
@@ -56,9 +57,15 @@ static void rotateAll(Mesh& mesh, double angle, Rotate rotate) {
   }
 }
 
-void rotateX(Mesh& mesh, double angle) { rotateAll(mesh, angle, [](Vec3 p, double a) { return rotateX(p, a); }); }
-void rotateY(Mesh& mesh, double angle) { rotateAll(mesh, angle, [](Vec3 p, double a) { return rotateY(p, a); }); }
-void rotateZ(Mesh& mesh, double angle) { rotateAll(mesh, angle, [](Vec3 p, double a) { return rotateZ(p, a); }); }
+void rotateX(Mesh& mesh, double angle) {
+  rotateAll(mesh, angle, [](Vec3 p, double a) { return rotateX(p, a); });
+}
+void rotateY(Mesh& mesh, double angle) {
+  rotateAll(mesh, angle, [](Vec3 p, double a) { return rotateY(p, a); });
+}
+void rotateZ(Mesh& mesh, double angle) {
+  rotateAll(mesh, angle, [](Vec3 p, double a) { return rotateZ(p, a); });
+}
 
 // ---- Profiles -----------------------------------------------------------------------------
 
@@ -115,7 +122,9 @@ std::vector<Vec2> Profile::curve(double step, std::vector<std::size_t>* corners)
   return out;
 }
 
-std::vector<Vec2> Profile::polyline(double step) const { return curve(step, nullptr); }
+std::vector<Vec2> Profile::polyline(double step) const {
+  return curve(step, nullptr);
+}
 
 std::vector<Profile::Sample> Profile::sample(double tolerance, double maxStep) const {
   // A dense curve first, with the indices of its corners.
@@ -297,8 +306,10 @@ Mesh extrude(const std::vector<Vec2>& polygon, double z0, double z1, double cham
     const auto base = uint32_t(mesh.vertices.size());
     for (Vec2 p : outline) mesh.add({at(p, z), nrm, boxUv(at(p, z), nrm, uvScale)});
     for (const auto& t : triangulate(outline)) {
-      if (front) mesh.addTriangle(base + t[0], base + t[2], base + t[1]);
-      else mesh.addTriangle(base + t[0], base + t[1], base + t[2]);
+      if (front)
+        mesh.addTriangle(base + t[0], base + t[2], base + t[1]);
+      else
+        mesh.addTriangle(base + t[0], base + t[1], base + t[2]);
     }
   };
 
@@ -370,7 +381,8 @@ Mesh polygonise(const Sdf& sdf, Vec3 lo, Vec3 hi, double cell, const UvProjectio
         float nearest = 0;
         bool far = true;
         for (int c = 0; c < 8 && far; ++c) {
-          const float v = coarse[coarseIndex(ci + (c & 1), cj + ((c >> 1) & 1), ck + ((c >> 2) & 1))];
+          const float v =
+              coarse[coarseIndex(ci + (c & 1), cj + ((c >> 1) & 1), ck + ((c >> 2) & 1))];
           if (c == 0) nearest = v;
           far = std::abs(v) > band && (v < 0) == (nearest < 0);
         }
@@ -446,8 +458,10 @@ Mesh polygonise(const Sdf& sdf, Vec3 lo, Vec3 hi, double cell, const UvProjectio
             v[m] = uint32_t(id);
           }
           if (!complete) continue;
-          if (in) quad(v[0], v[1], v[2], v[3]);
-          else quad(v[0], v[3], v[2], v[1]);
+          if (in)
+            quad(v[0], v[1], v[2], v[3]);
+          else
+            quad(v[0], v[3], v[2], v[1]);
         }
       }
 

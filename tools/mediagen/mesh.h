@@ -53,7 +53,7 @@ class Profile {
   Profile& arc(double cr, double cy, double radius, double a0, double a1);
 
   struct Sample {
-    Vec2 point;                     // (r, y)
+    Vec2 point;                      // (r, y)
     Vec2 normalBefore, normalAfter;  // outward normals either side; they differ at a corner
     bool corner;
   };
@@ -73,12 +73,12 @@ class Profile {
 };
 
 struct LatheStyle {
-  int segments = 48;     // steps round the axis
+  int segments = 48;         // steps round the axis
   double tolerance = 0.002;  // how far the facets may stray from the profile curve
   double maxStep = 0.25;     // longest step between profile samples
-  int uRepeat = 1;       // texture repeats round the axis
-  double vLength = 3.0;  // profile length covered by one texture height
-  bool faceted = false;  // flat facets instead of a smooth surface
+  int uRepeat = 1;           // texture repeats round the axis
+  double vLength = 3.0;      // profile length covered by one texture height
+  bool faceted = false;      // flat facets instead of a smooth surface
 };
 
 Mesh lathe(const Profile& profile, const LatheStyle& style);

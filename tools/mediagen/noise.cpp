@@ -17,7 +17,9 @@ uint32_t hash(uint32_t seed, int32_t x, int32_t y) {
 double valueNoise(uint32_t seed, double u, double v, int periodU, int periodV) {
   const double x = u * periodU, y = v * periodV;
   const double fx = std::floor(x), fy = std::floor(y);
-  const auto wrap = [](double i, int period) { return int32_t(((long(i) % period) + period) % period); };
+  const auto wrap = [](double i, int period) {
+    return int32_t(((long(i) % period) + period) % period);
+  };
   const int32_t x0 = wrap(fx, periodU), x1 = wrap(fx + 1, periodU);
   const int32_t y0 = wrap(fy, periodV), y1 = wrap(fy + 1, periodV);
   const auto fade = [](double t) { return t * t * t * (t * (t * 6 - 15) + 10); };

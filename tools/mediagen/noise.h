@@ -7,7 +7,9 @@ namespace mediagen {
 
 // A well-mixed 32-bit hash of the seed and two lattice coordinates.
 uint32_t hash(uint32_t seed, int32_t x, int32_t y);
-inline double hash01(uint32_t seed, int32_t x, int32_t y) { return hash(seed, x, y) / 4294967296.0; }
+inline double hash01(uint32_t seed, int32_t x, int32_t y) {
+  return hash(seed, x, y) / 4294967296.0;
+}
 
 // Value noise on a lattice of periodU × periodV cells over the unit square, in 0..1; it
 // repeats with period 1 in u and v, so the pictures made from it tile seamlessly.

@@ -42,9 +42,13 @@ void foot(Profile& p, double R, double stemRadius) {
 // closed on every side but the bottom.
 Mesh ringSector(double r0, double r1, double y0, double y1, double a0, double a1, int steps) {
   Mesh m;
-  const auto point = [](double r, double y, double a) { return Vec3{r * std::cos(a), y, r * std::sin(a)}; };
+  const auto point = [](double r, double y, double a) {
+    return Vec3{r * std::cos(a), y, r * std::sin(a)};
+  };
   const auto radial = [](double a) { return Vec3{std::cos(a), 0, std::sin(a)}; };
-  const auto uvOf = [&](Vec3 p) { return Vec2{std::atan2(p.z, p.x) / (2 * Pi) * 3, -p.y / GrainLength}; };
+  const auto uvOf = [&](Vec3 p) {
+    return Vec2{std::atan2(p.z, p.x) / (2 * Pi) * 3, -p.y / GrainLength};
+  };
   const auto add = [&](Vec3 p, Vec3 n) { return m.add({p, n, uvOf(p)}); };
   for (int i = 0; i < steps; ++i) {
     const double a = a0 + (a1 - a0) * i / steps, b = a0 + (a1 - a0) * (i + 1) / steps;
@@ -99,8 +103,8 @@ Mesh king() {
   knob.corner(0, 4.10).corner(0.19, 4.10).smooth(0.21, 4.18).smooth(0.17, 4.26).corner(0, 4.30);
   m.append(lathe(knob, turned()));
   const double w = 0.12, arm = 0.35, y0 = 4.24, y1 = 5.0, a0 = 4.52, a1 = 4.76;
-  const std::vector<Vec2> cross = {{-w, y0}, {w, y0},   {w, a0},    {arm, a0}, {arm, a1}, {w, a1},
-                                   {w, y1},  {-w, y1},  {-w, a1},  {-arm, a1}, {-arm, a0}, {-w, a0}};
+  const std::vector<Vec2> cross = {{-w, y0}, {w, y0},  {w, a0},  {arm, a0},  {arm, a1},  {w, a1},
+                                   {w, y1},  {-w, y1}, {-w, a1}, {-arm, a1}, {-arm, a0}, {-w, a0}};
   m.append(extrude(cross, -0.11, 0.11, 0.035, 1 / GrainLength));
   return m;
 }
@@ -182,7 +186,8 @@ Mesh rook() {
   const double gap = 0.36;  // radians
   for (int i = 0; i < merlons; ++i) {
     const double a = 2 * Pi * i / merlons + Pi / merlons;
-    m.append(ringSector(inner, outer, rim - 0.01, top, a + gap / 2, a + 2 * Pi / merlons - gap / 2, 8));
+    m.append(
+        ringSector(inner, outer, rim - 0.01, top, a + gap / 2, a + 2 * Pi / merlons - gap / 2, 8));
   }
   return m;
 }
@@ -255,13 +260,13 @@ Mesh pawn() {
 // rounded, with cheeks, eyes, nostrils, mouth, ears and a tufted mane.
 double horse(Vec3 q) {
   static const std::vector<Vec2> outline = {
-      {-0.62, 0.70}, {0.62, 0.70},  {0.68, 1.05},  {0.80, 1.45},  {0.78, 1.80},  {0.62, 2.05},
-      {0.75, 2.12},  {1.05, 2.12},  {1.30, 2.20},  {1.42, 2.38},  {1.44, 2.62},  {1.32, 2.80},
-      {0.96, 3.08},  {0.62, 3.36},  {0.40, 3.47},  {0.15, 3.42},  {-0.10, 3.22}, {-0.35, 2.85},
+      {-0.62, 0.70}, {0.62, 0.70},  {0.68, 1.05},  {0.80, 1.45}, {0.78, 1.80},  {0.62, 2.05},
+      {0.75, 2.12},  {1.05, 2.12},  {1.30, 2.20},  {1.42, 2.38}, {1.44, 2.62},  {1.32, 2.80},
+      {0.96, 3.08},  {0.62, 3.36},  {0.40, 3.47},  {0.15, 3.42}, {-0.10, 3.22}, {-0.35, 2.85},
       {-0.55, 2.35}, {-0.68, 1.80}, {-0.72, 1.25}, {-0.70, 0.90}};
   // Back line of the neck, where the mane grows: from behind the ears down to the base.
   static const std::vector<Vec3> maneLine = {
-      {0, 3.38, 0.10}, {0, 3.18, -0.12}, {0, 2.95, -0.28}, {0, 2.70, -0.42}, {0, 2.45, -0.53},
+      {0, 3.38, 0.10},  {0, 3.18, -0.12}, {0, 2.95, -0.28}, {0, 2.70, -0.42}, {0, 2.45, -0.53},
       {0, 2.20, -0.61}, {0, 1.95, -0.67}, {0, 1.70, -0.71}, {0, 1.45, -0.73}, {0, 1.20, -0.74}};
 
   const Vec2 side{q.z, q.y};
@@ -276,7 +281,8 @@ double horse(Vec3 q) {
   d = sdf::smoothUnion(d, sdf::ellipsoid(q, {0, 2.48, 0.62}, {0.46, 0.36, 0.42}), 0.15);
   // Ears, a forelock and the mane: locks that start full and thin out down the neck.
   for (double sx : {-1.0, 1.0}) {
-    d = sdf::smoothUnion(d, sdf::roundCone(q, {0.16 * sx, 3.33, 0.30}, {0.19 * sx, 3.78, 0.20}, 0.10, 0.025), 0.08);
+    d = sdf::smoothUnion(
+        d, sdf::roundCone(q, {0.16 * sx, 3.33, 0.30}, {0.19 * sx, 3.78, 0.20}, 0.10, 0.025), 0.08);
   }
   d = sdf::smoothUnion(d, sdf::ellipsoid(q, {0, 3.42, 0.44}, {0.12, 0.08, 0.14}), 0.06);
   const Vec3 flat{q.x * 1.5, q.y, q.z};
@@ -309,12 +315,18 @@ Mesh knight() {
 
 Mesh classicPiece(Piece piece) {
   switch (piece) {
-    case Piece::King: return king();
-    case Piece::Queen: return queen();
-    case Piece::Rook: return rook();
-    case Piece::Knight: return knight();
-    case Piece::Bishop: return bishop();
-    case Piece::Pawn: return pawn();
+    case Piece::King:
+      return king();
+    case Piece::Queen:
+      return queen();
+    case Piece::Rook:
+      return rook();
+    case Piece::Knight:
+      return knight();
+    case Piece::Bishop:
+      return bishop();
+    case Piece::Pawn:
+      return pawn();
   }
   return {};
 }

@@ -47,7 +47,12 @@ void plinth(Profile& p, double R) {
 Mesh pawn() {
   Profile p;
   plinth(p, 0.95);
-  p.corner(0.56, 0.40).corner(0.36, 1.30).corner(0.58, 1.36).corner(0.58, 1.46).corner(0.30, 1.52).corner(0, 1.52);
+  p.corner(0.56, 0.40)
+      .corner(0.36, 1.30)
+      .corner(0.58, 1.36)
+      .corner(0.58, 1.46)
+      .corner(0.30, 1.52)
+      .corner(0, 1.52);
   Mesh m = octagonal(p);
   m.append(ball(1.92, 0.46, 0.47));
   return m;
@@ -58,8 +63,15 @@ Mesh rook() {
   // Radii here reach the corners, half sides are radius / sqrt(2).
   constexpr double top = 1.34, y0 = 2.58, y1 = 3.02;
   Profile p;
-  p.corner(0, 0).corner(1.42, 0).corner(1.42, 0.22).corner(1.22, 0.36).corner(1.12, 0.38)
-      .corner(1.00, 2.18).corner(top, 2.34).corner(top, y0).corner(0, y0);
+  p.corner(0, 0)
+      .corner(1.42, 0)
+      .corner(1.42, 0.22)
+      .corner(1.22, 0.36)
+      .corner(1.12, 0.38)
+      .corner(1.00, 2.18)
+      .corner(top, 2.34)
+      .corner(top, y0)
+      .corner(0, y0);
   Mesh m = lathe(p, facets(4));
   rotateY(m, Pi / 4);
   // Battlements: a merlon on each corner and one in the middle of each side.
@@ -81,8 +93,8 @@ Mesh knight() {
   // The head in profile (forward, up), looking towards +z: neck, chest, jaw, muzzle, brow,
   // ears and the stepped mane.
   const std::vector<Vec2> head = {
-      {-0.60, 0.55}, {0.58, 0.55}, {0.72, 1.35}, {0.55, 1.95}, {1.30, 2.05}, {1.45, 2.30},
-      {1.40, 2.60}, {0.75, 3.10},  {0.52, 3.30}, {0.42, 3.62}, {0.24, 3.30}, {0.08, 3.30},
+      {-0.60, 0.55}, {0.58, 0.55},  {0.72, 1.35},  {0.55, 1.95},  {1.30, 2.05},  {1.45, 2.30},
+      {1.40, 2.60},  {0.75, 3.10},  {0.52, 3.30},  {0.42, 3.62},  {0.24, 3.30},  {0.08, 3.30},
       {-0.14, 3.10}, {-0.30, 3.02}, {-0.34, 2.80}, {-0.52, 2.66}, {-0.56, 2.40}, {-0.72, 2.20},
       {-0.74, 1.90}, {-0.80, 1.60}, {-0.72, 1.20}};
   Mesh h = extrude(head, -0.36, 0.36, 0.08, 1 / GrainLength);
@@ -99,12 +111,22 @@ Mesh knight() {
 Mesh bishop() {
   Profile p;
   plinth(p, 1.08);
-  p.corner(0.60, 0.40).corner(0.40, 2.05).corner(0.64, 2.12).corner(0.64, 2.24).corner(0.34, 2.30).corner(0, 2.30);
+  p.corner(0.60, 0.40)
+      .corner(0.40, 2.05)
+      .corner(0.64, 2.12)
+      .corner(0.64, 2.24)
+      .corner(0.34, 2.30)
+      .corner(0, 2.30);
   Mesh m = octagonal(p);
   // A faceted spindle rising to a point, with a small bead on the tip.
   Profile spindle;
-  spindle.corner(0, 2.25).corner(0.34, 2.25).corner(0.56, 2.62).corner(0.56, 2.92).corner(0.34, 3.30)
-      .corner(0.06, 3.62).corner(0, 3.64);
+  spindle.corner(0, 2.25)
+      .corner(0.34, 2.25)
+      .corner(0.56, 2.62)
+      .corner(0.56, 2.92)
+      .corner(0.34, 3.30)
+      .corner(0.06, 3.62)
+      .corner(0, 3.64);
   m.append(octagonal(spindle));
   Profile bead;
   bead.corner(0, 3.56).corner(0.09, 3.62).corner(0.09, 3.70).corner(0, 3.76);
@@ -115,8 +137,16 @@ Mesh bishop() {
 Mesh queen() {
   Profile p;
   plinth(p, 1.16);
-  p.corner(0.64, 0.40).corner(0.42, 2.45).corner(0.68, 2.52).corner(0.68, 2.64).corner(0.44, 2.70)
-      .corner(0.78, 3.45).corner(0.78, 3.55).corner(0.56, 3.55).corner(0.32, 3.70).corner(0, 3.70);
+  p.corner(0.64, 0.40)
+      .corner(0.42, 2.45)
+      .corner(0.68, 2.52)
+      .corner(0.68, 2.64)
+      .corner(0.44, 2.70)
+      .corner(0.78, 3.45)
+      .corner(0.78, 3.55)
+      .corner(0.56, 3.55)
+      .corner(0.32, 3.70)
+      .corner(0, 3.70);
   Mesh m = octagonal(p);
   // A spike on every corner of the crown.
   for (int i = 0; i < 8; ++i) {
@@ -134,8 +164,14 @@ Mesh queen() {
 Mesh king() {
   Profile p;
   plinth(p, 1.22);
-  p.corner(0.68, 0.40).corner(0.46, 2.70).corner(0.72, 2.78).corner(0.72, 2.90).corner(0.48, 2.96)
-      .corner(0.78, 3.70).corner(0.78, 3.82).corner(0, 3.82);
+  p.corner(0.68, 0.40)
+      .corner(0.46, 2.70)
+      .corner(0.72, 2.78)
+      .corner(0.72, 2.90)
+      .corner(0.48, 2.96)
+      .corner(0.78, 3.70)
+      .corner(0.78, 3.82)
+      .corner(0, 3.82);
   Mesh m = octagonal(p);
   // The block cross: an upright and a bar, square in section.
   const double c = 0.03, s = 1 / GrainLength;
@@ -148,12 +184,18 @@ Mesh king() {
 
 Mesh modernPiece(Piece piece) {
   switch (piece) {
-    case Piece::King: return king();
-    case Piece::Queen: return queen();
-    case Piece::Rook: return rook();
-    case Piece::Knight: return knight();
-    case Piece::Bishop: return bishop();
-    case Piece::Pawn: return pawn();
+    case Piece::King:
+      return king();
+    case Piece::Queen:
+      return queen();
+    case Piece::Rook:
+      return rook();
+    case Piece::Knight:
+      return knight();
+    case Piece::Bishop:
+      return bishop();
+    case Piece::Pawn:
+      return pawn();
   }
   return {};
 }

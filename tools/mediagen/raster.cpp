@@ -29,11 +29,14 @@ void Rasteriser::draw(const Mesh& mesh, const Image* texture, const Shading& sha
     Projected s[3];
     bool visible = true;
     for (int k = 0; k < 3; ++k) {
-      if (dot(v[k]->position - camera_.eye, forward_) < 0.05) visible = false;
-      else s[k] = project(v[k]->position);
+      if (dot(v[k]->position - camera_.eye, forward_) < 0.05)
+        visible = false;
+      else
+        s[k] = project(v[k]->position);
     }
     if (!visible) continue;
-    const double area = (s[1].x - s[0].x) * (s[2].y - s[0].y) - (s[1].y - s[0].y) * (s[2].x - s[0].x);
+    const double area =
+        (s[1].x - s[0].x) * (s[2].y - s[0].y) - (s[1].y - s[0].y) * (s[2].x - s[0].x);
     if (std::abs(area) < 1e-12) continue;
     const int x0 = std::max(0, int(std::floor(std::min({s[0].x, s[1].x, s[2].x}))));
     const int x1 = std::min(width_ - 1, int(std::ceil(std::max({s[0].x, s[1].x, s[2].x}))));
@@ -75,8 +78,11 @@ void Rasteriser::draw(const Mesh& mesh, const Image* texture, const Shading& sha
             const Vec3 l = normalize(light.position - position);
             const double diffuse = std::max(0.0, dot(normal, l));
             const double highlight =
-                diffuse > 0 ? std::pow(std::max(0.0, dot(normal, normalize(l + view))), shading.shininess) : 0;
-            colour += (base * diffuse + Vec3{1, 1, 1} * (highlight * shading.specular)) * light.colour;
+                diffuse > 0
+                    ? std::pow(std::max(0.0, dot(normal, normalize(l + view))), shading.shininess)
+                    : 0;
+            colour +=
+                (base * diffuse + Vec3{1, 1, 1} * (highlight * shading.specular)) * light.colour;
           }
         }
         image_.pixels[i] = colour;

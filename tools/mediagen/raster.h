@@ -20,11 +20,11 @@ struct Light {
 };
 
 struct Shading {
-  Vec3 tint{1, 1, 1};       // multiplies the texture
+  Vec3 tint{1, 1, 1};  // multiplies the texture
   double ambient = 0.18;
-  double specular = 0.25;   // strength of the highlight
+  double specular = 0.25;  // strength of the highlight
   double shininess = 30;
-  bool unlit = false;       // texture alone, as the game draws its sky
+  bool unlit = false;  // texture alone, as the game draws its sky
 };
 
 class Rasteriser {

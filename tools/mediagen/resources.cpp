@@ -26,7 +26,8 @@ void title(Image& image, const char* text, double centre, double top, double cap
   for (int y = 0; y < image.height; ++y)
     for (int x = 0; x < image.width; ++x) {
       const double px = x + 0.5, py = y + 0.5;
-      if (px < left - 10 || px > left + width + 10 || py < top - 10 || py > top + capPx + 12) continue;
+      if (px < left - 10 || px > left + width + 10 || py < top - 10 || py > top + capPx + 12)
+        continue;
       Vec3& c = image.at(x, y);
       const double shade = clamp01(0.5 - (distance(px - 2.5, py - 3.5) - 2.5) / 3.0);
       c = lerp(c, shadow, shade * 0.6);
@@ -72,12 +73,10 @@ Image splash() {
     Vec3 at;
     double turn;
   };
-  const Placed pieces[] = {{Piece::King, false, {-1.5, 0, 1.5}, 0.3},
-                           {Piece::Knight, false, {1.5, 0, -1.5}, -1.9},
-                           {Piece::Queen, true, {4.5, 0, 7.5}, 0.0},
-                           {Piece::Bishop, true, {-4.5, 0, 7.5}, 2.4},
-                           {Piece::Pawn, false, {-4.5, 0, -1.5}, 0.0},
-                           {Piece::Rook, true, {7.5, 0, 10.5}, 0.2}};
+  const Placed pieces[] = {
+      {Piece::King, false, {-1.5, 0, 1.5}, 0.3},  {Piece::Knight, false, {1.5, 0, -1.5}, -1.9},
+      {Piece::Queen, true, {4.5, 0, 7.5}, 0.0},   {Piece::Bishop, true, {-4.5, 0, 7.5}, 2.4},
+      {Piece::Pawn, false, {-4.5, 0, -1.5}, 0.0}, {Piece::Rook, true, {7.5, 0, 10.5}, 0.2}};
   for (const Placed& p : pieces) {
     Mesh m = classicPiece(p.piece);
     rotateY(m, p.turn);
@@ -102,7 +101,8 @@ Image icon(int size) {
     for (int x = 0; x < n; ++x) {
       const double dx = std::abs(x + 0.5 - n / 2.0) - (half - radius);
       const double dy = std::abs(y + 0.5 - n / 2.0) - (half - radius);
-      const double d = std::hypot(std::max(dx, 0.0), std::max(dy, 0.0)) + std::min(std::max(dx, dy), 0.0) - radius;
+      const double d = std::hypot(std::max(dx, 0.0), std::max(dy, 0.0)) +
+                       std::min(std::max(dx, dy), 0.0) - radius;
       const std::size_t i = std::size_t(y) * n + x;
       picture.alpha[i] = clamp01(0.5 - d);
       const double rim = smoothstep(-0.05 * n, 0, d);

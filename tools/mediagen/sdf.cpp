@@ -4,7 +4,9 @@
 
 namespace mediagen::sdf {
 
-double sphere(Vec3 p, Vec3 centre, double radius) { return length(p - centre) - radius; }
+double sphere(Vec3 p, Vec3 centre, double radius) {
+  return length(p - centre) - radius;
+}
 
 double ellipsoid(Vec3 p, Vec3 centre, Vec3 radii) {
   const Vec3 q = p - centre;
@@ -38,17 +40,20 @@ static double outlineDistance(const std::vector<Vec2>& v, Vec2 p, bool skipAxis)
       const Vec2 b = w - e * clamp01(dot(w, e) / dot(e, e));
       d = std::min(d, dot(b, b));
     }
-    const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+    const bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
     if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) sign = -sign;
   }
   return sign * std::sqrt(d);
 }
 
-double polygon(const std::vector<Vec2>& outline, Vec2 p) { return outlineDistance(outline, p, false); }
+double polygon(const std::vector<Vec2>& outline, Vec2 p) {
+  return outlineDistance(outline, p, false);
+}
 
 double extrudeRounded(double d2, double z, double halfDepth, double radius) {
   const Vec2 w{d2 + radius, std::abs(z) - halfDepth + radius};
-  return std::min(std::max(w.x, w.y), 0.0) + length(Vec2{std::max(w.x, 0.0), std::max(w.y, 0.0)}) - radius;
+  return std::min(std::max(w.x, w.y), 0.0) + length(Vec2{std::max(w.x, 0.0), std::max(w.y, 0.0)}) -
+         radius;
 }
 
 double revolve(const std::vector<Vec2>& profile, Vec3 p) {
@@ -60,6 +65,8 @@ double smoothUnion(double a, double b, double k) {
   return std::min(a, b) - h * h * k * 0.25;
 }
 
-double smoothSubtract(double a, double b, double k) { return -smoothUnion(-a, b, k); }
+double smoothSubtract(double a, double b, double k) {
+  return -smoothUnion(-a, b, k);
+}
 
 }  // namespace mediagen::sdf

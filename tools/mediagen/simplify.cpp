@@ -58,7 +58,8 @@ void simplify(TriangleSoup& soup, std::size_t targetTriangles, double maxError) 
     const Vec3 n = cross(b - a, c - a);
     const double area = length(n);
     if (area <= 0) continue;
-    const Vec3 unit = n * (1 / area);  // planes weigh alike: the error is a sum of squared distances
+    const Vec3 unit =
+        n * (1 / area);  // planes weigh alike: the error is a sum of squared distances
     for (uint32_t v : tris[t]) {
       quadric[v].addPlane(unit, -dot(unit, a), 1);
       around[v].push_back(t);
@@ -106,7 +107,8 @@ void simplify(TriangleSoup& soup, std::size_t targetTriangles, double maxError) 
   while (alive > targetTriangles && !queue.empty()) {
     const Candidate c = queue.top();
     queue.pop();
-    if (!vertexAlive[c.v0] || !vertexAlive[c.v1] || stamp[c.v0] != c.stamp0 || stamp[c.v1] != c.stamp1)
+    if (!vertexAlive[c.v0] || !vertexAlive[c.v1] || stamp[c.v0] != c.stamp0 ||
+        stamp[c.v1] != c.stamp1)
       continue;
     Vec3 position;
     target(c.v0, c.v1, position);
@@ -159,8 +161,9 @@ void simplify(TriangleSoup& soup, std::size_t targetTriangles, double maxError) 
     vertexAlive[c.v1] = false;
     around[c.v1].clear();
     auto& list = around[c.v0];
-    list.erase(std::remove_if(list.begin(), list.end(), [&](uint32_t t) { return !triangleAlive[t]; }),
-               list.end());
+    list.erase(
+        std::remove_if(list.begin(), list.end(), [&](uint32_t t) { return !triangleAlive[t]; }),
+        list.end());
     std::sort(list.begin(), list.end());
     list.erase(std::unique(list.begin(), list.end()), list.end());
     pos[c.v0] = position;

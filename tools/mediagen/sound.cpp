@@ -20,7 +20,8 @@ Bytes knockSound() {
   struct Mode {
     double frequency, decay, amplitude;
   };
-  constexpr Mode modes[] = {{520, 0.030, 1.0}, {1180, 0.018, 0.55}, {1960, 0.011, 0.35}, {2770, 0.007, 0.2}};
+  constexpr Mode modes[] = {
+      {520, 0.030, 1.0}, {1180, 0.018, 0.55}, {1960, 0.011, 0.35}, {2770, 0.007, 0.2}};
   Random random(0x6b6e6f63);
   std::vector<double> wave(count);
   double click = 0, peak = 0;
@@ -28,7 +29,8 @@ Bytes knockSound() {
     const double t = double(i) / SoundRate;
     double s = 0;
     for (const Mode& m : modes)
-      s += m.amplitude * std::exp(-t / m.decay) * std::sin(2 * Pi * m.frequency * t * (1 - 0.15 * t));
+      s += m.amplitude * std::exp(-t / m.decay) *
+           std::sin(2 * Pi * m.frequency * t * (1 - 0.15 * t));
     click += 0.35 * (random.next() - click);  // low-passed noise
     s += 0.8 * click * std::exp(-t / 0.003);
     s *= 1 - smoothstep(Seconds - 0.01, Seconds, t);  // end on silence

@@ -16,7 +16,9 @@ Image paint(int width, int height, const std::function<Vec3(double u, double v)>
   return image;
 }
 
-Vec3 mixColour(Vec3 a, Vec3 b, double t) { return lerp(a, b, clamp01(t)); }
+Vec3 mixColour(Vec3 a, Vec3 b, double t) {
+  return lerp(a, b, clamp01(t));
+}
 
 // Long-grain wood: growth rings run down the picture (along the height of a turned piece),
 // waved by low noise, with fine streaks and pores.
@@ -54,7 +56,8 @@ Image marble(const MarbleStyle& s) {
     const double clouds = fractalNoise(s.seed + 3, u, v, 3, 3, 5);
     const double main = std::abs(std::sin(2 * Pi * (u + 2 * v) + turbulence * 9));
     const double fine = std::abs(std::sin(2 * Pi * (3 * u - v) + turbulence * 14));
-    const double veins = std::pow(1 - main, s.veinWidth) + 0.5 * std::pow(1 - fine, s.veinWidth * 2);
+    const double veins =
+        std::pow(1 - main, s.veinWidth) + 0.5 * std::pow(1 - fine, s.veinWidth * 2);
     const Vec3 ground = mixColour(s.ground, s.cloud, smoothstep(0.35, 0.75, clouds));
     return mixColour(ground, s.vein, veins * 0.85);
   });
@@ -92,7 +95,8 @@ Image markedSquare(const Image& square) {
   for (int y = 0; y < out.height; ++y)
     for (int x = 0; x < out.width; ++x) {
       // Distance from the nearest edge, as a fraction of the side.
-      const double edge = std::min({x + 0.5, out.width - x - 0.5, y + 0.5, out.height - y - 0.5}) / out.width;
+      const double edge =
+          std::min({x + 0.5, out.width - x - 0.5, y + 0.5, out.height - y - 0.5}) / out.width;
       const Vec3 tinted = mixColour(out.at(x, y), gold, 0.45) * 1.1;
       const double border = 1 - smoothstep(0.045, 0.075, edge);
       out.at(x, y) = mixColour(tinted, rim, border);

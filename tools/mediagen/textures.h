@@ -6,15 +6,15 @@
 
 namespace mediagen {
 
-Image lightWood();         // bois1: boxwood, set 1 white pieces
-Image darkWood();          // bois2: rosewood, set 1 black pieces
-Image modernLightWood();   // bois3: blond oak, set 2 white pieces
-Image modernDarkWood();    // bois4: red-stained beech, set 2 black pieces
-Image lightSquare();       // mat1: cream marble (also the board frame)
-Image darkSquare();        // mat2: green marble
+Image lightWood();        // bois1: boxwood, set 1 white pieces
+Image darkWood();         // bois2: rosewood, set 1 black pieces
+Image modernLightWood();  // bois3: blond oak, set 2 white pieces
+Image modernDarkWood();   // bois4: red-stained beech, set 2 black pieces
+Image lightSquare();      // mat1: cream marble (also the board frame)
+Image darkSquare();       // mat2: green marble
 // mat3 / mat4: the square tinted gold inside a bright border.
 Image markedSquare(const Image& square);
-Image titleMarble();       // marbre: white veined marble
-Image sky();               // ciel: sky above a sea of clouds, 512 × 256, zenith at the top
+Image titleMarble();  // marbre: white veined marble
+Image sky();          // ciel: sky above a sea of clouds, 512 × 256, zenith at the top
 
 }  // namespace mediagen

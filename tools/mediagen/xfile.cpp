@@ -23,7 +23,8 @@ void faces(std::string& out, const Mesh& mesh, const char* indent) {
   for (std::size_t i = 0; i < mesh.triangles.size(); ++i) {
     const auto& t = mesh.triangles[i];
     out += indent;
-    out += "3;" + std::to_string(t[0]) + "," + std::to_string(t[1]) + "," + std::to_string(t[2]) + ";";
+    out +=
+        "3;" + std::to_string(t[0]) + "," + std::to_string(t[1]) + "," + std::to_string(t[2]) + ";";
     separator(out, i, mesh.triangles.size());
   }
 }
@@ -90,7 +91,8 @@ std::string xFileText(const std::string& meshName, const Mesh& mesh, const Mater
   colour(out, material.specular, 3);
   out += "   ";
   colour(out, material.emissive, 3);
-  if (!material.texture.empty()) out += "   TextureFilename {\n    \"" + material.texture + "\";\n   }\n";
+  if (!material.texture.empty())
+    out += "   TextureFilename {\n    \"" + material.texture + "\";\n   }\n";
   out += "  }\n }\n}\n";
   return out;
 }
