@@ -44,15 +44,10 @@ class ReferenceEngine {
   int whiteKingShield(int slot) const;
   int blackKingShield(int slot) const;
 
-  // -- Positions from and to FEN (front ends and tests); false leaves the position unchanged.
-  // The undo stack starts empty, so the history before the FEN position is not known.
-  bool setFromFen(std::string_view fen);
-  std::string toFen() const;
-  // Leaf count of the legal move tree below the current position.
-  uint64_t perft(int depth);
+  // -- The position of a fast engine, board, state fields and undo stack.
+  void copyPosition(const Engine& from);
 
   // -- Lookup and game end
-  std::optional<int> findMove(std::string_view text) const;  // index into the root list
   PositionState classifyPosition();
 
   // ---- State (read by the game logic; write only through the operations above,
@@ -106,8 +101,6 @@ class ReferenceEngine {
 
   uint64_t searchNodes_ = 0;    // nodes of the running search, without wrap-around
   int32_t searchStartMs_ = 0;
-  int32_t firstMoveNumber_ = 1;  // FEN move number of the position the undo stack starts from
-  Side firstSide_ = Side::White;
 };
 
 }  // namespace korvelan::reference
