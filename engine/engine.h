@@ -148,7 +148,9 @@ class Engine {
   // -- Position
   void resetPosition();
   // Replaces the board arrays (browsing and take-back restore a snapshot this way); the other
-  // state fields are kept. Always go through here rather than writing the arrays.
+  // state fields are kept. Always go through here rather than writing the arrays: the engine's
+  // own bookkeeping is rebuilt from them. A square whose kind and side do not make a piece, or a
+  // pawn on the first or last rank, is taken as empty.
   void loadBoard(const PieceKind piece[64], const Side colour[64]);
 
   // -- Generation, make and take back
@@ -156,8 +158,11 @@ class Engine {
   void generateCaptures();
   bool isAttacked(int square, Side side) const;
   bool isInCheck(Side side) const;
-  bool playMove(Move move);  // false: illegal, and nothing changed
-  void undoMove();           // requires undoCount > 0
+  // false: illegal, and nothing changed. Also refused: a move whose origin does not hold a
+  // piece of the side to move or whose destination holds one, and any move once the undo stack
+  // is full.
+  bool playMove(Move move);
+  void undoMove();  // does nothing when undoCount is 0
   int repetitionCount() const;
 
   // The move list of the current ply: moveStack[listBegin() .. listEnd()).
@@ -174,16 +179,18 @@ class Engine {
   void requestStop() { stopRequested.store(true, std::memory_order_relaxed); }
   void clearStop() { stopRequested.store(false, std::memory_order_relaxed); }
 
-  // -- Evaluation
+  // -- Evaluation (evaluate() also fills the working tables below for the current position)
   int evaluate();
   int whiteKingShield(int slot) const;
   int blackKingShield(int slot) const;
 
   // -- Positions from and to FEN (front ends and tests); false leaves the position unchanged.
-  // The undo stack starts empty, so the history before the FEN position is not known.
+  // The undo stack starts empty, so the history before the FEN position is not known; the root
+  // move list is generated. Accepts four fields (no counters) or six.
   bool setFromFen(std::string_view fen);
   std::string toFen() const;
-  // Leaf count of the legal move tree below the current position.
+  // Leaf count of the legal move tree below the current position; every move is made with
+  // playMove and taken back. 0 when the depth would run past the ply or undo limits.
   uint64_t perft(int depth);
 
   // -- Lookup and game end
@@ -211,18 +218,19 @@ class Engine {
   Move principalVariation[MaxSearchPly][MaxSearchPly];
   int32_t bestLineEnd[MaxSearchPly];
   bool onBestLine = false;
-  int32_t nodeCount = 0;
+  int32_t nodeCount = 0;  // nodes of the search, both kinds; wraps round past 2^31 (see IterationInfo)
   int32_t searchDeadlineMs = 0;
   int32_t timeLimitMs = 3000;
   int32_t depthLimit = 10;
-  bool searchAborted = false;
+  bool searchAborted = false;  // the clock or a stop request ended the last search
 
   SearchReport report;                 // receives the progress line when runSearch(true)
   IterationObserver onIteration;       // called after every completed iteration when set
   std::atomic<bool> showThinking{true};  // the thinking-details setting
   std::atomic<bool> stopRequested{false};
 
-  // Evaluation working tables: rearmost pawn row per file slot 0-9 and side.
+  // Evaluation working tables of the last evaluate(): rearmost pawn row per file slot 0-9 and
+  // side, material per side. The search scores its nodes without writing them.
   int32_t backPawnRow[2][10];
   int32_t pieceMaterial[2];
   int32_t pawnMaterial[2];

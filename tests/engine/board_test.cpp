@@ -221,6 +221,78 @@ TEST(Legality, SideWithoutKingIsInCheckAndHasNoMove) {
   EXPECT_EQ(e->undoCount, 0);
 }
 
+TEST(Legality, MovesNotOfTheSideToMoveAreRefused) {
+  auto e = std::make_unique<Engine>();
+  const PositionCopy before(*e);
+  const Move refused[] = {
+      Move(36, 28, 0, PawnMove),               // empty origin
+      Move(12, 20, 0, PawnMove),               // Black's pawn with White to move
+      Move(57, 51, 0, 0),                      // onto White's own pawn
+      Move(52, 44, 7, Promotion | PawnMove),   // no such promotion kind
+      Move(-1, 44, 0, 0),                      // no such square
+  };
+  for (const Move m : refused) {
+    EXPECT_FALSE(e->playMove(m)) << moveToText(m);
+    testing::expectSamePosition(before, PositionCopy(*e));
+  }
+  e->undoMove();  // nothing to take back: nothing happens
+  testing::expectSamePosition(before, PositionCopy(*e));
+}
+
+TEST(LoadBoard, ImpossibleSquaresAreTakenAsEmpty) {
+  auto e = std::make_unique<Engine>();
+  PieceKind piece[64];
+  Side colour[64];
+  for (int sq = 0; sq < 64; ++sq) {
+    piece[sq] = e->boardPiece[sq];
+    colour[sq] = e->boardColour[sq];
+  }
+  piece[20] = PieceKind::Knight;  // a kind without a side
+  colour[21] = Side::White;       // a side without a kind
+  piece[3] = PieceKind::Pawn;     // a pawn on the last rank (the Black queen's square)
+  piece[30] = PieceKind(9);
+  colour[30] = Side::Black;
+  e->loadBoard(piece, colour);
+  for (int sq : {3, 20, 21, 30}) {
+    EXPECT_EQ(e->boardPiece[sq], PieceKind::Empty) << sq;
+    EXPECT_EQ(e->boardColour[sq], Side::Empty) << sq;
+  }
+  EXPECT_EQ(e->toFen(), "rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  e->generateMoves();
+  EXPECT_EQ(e->listEnd() - e->listBegin(), 20);
+}
+
+TEST(LoadBoard, TakingBackAfterTheBoardIsRestored) {
+  // As the game does when the user leaves a browsed position: the last board is loaded again,
+  // then moves are taken back; castling, en passant and a promotion among them.
+  auto e = engineAt("r3k2r/6P1/8/8/3p4/8/4P3/R3K2R w KQkq - 0 1");
+  const PositionCopy start(*e);
+  const std::vector<std::string> moves = {"e1g1", "e8c8", "e2e4", "d4e3", "g7h8q", "c8b8"};
+  std::vector<std::string> fens = {e->toFen()};
+  for (const std::string& m : moves) {
+    ASSERT_TRUE(testing::playTexts(*e, {m})) << m;
+    fens.push_back(e->toFen());
+  }
+  PieceKind piece[64];
+  Side colour[64];
+  for (int sq = 0; sq < 64; ++sq) {
+    piece[sq] = e->boardPiece[sq];
+    colour[sq] = e->boardColour[sq];
+  }
+  auto other = engineAt("8/8/8/8/8/8/8/K6k w - - 0 1");
+  e->loadBoard(other->boardPiece, other->boardColour);  // browsing elsewhere
+  e->loadBoard(piece, colour);
+  for (size_t n = moves.size(); n > 0; --n) {
+    e->undoMove();
+    e->searchPly = 0;
+    EXPECT_EQ(e->toFen(), fens[n - 1]);
+    e->generateMoves();
+    auto fresh = engineAt(fens[n - 1]);
+    EXPECT_EQ(testing::rootTexts(*e), testing::rootTexts(*fresh)) << fens[n - 1];
+  }
+  testing::expectSamePosition(start, PositionCopy(*e));
+}
+
 TEST(AttackTest, PiecesAndBlockers) {
   auto e = engineAt("4k3/8/8/3p4/8/1B6/8/R3K2N w - - 0 1");
   EXPECT_TRUE(e->isAttacked(36, Side::Black));   // the d5 pawn takes on e4

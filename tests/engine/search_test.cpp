@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 #include "tests/engine/engine_test_util.h"
 
@@ -135,6 +136,25 @@ TEST(Search, StopRequestUsesTheSameAbortPath) {
   e->runSearch(false);
   EXPECT_TRUE(e->searchAborted);
   EXPECT_TRUE(e->stopRequested.load());
+  testing::expectSamePosition(before, testing::PositionCopy(*e));
+}
+
+TEST(Search, StopFromAnotherThread) {
+  auto e = engineAt("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+  const testing::PositionCopy before(*e);
+  e->depthLimit = MaxSearchPly;
+  e->timeLimitMs = 600000;
+  e->clearStop();
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    e->requestStop();
+  });
+  const auto begin = std::chrono::steady_clock::now();
+  e->runSearch(false);
+  stopper.join();
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  EXPECT_TRUE(e->searchAborted);
+  EXPECT_LT(seconds, 60.0);
   testing::expectSamePosition(before, testing::PositionCopy(*e));
 }
 
