@@ -68,6 +68,7 @@ struct Backend {
   double lastStatsTime = 0.0;
   int framesSinceStats = 0;
   bool closeRequested = false;
+  int windowedX = 0, windowedY = 0;  // where the window stands when it is not full screen
 
   static std::unique_ptr<Device> makeDevice(std::unique_ptr<Device::Impl> impl) {
     return std::unique_ptr<Device>(new Device(std::move(impl)));
@@ -87,7 +88,10 @@ struct Backend {
     if (context) SDL_GL_DeleteContext(context);
     if (window) SDL_DestroyWindow(window);
     if (splash) SDL_DestroyWindow(splash);
-    if (sdlStarted) SDL_Quit();
+    // The video system stays up until the process ends. Closing its display connection would
+    // unload the OpenGL driver, after which the driver's own allocations show as leaks from
+    // nameless modules; and a later application in the same process (a test) reuses it.
+    if (sdlStarted) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   }
 };
 
@@ -146,9 +150,6 @@ AppResult ApplicationBase::create() {
     return AppResult::NoGraphics;
   }
   b->sdlStarted = true;
-  // The OpenGL driver stays loaded until the process ends: a later window need not load it
-  // again, and a driver unloaded before exit would leave leak checkers with nameless frames.
-  SDL_GL_LoadLibrary(nullptr);
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // no controllers is not an error
 
   // Step 2: the splash picture while loading.
@@ -185,6 +186,7 @@ AppResult ApplicationBase::create() {
     return AppResult::NoGraphics;
   }
   SDL_SetWindowMinimumSize(b->window, 100, 100);
+  SDL_GetWindowPosition(b->window, &b->windowedX, &b->windowedY);
   b->context = SDL_GL_CreateContext(b->window);
   const char* rendererName =
       b->context ? reinterpret_cast<const char*>(glGetString(GL_RENDERER)) : nullptr;
@@ -456,27 +458,56 @@ AppResult ApplicationBase::resize3DEnvironment() {
   invalidateDeviceObjects();
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(backend_->window, &w, &h);
+  if (w <= 0 || h <= 0) w = backBufferWidth(), h = backBufferHeight();  // minimised: keep it
   if (!backend_->device->impl().resizeBackBuffer(w, h)) return AppResult::ResetFailed;
   return restoreDeviceObjects();
 }
 
 AppResult ApplicationBase::toggleFullScreen() {
   if (!backend_) return AppResult::ResetFailed;
+  return switchWindow(windowed_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0, -1, nullptr);
+}
+
+AppResult ApplicationBase::selectNewDevice(int display, const DisplayMode& mode) {
+  if (!backend_ || display < 0 || display >= SDL_GetNumVideoDisplays()) {
+    return AppResult::ResetFailed;
+  }
+  return switchWindow(SDL_WINDOW_FULLSCREEN, display, &mode);
+}
+
+// Takes the window to full screen (`fullScreenFlags`, on `display` in `mode` when given) or
+// back to the rectangle it had when created (0), then rebuilds the back buffer.
+AppResult ApplicationBase::switchWindow(unsigned fullScreenFlags, int display,
+                                        const DisplayMode* mode) {
   pause(true);
   SDL_Window* window = backend_->window;
-  const bool toFullScreen = windowed_;
-  if (SDL_SetWindowFullscreen(window, toFullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+  bool ok = true;
+  if (!windowed_) ok = SDL_SetWindowFullscreen(window, 0) == 0;
+  if (ok && display >= 0) {
+    SDL_SetWindowPosition(window, int(SDL_WINDOWPOS_CENTERED_DISPLAY(display)),
+                          int(SDL_WINDOWPOS_CENTERED_DISPLAY(display)));
+  }
+  if (ok && mode) {
+    SDL_DisplayMode wanted{0, mode->width, mode->height, mode->refreshRate, nullptr};
+    SDL_DisplayMode closest;
+    ok = SDL_GetClosestDisplayMode(display, &wanted, &closest) != nullptr &&
+         SDL_SetWindowDisplayMode(window, &closest) == 0;
+  }
+  if (ok && fullScreenFlags != 0) ok = SDL_SetWindowFullscreen(window, fullScreenFlags) == 0;
+  if (!ok) {
+    std::fprintf(stderr, "%s: %s\n", windowTitle_.c_str(), SDL_GetError());
     pause(false);
     return AppResult::ResetFailed;
   }
-  windowed_ = !toFullScreen;
-  if (toFullScreen) {
-    SDL_ShowCursor(showCursorWhenFullScreen_ ? SDL_ENABLE : SDL_DISABLE);
-    SDL_SetWindowGrab(window, clipCursorWhenFullScreen_ ? SDL_TRUE : SDL_FALSE);
-  } else {
+  windowed_ = fullScreenFlags == 0;
+  if (windowed_) {
     SDL_ShowCursor(SDL_ENABLE);
     SDL_SetWindowGrab(window, SDL_FALSE);
     SDL_SetWindowSize(window, std::max(creationWidth_, 1), std::max(creationHeight_, 1));
+    SDL_SetWindowPosition(window, backend_->windowedX, backend_->windowedY);
+  } else {
+    SDL_ShowCursor(showCursorWhenFullScreen_ ? SDL_ENABLE : SDL_DISABLE);
+    SDL_SetWindowGrab(window, clipCursorWhenFullScreen_ ? SDL_TRUE : SDL_FALSE);
   }
   if (!hiddenWindow_) SDL_ShowWindow(window);
   const AppResult r = resize3DEnvironment();
@@ -520,7 +551,8 @@ bool ApplicationBase::handleMessage(const AppEvent& event) {
       requestClose();
       return true;
     case EventKind::Resized:
-      if (backend_ && windowed_ &&
+      // Also in full screen: the window reaches its full-screen size some time after the switch.
+      if (backend_ && event.width > 0 && event.height > 0 &&
           (event.width != backBufferWidth() || event.height != backBufferHeight())) {
         if (resize3DEnvironment() != AppResult::Ok) showError(AppResult::ResetFailed, true);
       }
@@ -543,23 +575,33 @@ void ApplicationBase::pointerPosition(int& x, int& y) const {
   backend_->windowToBackBuffer(x, y);
 }
 
-std::vector<DisplayMode> ApplicationBase::displayModes() const {
+int ApplicationBase::displayCount() const {
+  return backend_ ? SDL_GetNumVideoDisplays() : 0;
+}
+
+int ApplicationBase::currentDisplay() const {
+  return backend_ ? std::max(SDL_GetWindowDisplayIndex(backend_->window), 0) : 0;
+}
+
+std::string ApplicationBase::displayName(int display) const {
+  const char* name = backend_ ? SDL_GetDisplayName(display) : nullptr;
+  return name ? name : "";
+}
+
+std::vector<DisplayMode> ApplicationBase::displayModes(int display) const {
   std::vector<DisplayMode> modes;
-  const int display = backend_ ? std::max(SDL_GetWindowDisplayIndex(backend_->window), 0) : 0;
+  if (!backend_) return modes;
+  SDL_DisplayMode m;
   for (int i = 0, n = SDL_GetNumDisplayModes(display); i < n; ++i) {
-    SDL_DisplayMode m;
-    if (SDL_GetDisplayMode(display, i, &m) == 0) modes.push_back({m.w, m.h, m.refresh_rate});
+    // Some X servers list a mode without a size; it cannot be chosen.
+    if (SDL_GetDisplayMode(display, i, &m) == 0 && m.w > 0 && m.h > 0) {
+      modes.push_back({m.w, m.h, m.refresh_rate});
+    }
+  }
+  if (modes.empty() && SDL_GetDesktopDisplayMode(display, &m) == 0) {
+    modes.push_back({m.w, m.h, m.refresh_rate});
   }
   return modes;
 }
 
 }  // namespace korvelan::platform
-
-#if defined(__SANITIZE_ADDRESS__)
-// AddressSanitizer follows __tls_get_addr to find each thread's dynamic thread-local blocks; the
-// OpenGL driver's blocks defeat that bookkeeping and the leak check at exit then reads a bogus
-// range and crashes. Static TLS, stacks and the heap are still scanned without it.
-extern "C" const char* __asan_default_options() {
-  return "intercept_tls_get_addr=0";
-}
-#endif

@@ -121,7 +121,11 @@ class ApplicationBase {
   // zero; while paused no frames run. An unmatched resume is ignored.
   virtual void pause(bool paused);
   AppResult resize3DEnvironment();
+  // Full screen at the desktop's own mode, or back to the window's first rectangle.
   AppResult toggleFullScreen();
+  // Full screen on `display` in the supported mode closest to `mode` (the choice of the
+  // display configuration page).
+  AppResult selectNewDevice(int display, const DisplayMode& mode);
   void showError(AppResult error, bool mustExit);
   // Delivers an event to handleMessage at once.
   void sendMessage(const AppEvent& event);
@@ -145,7 +149,11 @@ class ApplicationBase {
   const std::string& lastErrorText() const { return lastErrorText_; }
   // Pointer position in back-buffer pixels.
   void pointerPosition(int& x, int& y) const;
-  std::vector<DisplayMode> displayModes() const;
+  // ---- Displays and their full-screen modes
+  int displayCount() const;
+  int currentDisplay() const;
+  std::string displayName(int display) const;
+  std::vector<DisplayMode> displayModes(int display) const;
 
   // ---- Test and tool controls
   // Every frame then lasts exactly `seconds` of application time (0: the real clock).
@@ -185,6 +193,7 @@ class ApplicationBase {
 
  private:
   bool frameStep();
+  AppResult switchWindow(unsigned fullScreenFlags, int display, const DisplayMode* mode);
   void dispatch(const AppEvent& event);
   void updateStats();
 

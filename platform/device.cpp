@@ -344,10 +344,11 @@ void Device::Impl::drawTriangles(GLuint vao, GLsizei indexCount, GLsizei firstIn
 
   // Texture stage 0.
   glUniform1i(su.colorOp, colorOp == ColorOp::SelectTexture ? 1 : 0);
-  glUniform1i(su.useTexture, texture ? 1 : 0);
+  const bool textured = texture != 0 && glIsTexture(texture);
+  glUniform1i(su.useTexture, textured ? 1 : 0);
   glUniform1i(su.sampler, 0);
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, texture ? texture->handle() : 0);
+  glBindTexture(GL_TEXTURE_2D, textured ? texture : 0);
   const GLint glFilter = filter == TextureFilter::Linear ? GL_LINEAR : GL_NEAREST;
   glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, glFilter);
   glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, glFilter);
@@ -458,7 +459,7 @@ const Material& Device::getMaterial() const {
 }
 
 void Device::setTexture(const Texture* texture) {
-  impl_->texture = texture;
+  impl_->texture = texture ? texture->handle() : 0;
 }
 void Device::setColorOp(ColorOp op) {
   impl_->colorOp = op;

@@ -39,7 +39,7 @@ struct Device::Impl {
   bool lighting = true;
   ColorValue ambient{};
   Material material{};
-  const Texture* texture = nullptr;
+  GLuint texture = 0;  // by name, so that a texture freed while set only draws untextured
   ColorOp colorOp = ColorOp::Modulate;
   TextureAddress address = TextureAddress::Wrap;
   TextureFilter filter = TextureFilter::Point;

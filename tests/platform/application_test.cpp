@@ -195,5 +195,25 @@ TEST(Application, FullScreenToggleAndBack) {
   EXPECT_EQ(countOf(app.calls, "restoreDeviceObjects"), 3);
 }
 
+TEST(Application, DisplayModesAndTheDeviceChoice) {
+  TestApp app;
+  ASSERT_EQ(app.create(), AppResult::Ok);
+  ASSERT_GE(app.displayCount(), 1);
+  const int display = app.currentDisplay();
+  const std::vector<DisplayMode> modes = app.displayModes(display);
+  ASSERT_FALSE(modes.empty());
+  EXPECT_GT(modes.front().width, 0);
+  ASSERT_EQ(app.selectNewDevice(display, modes.front()), AppResult::Ok);
+  EXPECT_FALSE(app.windowed());
+  EXPECT_EQ(app.pauseCount(), 0);
+  EXPECT_EQ(app.selectNewDevice(app.displayCount(), modes.front()), AppResult::ResetFailed);
+  ASSERT_EQ(app.toggleFullScreen(), AppResult::Ok);  // back to the window
+  EXPECT_TRUE(app.windowed());
+  app.run(1);
+  EXPECT_EQ(app.backBufferWidth(), 320);
+  EXPECT_EQ(app.backBufferHeight(), 240);
+  app.shutdown();
+}
+
 }  // namespace
 }  // namespace korvelan::platform
