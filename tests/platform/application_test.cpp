@@ -97,6 +97,30 @@ TEST(Application, FrameStatisticsOncePerSecond) {
   app.shutdown();
 }
 
+TEST(Application, DepthBufferFormatFollowsTheMinimumBits) {
+  struct DepthApp : TestApp {
+    DepthApp(int depth, int stencil) {
+      minDepthBits_ = depth;
+      minStencilBits_ = stencil;
+    }
+  };
+  const struct {
+    int depth, stencil;
+    const char* suffix;
+  } cases[] = {{16, 0, " (D24X8)"}, {24, 8, " (D24S8)"}, {32, 0, " (D32)"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.suffix);
+    DepthApp app(c.depth, c.stencil);
+    ASSERT_EQ(app.create(), AppResult::Ok);
+    app.setFixedElapsedTime(0.25f);
+    app.run(5);
+    const std::string& stats = app.frameStats();
+    ASSERT_GE(stats.size(), std::string(c.suffix).size());
+    EXPECT_EQ(stats.substr(stats.size() - std::string(c.suffix).size()), c.suffix) << stats;
+    app.shutdown();
+  }
+}
+
 TEST(Application, PauseNestsAndStopsFrames) {
   TestApp app;
   ASSERT_EQ(app.create(), AppResult::Ok);

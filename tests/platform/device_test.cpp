@@ -190,6 +190,22 @@ TEST_F(DeviceDraw, DepthTestAndWrites) {
   }
 }
 
+TEST_F(DeviceDraw, TextureFreedWhileSetDrawsUntextured) {
+  SceneMesh corner;
+  ASSERT_TRUE(load(corner, "corner.x"));  // no materials: the device's texture stays in use
+  std::unique_ptr<Texture> red =
+      device().createTextureFromFile(testing::kFixtures + "/two_tone.bmp");
+  ASSERT_NE(red, nullptr);
+  device().setLighting(false);
+  device().setTexture(red.get());
+  corner.draw(device());
+  EXPECT_EQ(at(device().readPixels(), 0.1f, 0.4f), 0xFF0000u);  // v = 0.2: the red half
+  red.reset();
+  device().clear(0xFF000000, 1.0f);
+  corner.draw(device());
+  EXPECT_EQ(at(device().readPixels(), 0.1f, 0.4f), 0xFFFFFFu);
+}
+
 TEST_F(DeviceDraw, PngOfTheBackBuffer) {
   device().clear(0xFF102030, 1.0f);
   const RgbaImage image = device().readPixels();
