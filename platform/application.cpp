@@ -203,12 +203,11 @@ AppResult ApplicationBase::create() {
 
   // Step 4: the device and its statistics text.
   DepthFormat depth = DepthFormat::D24X8;
-  if (minStencilBits_ > 0)
+  if (minStencilBits_ > 0) {
     depth = DepthFormat::D24S8;
-  else if (minDepthBits_ > 24)
+  } else if (minDepthBits_ > 24) {
     depth = DepthFormat::D32;
-  else if (!useDepthBuffer_)
-    depth = DepthFormat::D16;
+  }
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(b->window, &w, &h);
   auto impl = std::make_unique<Device::Impl>();

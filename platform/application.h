@@ -133,7 +133,7 @@ class ApplicationBase {
   void requestClose();
 
   // ---- State the program reads
-  Device& device();
+  Device& device();  // only while created
   bool created() const;
   bool windowed() const { return windowed_; }
   bool active() const { return active_; }
@@ -179,8 +179,7 @@ class ApplicationBase {
   std::string windowTitle_ = "Application";
   int creationWidth_ = 400;
   int creationHeight_ = 300;
-  bool useDepthBuffer_ = true;
-  int minDepthBits_ = 16;
+  int minDepthBits_ = 16;  // the back buffer always has a depth buffer of at least this
   int minStencilBits_ = 0;
   bool showCursorWhenFullScreen_ = true;
   bool clipCursorWhenFullScreen_ = false;

@@ -174,8 +174,6 @@ void setCapability(GLenum cap, bool on) {
 
 const char* depthFormatSuffix(DepthFormat format) {
   switch (format) {
-    case DepthFormat::D16:
-      return " (D16)";
     case DepthFormat::D24S8:
       return " (D24S8)";
     case DepthFormat::D32:
@@ -258,9 +256,6 @@ bool Device::Impl::resizeBackBuffer(int w, int h) {
   GLenum depthStorage = GL_DEPTH_COMPONENT24;
   GLenum attachment = GL_DEPTH_ATTACHMENT;
   switch (depthFormat) {
-    case DepthFormat::D16:
-      depthStorage = GL_DEPTH_COMPONENT16;
-      break;
     case DepthFormat::D24S8:
       depthStorage = GL_DEPTH24_STENCIL8;
       attachment = GL_DEPTH_STENCIL_ATTACHMENT;

@@ -109,6 +109,7 @@ class Device {
   // Loads a BMP (or any format SDL_image reads); null when the file cannot be read.
   std::unique_ptr<Texture> createTextureFromFile(const std::string& path);
 
+  // The OpenGL side (platform/device_gl.h), for the meshes and fonts of platform/ only.
   struct Impl;
   Impl& impl() { return *impl_; }
 

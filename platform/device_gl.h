@@ -28,7 +28,7 @@ struct OverlayVertex {
 };
 
 // Depth formats the back buffer may have, with the suffix the frame statistics show.
-enum class DepthFormat { D16, D24X8, D24S8, D32 };
+enum class DepthFormat { D24X8, D24S8, D32 };
 const char* depthFormatSuffix(DepthFormat format);
 
 struct Device::Impl {
