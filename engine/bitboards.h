@@ -26,6 +26,18 @@ constexpr bool isDiagonal(int direction) { return directionRow[direction] != 0 &
 constexpr int bishopDirections[4] = {0, 2, 5, 7};
 constexpr int rookDirections[4] = {1, 3, 4, 6};
 
+constexpr int queenDirections[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+
+// The directions of a sliding piece kind (2 bishop, 3 rook, 4 queen) in generation order.
+struct DirectionSet {
+  const int* directions;
+  int count;
+};
+constexpr DirectionSet slidingDirections(int kind) {
+  return kind == 2 ? DirectionSet{bishopDirections, 4}
+                   : kind == 3 ? DirectionSet{rookDirections, 4} : DirectionSet{queenDirections, 8};
+}
+
 // Knight steps -21 -19 -12 -8 8 12 19 21 as (row, column).
 constexpr int knightRow[8] = {-2, -2, -1, -1, 1, 1, 2, 2};
 constexpr int knightColumn[8] = {-1, 1, -2, 2, -2, 2, -1, 1};

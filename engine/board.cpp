@@ -301,12 +301,9 @@ void Engine::generateMoves() {
         else if (boardColour[n] == them) list.capture(sq, n, Capture);
       }
     } else {
-      const int* dirs = kind == Bishop ? bitboards::bishopDirections : bitboards::rookDirections;
-      static constexpr int queenDirections[8] = {0, 1, 2, 3, 4, 5, 6, 7};
-      const int count = kind == Queen ? 8 : 4;
-      if (kind == Queen) dirs = queenDirections;
-      for (int i = 0; i < count; ++i) {
-        for (const int8_t* ray = geometry.raySquares[dirs[i]][sq]; *ray >= 0; ++ray) {
+      const bitboards::DirectionSet dirs = bitboards::slidingDirections(kind);
+      for (int i = 0; i < dirs.count; ++i) {
+        for (const int8_t* ray = geometry.raySquares[dirs.directions[i]][sq]; *ray >= 0; ++ray) {
           const int n = *ray;
           if (boardColour[n] != Side::Empty) {
             if (boardColour[n] == them) list.capture(sq, n, Capture);
@@ -355,12 +352,9 @@ void Engine::generateCaptures() {
     } else {
       const Bitboard lines = (kind == Rook ? 0 : geometry.bishopLines[sq]) | (kind == Bishop ? 0 : geometry.rookLines[sq]);
       if (!(lines & enemy)) continue;
-      const int* dirs = kind == Bishop ? bitboards::bishopDirections : bitboards::rookDirections;
-      static constexpr int queenDirections[8] = {0, 1, 2, 3, 4, 5, 6, 7};
-      const int count = kind == Queen ? 8 : 4;
-      if (kind == Queen) dirs = queenDirections;
-      for (int i = 0; i < count; ++i) {
-        const int n = bitboards::nearestBlocker(dirs[i], sq, occupied);
+      const bitboards::DirectionSet dirs = bitboards::slidingDirections(kind);
+      for (int i = 0; i < dirs.count; ++i) {
+        const int n = bitboards::nearestBlocker(dirs.directions[i], sq, occupied);
         if (n >= 0 && (enemy & bit(n))) list.capture(sq, n, Capture);
       }
     }
