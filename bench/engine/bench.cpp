@@ -25,6 +25,9 @@ const char* const searchPositions[] = {
     "2rq1rk1/pb1nbppp/1p2pn2/2pp4/2PP4/1P2PN2/PB1NBPPP/R2Q1RK1 w - - 0 11",
 };
 
+// Published leaf counts of the start position, depths 1 to 8.
+constexpr uint64_t startLeaves[9] = {1, 20, 400, 8902, 197281, 4865609, 119060324, 3195901860ull, 84998978956ull};
+
 double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -52,6 +55,11 @@ int main(int argc, char** argv) {
               perftDepth, static_cast<unsigned long long>(leaves),
               static_cast<unsigned long long>(movesMade), perftSeconds,
               double(movesMade) / perftSeconds / 1e6);
+  if (leaves != startLeaves[perftDepth]) {
+    std::fprintf(stderr, "wrong leaf count: expected %llu\n",
+                 static_cast<unsigned long long>(startLeaves[perftDepth]));
+    return 1;
+  }
 
   // Fixed-depth searches.
   uint64_t totalNodes = 0;
