@@ -239,5 +239,24 @@ TEST(Application, DisplayModesAndTheDeviceChoice) {
   app.shutdown();
 }
 
+TEST(Application, VisibleStartWithSplashAndFullScreen) {
+  struct ShownApp : TestApp {
+    ShownApp() {
+      hiddenWindow_ = false;
+      startFullScreen_ = true;
+      splashImagePath_ = std::string(KORVELAN_PLATFORM_FIXTURES) + "/two_tone.bmp";
+    }
+  };
+  ShownApp app;
+  ASSERT_EQ(app.create(), AppResult::Ok);
+  EXPECT_FALSE(app.windowed());
+  app.setFixedElapsedTime(0.01f);
+  app.run(2);
+  EXPECT_EQ(countOf(app.calls, "render"), 2);
+  ASSERT_EQ(app.toggleFullScreen(), AppResult::Ok);
+  EXPECT_TRUE(app.windowed());
+  app.shutdown();
+}
+
 }  // namespace
 }  // namespace korvelan::platform
