@@ -1,5 +1,6 @@
 // Bitboard tables of the engine: bit n stands for square n (0 = a8 ... 63 = h1). Built at compile
-// time from the same direction tables as the move generation, so every list keeps its order.
+// time from row and column steps that match the directions of the bordered board one for one, in
+// the same order, so that every move list keeps its order.
 #pragma once
 
 #include <array>
