@@ -26,6 +26,20 @@ std::string withSlash(std::string folder) {
 
 }  // namespace
 
+std::string mediaFolderFor(std::string programFolder) {
+  std::replace(programFolder.begin(), programFolder.end(), '\\', '/');
+  const std::string base = withSlash(programFolder);
+  // A build keeps its media beside the programs; an installed program finds them in the data
+  // folder of its prefix (bin/../share/korvelan2/media).
+  const std::string beside = base + "media/";
+  const std::string installed = base + "../share/korvelan2/media/";
+  std::error_code ec;
+  if (!std::filesystem::is_directory(beside, ec) && std::filesystem::is_directory(installed, ec)) {
+    return installed;
+  }
+  return beside;
+}
+
 std::string mediaFolder() {
   {
     std::lock_guard lock(folderMutex);
@@ -36,8 +50,7 @@ std::string mediaFolder() {
     base = p;
     SDL_free(p);
   }
-  std::replace(base.begin(), base.end(), '\\', '/');
-  return withSlash(base) + "media/";
+  return mediaFolderFor(base);
 }
 
 void setMediaFolder(const std::string& folder) {

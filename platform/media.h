@@ -8,7 +8,8 @@ namespace korvelan::platform {
 // Looks for a media file, in this order:
 //   1. the path as given;
 //   2. its bare file name in the working directory;
-//   3. the path inside the media folder (by default `media/` beside the program).
+//   3. the path inside the media folder (by default `media/` beside the program, or, for an
+//      installed program without one, `../share/korvelan2/media/` from the program's folder).
 // Backslashes are read as '/'. Returns the first candidate that names an existing regular file;
 // when none does, the path unchanged.
 std::string findMediaFile(const std::string& path);
@@ -16,5 +17,9 @@ std::string findMediaFile(const std::string& path);
 // The media folder of step 3, with a trailing '/'. Setting an empty folder restores the default.
 std::string mediaFolder();
 void setMediaFolder(const std::string& folder);
+
+// The default media folder for a program living in `programFolder`: its `media/` subfolder, or
+// `../share/korvelan2/media/` when only that one exists (an installed program).
+std::string mediaFolderFor(std::string programFolder);
 
 }  // namespace korvelan::platform

@@ -77,5 +77,19 @@ TEST_F(MediaLookup, DefaultFolderIsMediaBesideTheProgram) {
                              fs::path(::testing::internal::GetArgvs()[0]).parent_path()));
 }
 
+TEST_F(MediaLookup, InstalledProgramFindsTheSharedMediaFolder) {
+  // A build: media/ beside the program wins.
+  fs::create_directories(root_ / "build/media");
+  EXPECT_EQ(mediaFolderFor((root_ / "build").string()), (root_ / "build").string() + "/media/");
+  // An installed program in bin/ with its media under share/korvelan2/media.
+  fs::create_directories(root_ / "prefix/bin");
+  fs::create_directories(root_ / "prefix/share/korvelan2/media");
+  EXPECT_EQ(mediaFolderFor((root_ / "prefix/bin/").string()),
+            (root_ / "prefix/bin").string() + "/../share/korvelan2/media/");
+  // Neither exists: the folder beside the program, so a missing file reports its expected place.
+  fs::create_directories(root_ / "bare");
+  EXPECT_EQ(mediaFolderFor((root_ / "bare").string()), (root_ / "bare").string() + "/media/");
+}
+
 }  // namespace
 }  // namespace korvelan::platform
