@@ -110,7 +110,7 @@ int Engine::searchNode(int alpha, int beta, int depth) {
   // Step 3. The line from here starts empty.
   bestLineEnd[searchPly] = searchPly;
   // Step 4. A repeated position is a draw (never at the root).
-  if (searchPly > 0 && isRepeated()) return 0;
+  if (searchPly > 0 && reversibleCount > 3 && isRepeated()) return 0;
   // Step 5. Stack limits.
   if (searchPly >= MaxSearchPly - 1 || undoCount >= UndoStackSize - 1) return staticScore();
   // Step 6. Check extension.
