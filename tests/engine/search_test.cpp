@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <thread>
 
 #include "tests/engine/engine_test_util.h"
@@ -216,6 +217,21 @@ TEST(ProgressLine, ReportedAfterEveryIterationOnlyWhenAsked) {
   searchTo(*e, 10, false, &reports);
   EXPECT_TRUE(reports.empty());
   EXPECT_EQ(its.size(), 2u);
+}
+
+TEST(Clock, TheLongestTimeLimitDoesNotStopTheSearch) {
+  // The deadline passes the top of the 32-bit clock range; a plain comparison would see it as
+  // long gone and stop at the first clock check.
+  auto e = engineAt("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+  std::vector<int> depths;
+  e->onIteration = [&](const IterationInfo& info) { depths.push_back(info.depth); };
+  e->depthLimit = 3;
+  e->timeLimitMs = INT32_MAX;
+  e->clearStop();
+  e->runSearch(false);
+  EXPECT_FALSE(e->searchAborted);
+  EXPECT_EQ(depths, (std::vector<int>{1, 2, 3}));
+  EXPECT_GT(e->nodeCount, 1024);
 }
 
 TEST(Clock, MonotonicMilliseconds) {
