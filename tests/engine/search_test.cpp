@@ -228,6 +228,7 @@ TEST(Clock, TheLongestTimeLimitDoesNotStopTheSearch) {
   e->depthLimit = 3;
   e->timeLimitMs = INT32_MAX;
   e->clearStop();
+  while (readClockMs() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));  // so it wraps
   e->runSearch(false);
   EXPECT_FALSE(e->searchAborted);
   EXPECT_EQ(depths, (std::vector<int>{1, 2, 3}));
