@@ -311,5 +311,35 @@ TEST(Oracle, StoppedSearchesLeaveTheSameLines) {
   }
 }
 
+TEST(Oracle, SearchesFromRandomPlayoutPositionsAgree) {
+  for (int game = 0; game < 10; ++game) {
+    std::mt19937 random(5000 + game);
+    Pair e;
+    ASSERT_TRUE(e.setFromFen(playoutStarts[game % std::size(playoutStarts)]));
+    const int plies = 4 + int(random() % 40);
+    for (int ply = 0; ply < plies; ++ply) {
+      e.fast->searchPly = e.literal->searchPly = 0;
+      e.fast->generateMoves();
+      std::vector<Move> legal;
+      for (int i = e.fast->listBegin(); i < e.fast->listEnd(); ++i) {
+        const Move m = e.fast->moveStack[i].move;
+        if (!e.fast->playMove(m)) continue;
+        e.fast->undoMove();
+        legal.push_back(m);
+      }
+      if (legal.empty()) break;
+      const Move m = legal[random() % legal.size()];
+      ASSERT_TRUE(e.fast->playMove(m));
+      ASSERT_TRUE(e.literal->playMove(m));
+    }
+    e.fast->searchPly = e.literal->searchPly = 0;
+    e.fast->generateMoves();
+    e.literal->generateMoves();
+    const std::string fen = e.fast->toFen();
+    EXPECT_EQ(runFixedDepth(*e.fast, 4), runFixedDepth(*e.literal, 4)) << fen;
+    expectSameSearchState(*e.fast, *e.literal);
+  }
+}
+
 }  // namespace
 }  // namespace korvelan
