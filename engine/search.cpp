@@ -8,9 +8,12 @@ namespace korvelan {
 
 namespace {
 
-// Thrown by the clock check and caught in runSearch, which takes the moves back itself.
+// Thrown by the clock check when time is up or a stop was requested, and caught in runSearch,
+// which takes the moves back itself. Nothing the abandoned nodes would still have done happens,
+// and the nodes pay nothing for it (a flag tested after every child measured slower).
 struct SearchAbort {};
 
+// Whether the clock has reached the deadline, also across the wrap of the 32-bit clock.
 bool clockReached(int32_t now, int32_t deadline) {
   return int32_t(uint32_t(now) - uint32_t(deadline)) >= 0;
 }
