@@ -289,6 +289,7 @@ TEST(LoadBoard, TakingBackAfterTheBoardIsRestored) {
     e->generateMoves();
     auto fresh = engineAt(fens[n - 1]);
     EXPECT_EQ(testing::rootTexts(*e), testing::rootTexts(*fresh)) << fens[n - 1];
+    EXPECT_EQ(e->evaluate(), fresh->evaluate()) << fens[n - 1];
   }
   testing::expectSamePosition(start, PositionCopy(*e));
 }
