@@ -1,11 +1,19 @@
-// korvelan2-gallery OUT.png [WIDTH HEIGHT] [--model 1|2] [--media DIR]
+// korvelan2-gallery OUT.png [WIDTH HEIGHT] [--model 1|2] [--media DIR] [--yaw DEGREES]
+//                   [--pitch DEGREES]
 //
 // Loads every mesh and font of the media set through the platform classes, draws the twelve
 // pieces of one model set in two rows on the board with the play lighting, the sky, the board
 // frame, the title object and a line of each font, and writes the back buffer to OUT.png.
+// --yaw turns the board about its vertical axis by DEGREES as seen on the screen (180 shows it
+// from Black's side), --pitch tilts it as the game's camera keys do (-45 to 45 degrees; 45 looks
+// along the board's surface, -45 straight down on it), so that the pieces can be looked at from
+// every side.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/application.h"
 #include "platform/media.h"
@@ -32,8 +40,9 @@ SceneView galleryView() {
 
 class GalleryApp : public MediaApp {
  public:
-  GalleryApp(int width, int height, int model, std::string out)
-      : MediaApp("Korvelan2 gallery", width, height, model, galleryView()), out_(std::move(out)) {}
+  GalleryApp(int width, int height, int model, SceneView view, std::string out)
+      : MediaApp("Korvelan2 gallery", width, height, model, std::move(view)),
+        out_(std::move(out)) {}
   bool written() const { return written_; }
 
  protected:
@@ -69,16 +78,34 @@ class GalleryApp : public MediaApp {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: korvelan2-gallery OUT.png [WIDTH HEIGHT] [--model 1|2] [--media DIR]\n");
+               "usage: korvelan2-gallery OUT.png [WIDTH HEIGHT] [--model 1|2] [--media DIR]\n"
+               "                         [--yaw DEGREES] [--pitch DEGREES]\n");
   return 2;
+}
+
+// A number of degrees within [lo, hi], in radians; nothing for anything else.
+std::optional<float> angleArgument(const std::string& text, double lo, double hi) {
+  char* end = nullptr;
+  const double degrees = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || !std::isfinite(degrees) || degrees < lo || degrees > hi) {
+    return std::nullopt;
+  }
+  return float(degrees * 3.14159265358979323846 / 180.0);
 }
 
 int main(int argc, char** argv) {
   std::string out;
   int width = 1024, height = 768, model = 1, positional = 0;
+  SceneView view = galleryView();
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--model" && i + 1 < argc) {
+    if ((arg == "--yaw" || arg == "--pitch") && i + 1 < argc) {
+      const bool yaw = arg == "--yaw";
+      const std::optional<float> angle = angleArgument(argv[++i], yaw ? -360 : -45, yaw ? 360 : 45);
+      if (!angle) return usage();
+      // The scene applies its yaw twice, as the game does: half of it makes the whole turn.
+      (yaw ? view.yaw : view.pitch) = yaw ? *angle / 2 : *angle;
+    } else if (arg == "--model" && i + 1 < argc) {
       const std::string m = argv[++i];
       if (m != "1" && m != "2") return usage();
       model = m[0] - '0';
@@ -100,7 +127,7 @@ int main(int argc, char** argv) {
   }
   if (out.empty() || positional == 2) return usage();
 
-  GalleryApp app(width, height, model, out);
+  GalleryApp app(width, height, model, std::move(view), out);
   if (app.create() != AppResult::Ok) {
     // The error itself is already on the standard error stream.
     if (!app.failedMesh().empty()) {
