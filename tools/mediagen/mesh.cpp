@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <functional>
+#include <utility>
 
 #include "simplify.h"
 
@@ -337,6 +338,102 @@ Mesh box(Vec3 lo, Vec3 hi, double chamfer, double uvScale) {
     outline = {{lo.x, lo.y}, {hi.x, lo.y}, {hi.x, hi.y}, {lo.x, hi.y}};
   }
   return extrude(outline, lo.z, hi.z, c, uvScale);
+}
+
+// The sum of the cross products round a polygon: along its normal, twice its area long.
+static Vec3 areaVector(const std::vector<Vec3>& p) {
+  Vec3 sum;
+  for (std::size_t k = 1; k + 1 < p.size(); ++k) sum += cross(p[k] - p[0], p[k + 1] - p[0]);
+  return sum;
+}
+
+static Vec3 centreOf(const std::vector<Vec3>& p) {
+  Vec3 c;
+  for (Vec3 q : p) c += q * (1.0 / double(p.size()));
+  return c;
+}
+
+Faces loftFaces(const std::vector<std::vector<Vec3>>& rings) {
+  Faces faces;
+  // Each face is turned away from `inside`, a point within the solid behind it; faces that
+  // shrank to a point or a line are left out.
+  const auto face = [&](std::vector<Vec3> p, Vec3 inside) {
+    const Vec3 area = areaVector(p);
+    if (dot(area, area) < 1e-18) return;
+    if (dot(area, centreOf(p) - inside) < 0) std::reverse(p.begin(), p.end());
+    faces.push_back(std::move(p));
+  };
+  std::vector<Vec3> centres;
+  for (const auto& ring : rings) centres.push_back(centreOf(ring));
+  for (std::size_t i = 0; i + 1 < rings.size(); ++i) {
+    const auto &a = rings[i], &b = rings[i + 1];
+    const Vec3 axis = (centres[i] + centres[i + 1]) * 0.5;
+    for (std::size_t j = 0; j < a.size(); ++j) {
+      const std::size_t k = (j + 1) % a.size();
+      face({a[j], b[j], b[k], a[k]}, axis);
+    }
+  }
+  const std::size_t last = rings.size() - 1;
+  face(rings[0], centres[1]);
+  face(rings[last], centres[last - 1]);
+  return faces;
+}
+
+Faces clip(const Faces& solid, Vec3 normal, double offset) {
+  Faces out;
+  std::vector<Vec3> cut;  // where the plane crosses the faces' edges
+  for (const auto& f : solid) {
+    std::vector<Vec3> kept;
+    for (std::size_t i = 0; i < f.size(); ++i) {
+      const Vec3 a = f[i], b = f[(i + 1) % f.size()];
+      const double da = dot(normal, a) - offset, db = dot(normal, b) - offset;
+      if (da <= 0) kept.push_back(a);
+      if (da == 0) cut.push_back(a);
+      if ((da < 0 && db > 0) || (da > 0 && db < 0)) {
+        const Vec3 p = lerp(a, b, da / (da - db));
+        kept.push_back(p);
+        cut.push_back(p);
+      }
+    }
+    if (kept.size() >= 3) out.push_back(kept);
+  }
+  // The new face: the crossings in order round their centre, facing along the normal.
+  std::vector<Vec3> cap;
+  for (Vec3 p : cut) {
+    bool known = false;
+    for (Vec3 q : cap) known = known || length(p - q) < 1e-9;
+    if (!known) cap.push_back(p);
+  }
+  if (cap.size() < 3) return out;
+  const Vec3 n = normalize(normal), c = centreOf(cap);
+  const Vec3 u = normalize(std::abs(n.x) < 0.9 ? cross(n, Vec3{1, 0, 0}) : cross(n, Vec3{0, 1, 0}));
+  const Vec3 v = cross(n, u);
+  std::sort(cap.begin(), cap.end(), [&](Vec3 p, Vec3 q) {
+    return std::atan2(dot(p - c, v), dot(p - c, u)) < std::atan2(dot(q - c, v), dot(q - c, u));
+  });
+  if (dot(areaVector(cap), n) < 0) std::reverse(cap.begin(), cap.end());
+  out.push_back(cap);
+  return out;
+}
+
+Mesh faceted(const Faces& faces, double uvScale) {
+  Mesh mesh;
+  for (const auto& f : faces) {
+    const Vec3 nrm = normalize(areaVector(f));
+    if (dot(nrm, nrm) == 0) continue;
+    const auto base = uint32_t(mesh.vertices.size());
+    for (Vec3 q : f) mesh.add({q, nrm, boxUv(q, nrm, uvScale)});
+    if (f.size() == 4) {
+      mesh.addQuad(base, base + 1, base + 2, base + 3);
+    } else {
+      for (uint32_t k = 1; k + 1 < f.size(); ++k) mesh.addTriangle(base, base + k, base + k + 1);
+    }
+  }
+  return mesh;
+}
+
+Mesh loft(const std::vector<std::vector<Vec3>>& rings, double uvScale) {
+  return faceted(loftFaces(rings), uvScale);
 }
 
 // ---- Surface nets -------------------------------------------------------------------------

@@ -92,6 +92,21 @@ Mesh extrude(const std::vector<Vec2>& polygon, double z0, double z1, double cham
              double uvScale);
 Mesh box(Vec3 lo, Vec3 hi, double chamfer, double uvScale);
 
+// A solid kept as its faces: flat polygons, each wound so that the cross products of its edges
+// point out of the solid.
+using Faces = std::vector<std::vector<Vec3>>;
+
+// A faceted solid through a run of closed rings, each with the same number of points taken in
+// the same order round it: a flat facet joins each pair of neighbouring points to the next
+// ring's, and a flat cap closes the first and the last ring (a ring may shrink to a point).
+// Each ring should be convex and surround the line through the rings' centres.
+Faces loftFaces(const std::vector<std::vector<Vec3>>& rings);
+// The part of a convex solid where dot(normal, p) <= offset, closed by a flat face on the plane.
+Faces clip(const Faces& solid, Vec3 normal, double offset);
+// The faces as flat facets, texture as for `extrude`.
+Mesh faceted(const Faces& faces, double uvScale);
+Mesh loft(const std::vector<std::vector<Vec3>>& rings, double uvScale);
+
 // Triangulates a simple counter-clockwise polygon (ear clipping); indices into `polygon`.
 std::vector<std::array<uint32_t, 3>> triangulate(const std::vector<Vec2>& polygon);
 

@@ -1,5 +1,6 @@
 // Set 2: modern pieces cut with flat facets. Octagonal bodies on an octagonal plinth, a square
-// rook, an angular knight cut from a plank, crown spikes and a block cross.
+// rook, an angular knight built from faceted sections (neck, head, ears and a toothed mane), a
+// bishop's mitre with a slit, crown spikes and a block cross.
 #include <cmath>
 
 #include "pieces.h"
@@ -85,25 +86,76 @@ Mesh rook() {
   return m;
 }
 
+// A rectangle round `centre` with its corners cut: half sizes a along the unit vector u and b
+// along v, cuts of c; eight points, in the same order for every ring.
+std::vector<Vec3> cutRectangle(Vec3 centre, Vec3 u, Vec3 v, double a, double b, double c) {
+  const Vec2 k[8] = {{a, b - c},  {a - c, b},  {c - a, b},  {-a, b - c},
+                     {-a, c - b}, {c - a, -b}, {a - c, -b}, {a, c - b}};
+  std::vector<Vec3> ring;
+  for (Vec2 p : k) ring.push_back(centre + u * p.x + v * p.y);
+  return ring;
+}
+
 Mesh knight() {
   Profile p;
   plinth(p, 1.05);
   p.corner(0.70, 0.42).corner(0.66, 0.62).corner(0, 0.62);
   Mesh m = octagonal(p);
-  // The head in profile (forward, up), looking towards +z: neck, chest, jaw, muzzle, brow,
-  // ears and the stepped mane.
-  const std::vector<Vec2> head = {
-      {-0.60, 0.55}, {0.58, 0.55},  {0.72, 1.35},  {0.55, 1.95},  {1.30, 2.05},  {1.45, 2.30},
-      {1.40, 2.60},  {0.75, 3.10},  {0.52, 3.30},  {0.42, 3.62},  {0.24, 3.30},  {0.08, 3.30},
-      {-0.14, 3.10}, {-0.30, 3.02}, {-0.34, 2.80}, {-0.52, 2.66}, {-0.56, 2.40}, {-0.72, 2.20},
-      {-0.74, 1.90}, {-0.80, 1.60}, {-0.72, 1.20}};
-  Mesh h = extrude(head, -0.36, 0.36, 0.08, 1 / GrainLength);
-  rotateY(h, -Pi / 2);  // the outline's forward axis becomes +z
-  m.append(h);
+  const Vec3 x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1};
+  const double s = 1 / GrainLength;
+
+  // The neck in level sections (height, back, front, half width): it leans back from a broad
+  // chest and narrows to the poll.
+  struct Level {
+    double y, back, front, halfWidth;
+  };
+  const Level neck[] = {{0.55, -0.56, 0.54, 0.46},
+                        {1.30, -0.70, 0.72, 0.42},
+                        {2.00, -0.66, 0.46, 0.36},
+                        {2.70, -0.50, 0.36, 0.33},
+                        {3.22, -0.22, 0.38, 0.30}};
+  std::vector<std::vector<Vec3>> rings;
+  for (const Level& l : neck) {
+    rings.push_back(cutRectangle({0, l.y, (l.back + l.front) / 2}, x, z, l.halfWidth,
+                                 (l.front - l.back) / 2, 0.12));
+  }
+  m.append(loft(rings, s));
+
+  // The head in upright sections (depth, bottom, top, half width): broad over the cheeks,
+  // narrowing along the face to the muzzle.
+  struct Upright {
+    double z, bottom, top, halfWidth;
+  };
+  const Upright head[] = {{-0.12, 2.34, 3.28, 0.32}, {0.10, 2.06, 3.34, 0.41},
+                          {0.50, 2.00, 3.16, 0.39},  {0.95, 2.06, 2.92, 0.28},
+                          {1.30, 2.10, 2.70, 0.25},  {1.46, 2.18, 2.58, 0.22}};
+  rings.clear();
+  for (const Upright& u : head) {
+    rings.push_back(cutRectangle({0, (u.bottom + u.top) / 2, u.z}, x, y, u.halfWidth,
+                                 (u.top - u.bottom) / 2, 0.10));
+  }
+  m.append(loft(rings, s));
+
+  // Ears: four-sided points leaning out and back.
+  for (double sx : {-1.0, 1.0}) {
+    const Vec3 tip{0.32 * sx, 3.84, -0.04};
+    m.append(loft({cutRectangle({0.19 * sx, 3.20, 0.10}, x, z, 0.14, 0.13, 0.0),
+                   cutRectangle(tip, x, z, 0.0, 0.0, 0.0)},
+                  s));
+  }
+  // The mane: a fin along the back of the neck, narrower than the neck, its locks cut as teeth
+  // that point down the neck.
+  const std::vector<Vec2> mane = {{-0.14, 3.38}, {-0.58, 3.02}, {-0.44, 2.98}, {-0.74, 2.62},
+                                  {-0.60, 2.58}, {-0.84, 2.22}, {-0.69, 2.18}, {-0.88, 1.82},
+                                  {-0.72, 1.78}, {-0.86, 1.46}, {-0.50, 1.45}, {-0.40, 2.40},
+                                  {-0.20, 2.90}, {0.00, 3.25}};
+  Mesh fin = extrude(mane, -0.13, 0.13, 0.04, s);
+  rotateY(fin, -Pi / 2);  // the outline's first axis becomes +z
+  m.append(fin);
   // Eyes: small square studs on both cheeks.
   for (double sx : {-1.0, 1.0}) {
-    const double x0 = sx > 0 ? 0.34 : -0.40, x1 = sx > 0 ? 0.40 : -0.34;
-    m.append(box({x0, 2.70, 0.80}, {x1, 2.82, 0.92}, 0.015, 1 / GrainLength));
+    const double x0 = sx > 0 ? 0.32 : -0.38, x1 = sx > 0 ? 0.38 : -0.32;
+    m.append(box({x0, 2.76, 0.50}, {x1, 2.88, 0.62}, 0.015, s));
   }
   return m;
 }
@@ -118,16 +170,32 @@ Mesh bishop() {
       .corner(0.34, 2.30)
       .corner(0, 2.30);
   Mesh m = octagonal(p);
-  // A faceted spindle rising to a point, with a small bead on the tip.
-  Profile spindle;
-  spindle.corner(0, 2.25)
-      .corner(0.34, 2.25)
-      .corner(0.56, 2.62)
-      .corner(0.56, 2.92)
-      .corner(0.34, 3.30)
-      .corner(0.06, 3.62)
-      .corner(0, 3.64);
-  m.append(octagonal(spindle));
+  // The mitre: an eight-sided spindle rising to a point, with a small bead on the tip and a
+  // slit cut slanting into its front, as deep as a little past the axis. The slit is left
+  // between three convex parts: the spindle above it, below it, and behind its far end.
+  const double spindle[][2] = {{0.34, 2.25}, {0.58, 2.62}, {0.58, 2.94},
+                               {0.36, 3.32}, {0.06, 3.64}, {0.0, 3.66}};
+  std::vector<std::vector<Vec3>> rings;
+  for (const auto& [r, y] : spindle) {
+    std::vector<Vec3> ring;
+    for (int k = 0; k < 8; ++k) {
+      const double a = Pi / 8 + Pi / 4 * k;  // a flat side towards the player
+      ring.push_back({r * std::cos(a), y, r * std::sin(a)});
+    }
+    rings.push_back(ring);
+  }
+  const Faces mitre = loftFaces(rings);
+  // The slit rises to the right; its walls and its far end face away from the light of play,
+  // which comes from the front right, so that it shows as a dark line.
+  const Vec3 across = normalize(Vec3{-1, 1.15, 0}), end = normalize(Vec3{-0.8, -0.3, -1});
+  const Vec3 centre{0, 3.0, 0.10};
+  const double middle = dot(across, centre), halfGap = 0.075;
+  const double s = 1 / GrainLength;
+  m.append(faceted(clip(mitre, -across, -(middle + halfGap)), s));
+  m.append(faceted(clip(mitre, across, middle - halfGap), s));
+  m.append(faceted(clip(clip(clip(mitre, -across, -(middle - halfGap)), across, middle + halfGap),
+                        end, dot(end, centre)),
+                   s));
   Profile bead;
   bead.corner(0, 3.56).corner(0.09, 3.62).corner(0.09, 3.70).corner(0, 3.76);
   m.append(octagonal(bead));
