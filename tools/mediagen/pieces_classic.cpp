@@ -256,11 +256,12 @@ Mesh pawn() {
   return lathe(p, turned());
 }
 
-// The horse's head and neck, looking towards +z: a side outline (z, y) extruded across x and
-// rounded, with cheeks, eyes, nostrils, mouth, ears and a tufted mane.
+// The horse's head and neck, looking towards +z: a side outline (z, y) extruded across x with
+// a width that follows the animal (a round neck narrowing to the throat, broad cheeks, a face
+// that tapers to the muzzle), then ears, forelock, a tufted mane, eyes, nostrils and the mouth.
 double horse(Vec3 q) {
   static const std::vector<Vec2> outline = {
-      {-0.62, 0.70}, {0.62, 0.70},  {0.68, 1.05},  {0.80, 1.45}, {0.78, 1.80},  {0.62, 2.05},
+      {-0.64, 0.30}, {0.64, 0.30},  {0.68, 1.05},  {0.80, 1.45}, {0.78, 1.80},  {0.62, 2.05},
       {0.75, 2.12},  {1.05, 2.12},  {1.30, 2.20},  {1.42, 2.38}, {1.44, 2.62},  {1.32, 2.80},
       {0.96, 3.08},  {0.62, 3.36},  {0.40, 3.47},  {0.15, 3.42}, {-0.10, 3.22}, {-0.35, 2.85},
       {-0.55, 2.35}, {-0.68, 1.80}, {-0.72, 1.25}, {-0.70, 0.90}};
@@ -270,32 +271,40 @@ double horse(Vec3 q) {
       {0, 2.20, -0.61}, {0, 1.95, -0.67}, {0, 1.70, -0.71}, {0, 1.45, -0.73}, {0, 1.20, -0.74}};
 
   const Vec2 side{q.z, q.y};
-  // Thinner towards the muzzle; the neck rounder than the head.
-  const double head = smoothstep(1.8, 2.3, q.y);
-  const double chest = smoothstep(0.1, 0.8, q.z) * (1 - head);
-  const double brow = smoothstep(2.9, 3.45, q.y);
-  const double halfWidth =
-      0.45 - 0.16 * smoothstep(0.4, 1.4, q.z) * head - 0.08 * chest - 0.07 * brow;
-  const double rounding = mix(0.38, 0.20, head);
-  double d = sdf::extrudeRounded(sdf::polygon(outline, side), q.x, halfWidth, rounding);
-  d = sdf::smoothUnion(d, sdf::ellipsoid(q, {0, 2.48, 0.62}, {0.46, 0.36, 0.42}), 0.15);
-  // Ears, a forelock and the mane: locks that start full and thin out down the neck.
+  // Half widths: the neck narrows from the base to the throat; behind the head it stays slim,
+  // the head is broadest over the cheeks and narrows along the face to the muzzle.
+  const double head = smoothstep(1.85, 2.35, q.y);
+  const double neckWidth = mix(0.56, 0.31, smoothstep(0.9, 2.1, q.y));
+  const double faceWidth = mix(0.31, 0.36, smoothstep(-0.4, 0.3, q.z)) -
+                           0.12 * smoothstep(0.55, 1.2, q.z) + 0.03 * smoothstep(1.15, 1.40, q.z);
+  const double halfWidth = mix(neckWidth, faceWidth, head);
+  double d = sdf::extrudeRounded(sdf::polygon(outline, side), q.x, halfWidth, 0.8 * halfWidth);
+  // Cheeks, wider than the face and the neck.
+  for (double sx : {-1.0, 1.0})
+    d = sdf::smoothUnion(d, sdf::ellipsoid(q, {0.22 * sx, 2.58, 0.36}, {0.30, 0.36, 0.38}), 0.12);
+  // Ears and a forelock.
   for (double sx : {-1.0, 1.0}) {
     d = sdf::smoothUnion(
-        d, sdf::roundCone(q, {0.16 * sx, 3.33, 0.30}, {0.19 * sx, 3.78, 0.20}, 0.10, 0.025), 0.08);
+        d, sdf::roundCone(q, {0.15 * sx, 3.30, 0.28}, {0.23 * sx, 3.80, 0.16}, 0.10, 0.025), 0.08);
   }
   d = sdf::smoothUnion(d, sdf::ellipsoid(q, {0, 3.42, 0.44}, {0.12, 0.08, 0.14}), 0.06);
-  const Vec3 flat{q.x * 1.5, q.y, q.z};
+  // The mane: a crest along the back line, and at every point of it a lock that starts full,
+  // thins out down the neck and stands out behind it, falling to either side in turn as a
+  // plaited mane does.
   for (std::size_t i = 0; i + 1 < maneLine.size(); ++i) {
-    const Vec3 a = maneLine[i] + Vec3{0, 0, -0.03}, b = maneLine[i + 1] + Vec3{0, -0.04, -0.07};
-    d = sdf::smoothUnion(d, sdf::roundCone(flat, a, b, 0.15, 0.06), 0.05);
+    const Vec3 a = maneLine[i], b = maneLine[i + 1];
+    const Vec3 along = normalize(b - a), out{0, -along.z, along.y};
+    const Vec3 aside{i % 2 ? 0.07 : -0.07, 0, 0};
+    d = sdf::smoothUnion(d, sdf::roundCone(q, a, b, 0.12, 0.12), 0.06);
+    d = sdf::smoothUnion(
+        d, sdf::roundCone(q, a, a + along * 0.24 + out * 0.12 + aside, 0.13, 0.035), 0.04);
   }
   // Eyes: a socket with the eyeball in it. Nostrils and the mouth line.
   for (double sx : {-1.0, 1.0}) {
-    const Vec3 eye{0.37 * sx, 2.98, 0.80};
+    const Vec3 eye{0.24 * sx, 2.93, 0.76};
     d = sdf::smoothSubtract(d, sdf::sphere(q, eye, 0.10), 0.04);
     d = sdf::smoothUnion(d, sdf::sphere(q, eye, 0.055), 0.015);
-    d = sdf::smoothSubtract(d, sdf::sphere(q, {0.20 * sx, 2.56, 1.42}, 0.055), 0.02);
+    d = sdf::smoothSubtract(d, sdf::sphere(q, {0.15 * sx, 2.56, 1.42}, 0.055), 0.02);
   }
   d = sdf::smoothSubtract(d, sdf::box(q, {0, 2.33, 1.30}, {0.6, 0.016, 0.22}), 0.02);
   return std::max(d, 0.78 - q.y);  // a flat underside, hidden in the base
@@ -307,7 +316,7 @@ Mesh knight() {
   p.smooth(0.78, 0.80).corner(0.74, 0.86).corner(0, 0.86);
   Mesh m = lathe(p, turned());
   const auto uv = [](Vec3 q, Vec3) { return Vec2{q.z / GrainLength + 0.5, -q.y / GrainLength}; };
-  m.append(polygonise(horse, {-0.62, 0.70, -0.98}, {0.62, 3.86, 1.58}, 0.028, uv, 1.2e-4));
+  m.append(polygonise(horse, {-0.70, 0.70, -1.05}, {0.70, 3.92, 1.58}, 0.028, uv, 1.2e-4));
   return m;
 }
 
