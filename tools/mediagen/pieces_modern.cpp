@@ -111,9 +111,9 @@ Mesh knight() {
   };
   const Level neck[] = {{0.55, -0.56, 0.54, 0.46},
                         {1.30, -0.70, 0.72, 0.42},
-                        {2.00, -0.66, 0.46, 0.36},
-                        {2.70, -0.50, 0.36, 0.33},
-                        {3.22, -0.22, 0.38, 0.30}};
+                        {2.00, -0.66, 0.46, 0.34},
+                        {2.70, -0.50, 0.36, 0.29},
+                        {3.22, -0.22, 0.38, 0.27}};
   std::vector<std::vector<Vec3>> rings;
   for (const Level& l : neck) {
     rings.push_back(cutRectangle({0, l.y, (l.back + l.front) / 2}, x, z, l.halfWidth,
@@ -126,8 +126,8 @@ Mesh knight() {
   struct Upright {
     double z, bottom, top, halfWidth;
   };
-  const Upright head[] = {{-0.12, 2.34, 3.28, 0.32}, {0.10, 2.06, 3.34, 0.41},
-                          {0.50, 2.00, 3.16, 0.39},  {0.95, 2.06, 2.92, 0.28},
+  const Upright head[] = {{-0.14, 2.50, 3.22, 0.26}, {0.10, 2.06, 3.34, 0.45},
+                          {0.50, 2.00, 3.16, 0.42},  {0.95, 2.06, 2.92, 0.28},
                           {1.30, 2.10, 2.70, 0.25},  {1.46, 2.18, 2.58, 0.22}};
   rings.clear();
   for (const Upright& u : head) {
@@ -136,10 +136,10 @@ Mesh knight() {
   }
   m.append(loft(rings, s));
 
-  // Ears: four-sided points leaning out and back.
+  // Ears: four-sided points pricked up and out, so that they stand clear from behind too.
   for (double sx : {-1.0, 1.0}) {
-    const Vec3 tip{0.32 * sx, 3.84, -0.04};
-    m.append(loft({cutRectangle({0.19 * sx, 3.20, 0.10}, x, z, 0.14, 0.13, 0.0),
+    const Vec3 tip{0.34 * sx, 3.92, 0.14};
+    m.append(loft({cutRectangle({0.20 * sx, 3.20, 0.10}, x, z, 0.15, 0.14, 0.0),
                    cutRectangle(tip, x, z, 0.0, 0.0, 0.0)},
                   s));
   }
