@@ -223,6 +223,66 @@ TEST(Pieces, KnightsLookTowardsPlusZ) {
   }
 }
 
+// Where a ray along +z from far in front of the piece (the player's side) through (x, y) first
+// meets a face of the mesh; +infinity when it meets none.
+float firstHitAlongZ(const LoadedMesh& loaded, float x, float y) {
+  float nearest = std::numeric_limits<float>::infinity();
+  for (unsigned i = 0; i < loaded.mesh().mNumFaces; ++i) {
+    const aiFace& f = loaded.mesh().mFaces[i];
+    const aiVector3D a = loaded.vertex(f, 0), b = loaded.vertex(f, 1), c = loaded.vertex(f, 2);
+    // Barycentric coordinates of (x, y) in the triangle seen along z.
+    const float d = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+    if (std::abs(d) < 1e-12f) continue;
+    const float u = ((x - a.x) * (c.y - a.y) - (c.x - a.x) * (y - a.y)) / d;
+    const float v = ((b.x - a.x) * (y - a.y) - (x - a.x) * (b.y - a.y)) / d;
+    if (u < 0 || v < 0 || u + v > 1) continue;
+    nearest = std::min(nearest, a.z + u * (b.z - a.z) + v * (c.z - a.z));
+  }
+  return nearest;
+}
+
+// The bishop's mark: a slit cut slanting into the front of the mitre, so deep that a ray through
+// its middle goes in well past the surface above and below it.
+TEST(Pieces, BishopsHaveASlitInTheFrontOfTheMitre) {
+  for (const char* file : {"modele1/fou.x", "modele2/fou.x"}) {
+    const LoadedMesh loaded(file);
+    ASSERT_NE(loaded.scene(), nullptr) << file;
+    SCOPED_TRACE(file);
+    const float above = firstHitAlongZ(loaded, 0, 3.3f), below = firstHitAlongZ(loaded, 0, 2.75f);
+    const float slit = firstHitAlongZ(loaded, 0, 3.0f);
+    ASSERT_LT(above, 0.0f) << "the mitre's front above the slit";
+    ASSERT_LT(below, 0.0f) << "the mitre's front below the slit";
+    EXPECT_GT(slit, std::max(above, below) + 0.25f) << "no slit through the middle of the mitre";
+    EXPECT_LT(slit, 0.6f) << "the slit cuts the mitre through";
+  }
+}
+
+// Seen from the front or from behind, a knight shows a head broader than the neck under it,
+// topped by two ears that stand apart.
+TEST(Pieces, KnightsShowAHeadOnANeckAndTwoEars) {
+  for (const char* file : {"modele1/cavalier.x", "modele2/cavalier.x"}) {
+    const LoadedMesh loaded(file);
+    ASSERT_NE(loaded.scene(), nullptr) << file;
+    SCOPED_TRACE(file);
+    const aiMesh& m = loaded.mesh();
+    const float top = loaded.box().hi.y;
+    float throat = 0, head = 0, earLeft = 0, earRight = 0, nearAxis = 1e9f;
+    for (unsigned i = 0; i < m.mNumVertices; ++i) {
+      const aiVector3D p = m.mVertices[i];
+      if (p.y > 1.7f && p.y < 1.95f) throat = std::max(throat, std::abs(p.x));
+      if (p.y > 2.4f && p.y < 3.0f) head = std::max(head, std::abs(p.x));
+      if (p.y > top - 0.2f) {
+        nearAxis = std::min(nearAxis, std::abs(p.x));
+        (p.x < 0 ? earLeft : earRight) += 1;
+      }
+    }
+    EXPECT_GT(head, throat + 0.08f) << "head " << head << ", throat " << throat;
+    EXPECT_GT(nearAxis, 0.08f) << "the top of the head is no single point or block";
+    EXPECT_GT(earLeft, 0) << "left ear";
+    EXPECT_GT(earRight, 0) << "right ear";
+  }
+}
+
 TEST(Pieces, TheTwoSetsAreDifferentModels) {
   for (const char* name : PieceNames) {
     const std::string piece = std::string(name) + ".x";
