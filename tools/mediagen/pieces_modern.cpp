@@ -113,7 +113,7 @@ Mesh knight() {
                         {1.30, -0.70, 0.72, 0.42},
                         {2.00, -0.66, 0.46, 0.34},
                         {2.70, -0.50, 0.36, 0.29},
-                        {3.22, -0.22, 0.38, 0.27}};
+                        {3.14, -0.22, 0.38, 0.27}};
   std::vector<std::vector<Vec3>> rings;
   for (const Level& l : neck) {
     rings.push_back(cutRectangle({0, l.y, (l.back + l.front) / 2}, x, z, l.halfWidth,
@@ -126,8 +126,8 @@ Mesh knight() {
   struct Upright {
     double z, bottom, top, halfWidth;
   };
-  const Upright head[] = {{-0.14, 2.50, 3.22, 0.26}, {0.10, 2.06, 3.34, 0.45},
-                          {0.50, 2.00, 3.16, 0.42},  {0.95, 2.06, 2.92, 0.28},
+  const Upright head[] = {{-0.14, 2.48, 3.14, 0.26}, {0.10, 2.06, 3.24, 0.45},
+                          {0.50, 2.00, 3.08, 0.42},  {0.95, 2.06, 2.92, 0.28},
                           {1.30, 2.10, 2.70, 0.25},  {1.46, 2.18, 2.58, 0.22}};
   rings.clear();
   for (const Upright& u : head) {
@@ -138,17 +138,17 @@ Mesh knight() {
 
   // Ears: four-sided points pricked up and out, so that they stand clear from behind too.
   for (double sx : {-1.0, 1.0}) {
-    const Vec3 tip{0.34 * sx, 3.92, 0.14};
-    m.append(loft({cutRectangle({0.20 * sx, 3.20, 0.10}, x, z, 0.15, 0.14, 0.0),
+    const Vec3 tip{0.33 * sx, 3.76, 0.14};
+    m.append(loft({cutRectangle({0.20 * sx, 3.08, 0.10}, x, z, 0.15, 0.14, 0.0),
                    cutRectangle(tip, x, z, 0.0, 0.0, 0.0)},
                   s));
   }
   // The mane: a fin along the back of the neck, narrower than the neck, its locks cut as teeth
   // that point down the neck.
-  const std::vector<Vec2> mane = {{-0.14, 3.38}, {-0.58, 3.02}, {-0.44, 2.98}, {-0.74, 2.62},
+  const std::vector<Vec2> mane = {{-0.14, 3.30}, {-0.58, 3.00}, {-0.44, 2.98}, {-0.74, 2.62},
                                   {-0.60, 2.58}, {-0.84, 2.22}, {-0.69, 2.18}, {-0.88, 1.82},
                                   {-0.72, 1.78}, {-0.86, 1.46}, {-0.50, 1.45}, {-0.40, 2.40},
-                                  {-0.20, 2.90}, {0.00, 3.25}};
+                                  {-0.20, 2.86}, {0.00, 3.17}};
   Mesh fin = extrude(mane, -0.13, 0.13, 0.04, s);
   rotateY(fin, -Pi / 2);  // the outline's first axis becomes +z
   m.append(fin);
