@@ -21,7 +21,13 @@ constexpr int directionRow[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
 constexpr int directionColumn[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
 // Directions 0-3 lead to lower square numbers, 4-7 to higher ones.
 constexpr bool towardsHigher(int direction) { return direction >= 4; }
-constexpr bool isDiagonal(int direction) { return directionRow[direction] != 0 && directionColumn[direction] != 0; }
+// Diagonal: 0, 2, 5 and 7, as bits of a mask (the same as both steps being non-zero).
+constexpr bool isDiagonal(int direction) { return (0xA5u >> direction) & 1u; }
+static_assert([] {
+  for (int d = 0; d < 8; ++d)
+    if (isDiagonal(d) != (directionRow[d] != 0 && directionColumn[d] != 0)) return false;
+  return true;
+}());
 
 // Bishop directions -11 -9 9 11 and rook directions -10 -1 1 10 as indices of the eight.
 constexpr int bishopDirections[4] = {0, 2, 5, 7};

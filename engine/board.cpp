@@ -1,4 +1,4 @@
-// The position: tables, reset, generation, the attack test, make and take back.
+// The position: tables, reset, generation, the attack test, make and take back, perft.
 //
 // The board arrays are the position everyone reads; bitboards by side and kind follow every
 // change so that the attack test, the check test and the capture generation need no square
@@ -456,32 +456,67 @@ inline void Engine::recordMove(Move move, PieceKind captured) {
   reversibleCount = (flags & (Capture | PawnMove)) ? 0 : reversibleCount + 1;
 }
 
-bool Engine::playMove(Move move) {
-  if (unsigned(undoCount) >= unsigned(UndoStackSize)) return false;
-  const int from = move.from(), to = move.to(), flags = move.flags();
-  if (unsigned(from | to) > 63u) return false;
+// Whether the nearest piece beyond the king in a direction is a slider of the given side that
+// moves that way.
+inline bool Engine::exposedAlong(int direction, int king, unsigned side) const {
+  const int n = bitboards::nearestBlocker(direction, king, occupied_[0] | occupied_[1]);
+  if (n < 0) return false;
+  const Bitboard* enemy = pieces_[side];
+  const Bitboard sliders = enemy[Queen] | (bitboards::isDiagonal(direction) ? enemy[Bishop] : enemy[Rook]);
+  return (sliders & bit(n)) != 0;
+}
+
+// The body of playMove, inlined into perft and playMove.
+__attribute__((always_inline)) inline bool Engine::makeMove(Move move) {
+  // The bytes read unsigned: a square outside 0-63, negative or not, fails the one test.
+  const uint32_t v = move.value();
+  const unsigned from = v & 0xff, to = (v >> 8) & 0xff, flags = v >> 24;
+  if (unsigned(undoCount) >= unsigned(UndoStackSize) || (from | to) > 63u) return false;
   const Side us = sideToMove, them = otherSide;
   // Only a move of one's own piece that does not land on one's own piece can be made.
   if (boardColour[from] != us || boardColour[to] == us) return false;
-  if (flags & (Castle | EnPassant)) return playSpecialMove(move);
-  if ((flags & Promotion) && (move.promotion() < Knight || move.promotion() > Queen)) return false;
-  const int u = int(us), t = int(them);
+  if (flags & (Castle | EnPassant)) [[unlikely]] return playSpecialMove(move);
   const PieceKind moving = boardPiece[from];
   const PieceKind captured = boardPiece[to];
+  PieceKind placed = moving;
+  if (flags & Promotion) [[unlikely]] {
+    const unsigned promotion = (v >> 16) & 0xff;
+    if (promotion - unsigned(Knight) > unsigned(Queen - Knight)) return false;
+    placed = PieceKind(promotion);
+  }
+  const unsigned u = unsigned(us), t = unsigned(them);
 
   // Without check, a move of another piece than the king can expose the king only along the
   // line through its origin.
   const Bitboard kings = pieces_[u][King];
-  bool fullTest = moving == PieceKind::King || (kings & (kings - 1)) || kings == 0;
-  if (!fullTest) fullTest = sideToMoveInCheck();
+  const bool fullTest = moving == PieceKind::King || (kings & (kings - 1)) || kings == 0 ||
+                        sideToMoveInCheck();
 
   // 2.-6. Undo record, rights, en passant square, fifty-move counter.
-  recordMove(move, captured);
+  UndoRecord& r = undoStack[undoCount];
+  r.move = move;
+  r.captured = captured;
+  r.castleRights = castleRights;
+  r.enPassantSquare = enPassantSquare;
+  r.reversibleCount = reversibleCount;
+  ++searchPly;
+  const int made = ++undoCount;
+  castleRights &= castleKeepMask[from] & castleKeepMask[to];
+  enPassantSquare = (flags & DoublePush) ? (us == Side::White ? int(to) + 8 : int(to) - 8) : -1;
+  reversibleCount = (flags & (Capture | PawnMove)) ? 0 : reversibleCount + 1;
 
   // 7. The board.
-  const PieceKind placed = (flags & Promotion) ? PieceKind(move.promotion()) : moving;
-  if (captured != PieceKind::Empty) removeBits(to, t, int(captured));
-  movePieceBits(from, to, u, int(moving), int(placed));
+  const Bitboard fromBit = bit(from), toBit = bit(to);
+  const uint64_t(*values)[64] = tables::pieceSquareValues.packed[u];
+  if (captured != PieceKind::Empty) {
+    pieces_[t][int(captured)] ^= toBit;
+    occupied_[t] ^= toBit;
+    placed_[t] -= tables::pieceSquareValues.packed[t][int(captured)][to];
+  }
+  occupied_[u] ^= fromBit | toBit;
+  pieces_[u][int(moving)] ^= fromBit;
+  pieces_[u][int(placed)] ^= toBit;
+  placed_[u] += values[int(placed)][to] - values[int(moving)][from];
   boardPiece[to] = placed;
   boardColour[to] = us;
   boardPiece[from] = PieceKind::Empty;
@@ -490,29 +525,24 @@ bool Engine::playMove(Move move) {
   // 9. Sides.
   sideToMove = them;
   otherSide = us;
-  checkCache_[undoCount] = -1;
+  checkCache_[made] = -1;
 
   // 10. The mover's king must not be attacked.
   bool illegal;
   if (fullTest) {
     illegal = isInCheck(us);
   } else {
-    const int king = bitboards::lowest(kings);
-    const int d = geometry.lineDirection[king][from];
-    illegal = false;
-    if (d >= 0) {
-      const int n = bitboards::nearestBlocker(d, king, occupied_[0] | occupied_[1]);
-      const Bitboard* enemy = pieces_[t];
-      const Bitboard sliders = enemy[Queen] | (bitboards::isDiagonal(d) ? enemy[Bishop] : enemy[Rook]);
-      illegal = n >= 0 && (sliders & bit(n));
-    }
+    const int d = geometry.lineDirection[bitboards::lowest(kings)][from];
+    illegal = d >= 0 && exposedAlong(d, bitboards::lowest(kings), t);
   }
-  if (illegal) {
+  if (illegal) [[unlikely]] {
     undoMove();
     return false;
   }
   return true;
 }
+
+bool Engine::playMove(Move move) { return makeMove(move); }
 
 // Castling and en passant, square by square.
 __attribute__((noinline)) bool Engine::playSpecialMove(Move move) {
@@ -554,36 +584,64 @@ __attribute__((noinline)) bool Engine::playSpecialMove(Move move) {
   return true;
 }
 
-void Engine::undoMove() {
+// The body of undoMove, inlined into perft and undoMove.
+__attribute__((always_inline)) inline void Engine::takeBack() {
   if (undoCount <= 0) return;
-  std::swap(sideToMove, otherSide);
+  const Side us = otherSide, them = sideToMove;
+  sideToMove = us;
+  otherSide = them;
   --searchPly;
-  --undoCount;
-  const UndoRecord& r = undoStack[undoCount];
+  const UndoRecord& r = undoStack[--undoCount];
   castleRights = r.castleRights;
   enPassantSquare = r.enPassantSquare;
   reversibleCount = r.reversibleCount;
-  const int from = r.move.from(), to = r.move.to(), flags = r.move.flags();
-  if (unsigned(from | to) > 63u) return;
-  const Side us = sideToMove, them = otherSide;
-  if ((flags & (Castle | EnPassant)) || boardColour[to] != us || boardColour[from] != Side::Empty) {
+  const uint32_t v = r.move.value();
+  const unsigned from = v & 0xff, to = (v >> 8) & 0xff, flags = v >> 24;
+  if ((from | to) > 63u) return;
+  if ((flags & (Castle | EnPassant)) || boardColour[to] != us || boardColour[from] != Side::Empty)
+      [[unlikely]] {
     undoSpecialMove(r);
     return;
   }
   // The usual case: the moved piece stands on its destination and its origin is free.
+  const unsigned u = unsigned(us);
   const PieceKind onTo = boardPiece[to];
   const PieceKind back = (flags & Promotion) ? PieceKind::Pawn : onTo;
-  movePieceBits(to, from, int(us), int(onTo), int(back));
+  const Bitboard fromBit = bit(from), toBit = bit(to);
+  const uint64_t(*values)[64] = tables::pieceSquareValues.packed[u];
+  occupied_[u] ^= fromBit | toBit;
+  pieces_[u][int(onTo)] ^= toBit;
+  pieces_[u][int(back)] ^= fromBit;
+  placed_[u] += values[int(back)][from] - values[int(onTo)][to];
   boardPiece[from] = back;
   boardColour[from] = us;
-  if (r.captured == PieceKind::Empty) {
+  const PieceKind captured = r.captured;
+  if (captured == PieceKind::Empty) {
     boardPiece[to] = PieceKind::Empty;
     boardColour[to] = Side::Empty;
   } else {
-    addBits(to, int(them), int(r.captured));
-    boardPiece[to] = r.captured;
+    addBits(int(to), int(them), int(captured));
+    boardPiece[to] = captured;
     boardColour[to] = them;
   }
+}
+
+void Engine::undoMove() { takeBack(); }
+
+// Leaf count of the legal move tree; the moves are made and taken back as playMove and undoMove
+// do, with their bodies inlined into the loop.
+uint64_t Engine::perft(int depth) {
+  if (depth <= 0) return 1;
+  if (searchPly + depth > MaxSearchPly || undoCount + depth > UndoStackSize) return 0;
+  generateMoves();
+  uint64_t leaves = 0;
+  const int end = plyListStart[searchPly + 1];
+  for (int i = plyListStart[searchPly]; i < end; ++i) {
+    if (!makeMove(moveStack[i].move)) continue;
+    leaves += depth == 1 ? 1 : perft(depth - 1);
+    takeBack();
+  }
+  return leaves;
 }
 
 // Castling, en passant, and any move taken back on a board replaced since it was made: the steps

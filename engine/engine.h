@@ -253,6 +253,9 @@ class Engine {
   bool playSpecialMove(Move move);
   void undoSpecialMove(const UndoRecord& record);
   bool attackedBy(int square, Side side) const;
+  bool exposedAlong(int direction, int king, unsigned side) const;
+  bool makeMove(Move move);
+  void takeBack();
   bool sideToMoveInCheck();
   void rebuildFromBoard();
   void clearSquare(int sq);

@@ -1,4 +1,4 @@
-// Move texts, the progress line, move lookup, the game-end test, FEN and perft.
+// Move texts, the progress line, move lookup, the game-end test and FEN.
 #include <cstdio>
 #include <vector>
 
@@ -289,21 +289,6 @@ std::string Engine::toFen() const {
   const int plies = undoCount + (firstSide_ == Side::Black ? 1 : 0);
   fen += ' ' + std::to_string(reversibleCount) + ' ' + std::to_string(firstMoveNumber_ + plies / 2);
   return fen;
-}
-
-// ---- Perft ----------------------------------------------------------------------------------
-
-uint64_t Engine::perft(int depth) {
-  if (depth <= 0) return 1;
-  if (searchPly + depth > MaxSearchPly || undoCount + depth > UndoStackSize) return 0;
-  generateMoves();
-  uint64_t leaves = 0;
-  for (int i = plyListStart[searchPly]; i < plyListStart[searchPly + 1]; ++i) {
-    if (!playMove(moveStack[i].move)) continue;
-    leaves += depth == 1 ? 1 : perft(depth - 1);
-    undoMove();
-  }
-  return leaves;
 }
 
 }  // namespace korvelan
