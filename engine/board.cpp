@@ -147,6 +147,7 @@ void Engine::rebuildFromBoard() {
   for (int sq = 0; sq < 64; ++sq)
     if (boardColour[sq] != Side::Empty) addBits(sq, int(boardColour[sq]), int(boardPiece[sq]));
   for (auto& c : checkCache_) c = -1;
+  restoreFrom_ = undoCount;
 }
 
 inline void Engine::addBits(int sq, int side, int kind) {
@@ -499,6 +500,8 @@ __attribute__((always_inline)) inline bool Engine::makeMove(Move move) {
   r.castleRights = castleRights;
   r.enPassantSquare = enPassantSquare;
   r.reversibleCount = reversibleCount;
+  placedBefore_[undoCount][0] = placed_[0];
+  placedBefore_[undoCount][1] = placed_[1];
   ++searchPly;
   const int made = ++undoCount;
   castleRights &= castleKeepMask[from] & castleKeepMask[to];
@@ -591,7 +594,11 @@ __attribute__((always_inline)) inline void Engine::takeBack() {
   sideToMove = us;
   otherSide = them;
   --searchPly;
-  const UndoRecord& r = undoStack[--undoCount];
+  const int entry = --undoCount;
+  const UndoRecord& r = undoStack[entry];
+  // An entry older than the board is taken back by recomputing; the next entry made here is new.
+  const bool restore = entry >= restoreFrom_;
+  if (!restore) restoreFrom_ = entry;
   castleRights = r.castleRights;
   enPassantSquare = r.enPassantSquare;
   reversibleCount = r.reversibleCount;
@@ -608,21 +615,26 @@ __attribute__((always_inline)) inline void Engine::takeBack() {
   const PieceKind onTo = boardPiece[to];
   const PieceKind back = (flags & Promotion) ? PieceKind::Pawn : onTo;
   const Bitboard fromBit = bit(from), toBit = bit(to);
-  const uint64_t(*values)[64] = tables::pieceSquareValues.packed[u];
   occupied_[u] ^= fromBit | toBit;
   pieces_[u][int(onTo)] ^= toBit;
   pieces_[u][int(back)] ^= fromBit;
-  placed_[u] += values[int(back)][from] - values[int(onTo)][to];
   boardPiece[from] = back;
   boardColour[from] = us;
   const PieceKind captured = r.captured;
-  if (captured == PieceKind::Empty) {
-    boardPiece[to] = PieceKind::Empty;
-    boardColour[to] = Side::Empty;
+  if (captured != PieceKind::Empty) {
+    const unsigned t = unsigned(them);
+    pieces_[t][int(captured)] ^= toBit;
+    occupied_[t] ^= toBit;
+  }
+  boardPiece[to] = captured;
+  boardColour[to] = captured == PieceKind::Empty ? Side::Empty : them;
+  if (restore) [[likely]] {
+    placed_[0] = placedBefore_[entry][0];
+    placed_[1] = placedBefore_[entry][1];
   } else {
-    addBits(int(to), int(them), int(captured));
-    boardPiece[to] = captured;
-    boardColour[to] = them;
+    const auto& values = tables::pieceSquareValues.packed;
+    placed_[u] += values[u][int(back)][from] - values[u][int(onTo)][to];
+    if (captured != PieceKind::Empty) placed_[unsigned(them)] += values[unsigned(them)][int(captured)][to];
   }
 }
 

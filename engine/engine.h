@@ -273,6 +273,11 @@ class Engine {
   // Per side: material plus the knights' and bishops' square bonuses in the low 32 bits, the
   // pieceMaterial (knights, bishops, rooks, queens) in the high 32 bits. Both parts stay positive.
   uint64_t placed_[2] = {};
+  // The two totals before each move made by the usual path, per undo entry: taking the move back
+  // restores them. Entries below restoreFrom_ were made on a board replaced since (loadBoard),
+  // and their moves are taken back by recomputing the totals.
+  uint64_t placedBefore_[UndoStackSize][2];
+  int32_t restoreFrom_ = 0;
   // Whether the side to move is in check, per undoCount: -1 not known yet.
   int8_t checkCache_[UndoStackSize + 1];
   std::unique_ptr<PawnEntry[]> pawnCache_;

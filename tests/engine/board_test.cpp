@@ -294,6 +294,42 @@ TEST(LoadBoard, TakingBackAfterTheBoardIsRestored) {
   testing::expectSamePosition(start, PositionCopy(*e));
 }
 
+TEST(LoadBoard, TakingBackOnAChangedBoardScoresThatBoard) {
+  // Moves taken back after the board was replaced by a different one (pieces away from the
+  // moves' squares removed) must leave the totals of the board as it now stands, and so must
+  // moves made and taken back after that.
+  auto e = engineAt("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  ASSERT_TRUE(testing::playTexts(*e, {"g1f3", "b8c6", "e2e4", "g8f6"}));
+  PieceKind piece[64];
+  Side colour[64];
+  for (int sq = 0; sq < 64; ++sq) {
+    piece[sq] = e->boardPiece[sq];
+    colour[sq] = e->boardColour[sq];
+  }
+  for (int sq : {3, 7, 58, 59}) {  // the queens, Black's h8 rook and White's c1 bishop
+    piece[sq] = PieceKind::Empty;
+    colour[sq] = Side::Empty;
+  }
+  e->loadBoard(piece, colour);
+  const auto expectFreshScore = [&](const char* step) {
+    e->searchPly = 0;
+    auto fresh = engineAt(e->toFen());
+    EXPECT_EQ(e->evaluate(), fresh->evaluate()) << step << " " << e->toFen();
+  };
+  e->undoMove();
+  expectFreshScore("g8f6 taken back");
+  ASSERT_TRUE(testing::playTexts(*e, {"a7a6", "d2d4"}));
+  expectFreshScore("a7a6 d2d4 made");
+  e->undoMove();
+  e->undoMove();
+  expectFreshScore("a7a6 d2d4 taken back");
+  for (const char* step : {"e2e4 taken back", "b8c6 taken back", "g1f3 taken back"}) {
+    e->undoMove();
+    expectFreshScore(step);
+  }
+  EXPECT_EQ(e->toFen(), "rnb1kbn1/pppppppp/8/8/8/8/PPPPPPPP/RN2KBNR w KQkq - 0 1");
+}
+
 TEST(AttackTest, PiecesAndBlockers) {
   auto e = engineAt("4k3/8/8/3p4/8/1B6/8/R3K2N w - - 0 1");
   EXPECT_TRUE(e->isAttacked(36, Side::Black));   // the d5 pawn takes on e4
