@@ -596,17 +596,21 @@ __attribute__((always_inline)) inline void Engine::takeBack() {
   --searchPly;
   const int entry = --undoCount;
   const UndoRecord& r = undoStack[entry];
-  // An entry older than the board is taken back by recomputing; the next entry made here is new.
-  const bool restore = entry >= restoreFrom_;
-  if (!restore) restoreFrom_ = entry;
   castleRights = r.castleRights;
   enPassantSquare = r.enPassantSquare;
   reversibleCount = r.reversibleCount;
   const uint32_t v = r.move.value();
   const unsigned from = v & 0xff, to = (v >> 8) & 0xff, flags = v >> 24;
   if ((from | to) > 63u) return;
-  if ((flags & (Castle | EnPassant)) || boardColour[to] != us || boardColour[from] != Side::Empty)
-      [[unlikely]] {
+  // An entry older than the board (loadBoard came after it) is taken back square by square, and
+  // the entry made next in its place is a new one. A newer entry finds the board as its move
+  // left it, the totals saved beside it included.
+  if (entry < restoreFrom_) [[unlikely]] {
+    restoreFrom_ = entry;
+    undoSpecialMove(r);
+    return;
+  }
+  if (flags & (Castle | EnPassant)) [[unlikely]] {
     undoSpecialMove(r);
     return;
   }
@@ -628,14 +632,8 @@ __attribute__((always_inline)) inline void Engine::takeBack() {
   }
   boardPiece[to] = captured;
   boardColour[to] = captured == PieceKind::Empty ? Side::Empty : them;
-  if (restore) [[likely]] {
-    placed_[0] = placedBefore_[entry][0];
-    placed_[1] = placedBefore_[entry][1];
-  } else {
-    const auto& values = tables::pieceSquareValues.packed;
-    placed_[u] += values[u][int(back)][from] - values[u][int(onTo)][to];
-    if (captured != PieceKind::Empty) placed_[unsigned(them)] += values[unsigned(them)][int(captured)][to];
-  }
+  placed_[0] = placedBefore_[entry][0];
+  placed_[1] = placedBefore_[entry][1];
 }
 
 void Engine::undoMove() { takeBack(); }
@@ -657,7 +655,7 @@ uint64_t Engine::perft(int depth) {
 }
 
 // Castling, en passant, and any move taken back on a board replaced since it was made: the steps
-// square by square.
+// square by square, whatever stands on the two squares now.
 __attribute__((noinline)) void Engine::undoSpecialMove(const UndoRecord& r) {
   const int from = r.move.from(), to = r.move.to(), flags = r.move.flags();
   const Side us = sideToMove, them = otherSide;

@@ -249,6 +249,7 @@ bool Engine::setFromFen(std::string_view fen) {
   reversibleCount = halfMoves;
   searchPly = 0;
   undoCount = 0;
+  restoreFrom_ = 0;  // no entry is older than the board now
   plyListStart[0] = 0;
   firstMoveNumber_ = moveNumber;
   firstSide_ = toMove;
