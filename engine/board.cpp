@@ -277,7 +277,8 @@ void Engine::generateMoves() {
   const Side us = sideToMove, them = otherSide;
   const bool white = us == Side::White;
   const Bitboard enemy = occupied_[int(them)];
-  for (Bitboard own = occupied_[int(us)]; own; own &= own - 1) {
+  const Bitboard ours = occupied_[int(us)];
+  for (Bitboard own = ours; own; own &= own - 1) {
     const int sq = bitboards::lowest(own);
     const int kind = int(boardPiece[sq]);
     if (kind == Pawn) {
@@ -302,6 +303,9 @@ void Engine::generateMoves() {
         else if (boardColour[n] == them) list.capture(sq, n, Capture);
       }
     } else {
+      // A slider hemmed in by its own pieces on every first step has nothing to walk.
+      const Bitboard lines = (kind == Rook ? 0 : geometry.bishopLines[sq]) | (kind == Bishop ? 0 : geometry.rookLines[sq]);
+      if (!(geometry.kingMask[sq] & lines & ~ours)) continue;
       const bitboards::DirectionSet dirs = bitboards::slidingDirections(kind);
       for (int i = 0; i < dirs.count; ++i) {
         for (const int8_t* ray = geometry.raySquares[dirs.directions[i]][sq]; *ray >= 0; ++ray) {
