@@ -296,6 +296,8 @@ void Engine::generateMoves() {
         }
       }
     } else if (kind == Knight || kind == King) {
+      // A leaper whose every target holds one of its own pieces has no move.
+      if (!((kind == Knight ? geometry.knightMask : geometry.kingMask)[sq] & ~ours)) continue;
       const int8_t* targets = (kind == Knight ? geometry.knightSteps : geometry.kingSteps)[sq].squares;
       for (; *targets >= 0; ++targets) {
         const int n = *targets;
