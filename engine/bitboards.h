@@ -14,6 +14,11 @@ constexpr Bitboard bit(int sq) { return Bitboard(1) << sq; }
 inline int lowest(Bitboard b) { return __builtin_ctzll(b); }
 inline int highest(Bitboard b) { return 63 - __builtin_clzll(b); }
 inline int count(Bitboard b) { return __builtin_popcountll(b); }
+// Whether exactly one bit is set: only then do the bits up to the lowest one, b ^ (b - 1),
+// exceed b - 1 (for 0 both are all ones).
+constexpr bool exactlyOne(Bitboard b) { return (b ^ (b - 1)) > b - 1; }
+static_assert(!exactlyOne(0) && exactlyOne(1) && exactlyOne(bit(63)) && exactlyOne(bit(20)) &&
+              !exactlyOne(bit(0) | bit(63)) && !exactlyOne(bit(5) | bit(6)) && !exactlyOne(~Bitboard(0)));
 
 // The eight directions of queens and kings in generation order, as (row, column) steps:
 // -11 -10 -9 -1 +1 +9 +10 +11 on the bordered board.

@@ -496,8 +496,7 @@ __attribute__((always_inline)) inline bool Engine::makeMove(Move move) {
   // Without check, a move of another piece than the king can expose the king only along the
   // line through its origin.
   const Bitboard kings = pieces_[u][King];
-  const bool fullTest = moving == PieceKind::King || (kings & (kings - 1)) || kings == 0 ||
-                        sideToMoveInCheck();
+  const bool fullTest = moving == PieceKind::King || !bitboards::exactlyOne(kings) || sideToMoveInCheck();
 
   // 2.-6. Undo record, rights, en passant square, fifty-move counter.
   UndoRecord& r = undoStack[undoCount];
