@@ -449,7 +449,8 @@ const CastleRule* castleRuleFor(int kingTo) {
 
 // The undo record and the state fields, steps 2 to 6 of making a move.
 inline void Engine::recordMove(Move move, PieceKind captured) {
-  const int from = move.from(), to = move.to(), flags = move.flags();
+  const uint32_t v = move.value();  // squares 0-63, tested by the caller
+  const unsigned from = v & 0xff, to = (v >> 8) & 0xff, flags = v >> 24;
   UndoRecord& r = undoStack[undoCount];
   r.move = move;
   r.captured = captured;
@@ -458,8 +459,8 @@ inline void Engine::recordMove(Move move, PieceKind captured) {
   r.reversibleCount = reversibleCount;
   ++searchPly;
   ++undoCount;
-  castleRights = castleRights & castleKeepMask[from] & castleKeepMask[to];
-  enPassantSquare = (flags & DoublePush) ? (sideToMove == Side::White ? to + 8 : to - 8) : -1;
+  castleRights &= castleKeepMask[from] & castleKeepMask[to];
+  enPassantSquare = (flags & DoublePush) ? (sideToMove == Side::White ? int(to) + 8 : int(to) - 8) : -1;
   reversibleCount = (flags & (Capture | PawnMove)) ? 0 : reversibleCount + 1;
 }
 
@@ -498,20 +499,11 @@ __attribute__((always_inline)) inline bool Engine::makeMove(Move move) {
   const Bitboard kings = pieces_[u][King];
   const bool fullTest = moving == PieceKind::King || !bitboards::exactlyOne(kings) || sideToMoveInCheck();
 
-  // 2.-6. Undo record, rights, en passant square, fifty-move counter.
-  UndoRecord& r = undoStack[undoCount];
-  r.move = move;
-  r.captured = captured;
-  r.castleRights = castleRights;
-  r.enPassantSquare = enPassantSquare;
-  r.reversibleCount = reversibleCount;
+  // 2.-6. Undo record with the totals beside it, rights, en passant square, fifty-move counter.
   placedBefore_[undoCount][0] = placed_[0];
   placedBefore_[undoCount][1] = placed_[1];
-  ++searchPly;
-  const int made = ++undoCount;
-  castleRights &= castleKeepMask[from] & castleKeepMask[to];
-  enPassantSquare = (flags & DoublePush) ? (us == Side::White ? int(to) + 8 : int(to) - 8) : -1;
-  reversibleCount = (flags & (Capture | PawnMove)) ? 0 : reversibleCount + 1;
+  recordMove(move, captured);
+  const int made = undoCount;
 
   // 7. The board.
   const Bitboard fromBit = bit(from), toBit = bit(to);
