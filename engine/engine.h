@@ -32,6 +32,9 @@ constexpr Side opposite(Side s) { return s == Side::White ? Side::Black : Side::
 // Squares 0 (a8) to 63 (h1), row by row from Black's side: file index sq & 7, row sq >> 3.
 constexpr int fileOf(int sq) { return sq & 7; }
 constexpr int rowOf(int sq) { return sq >> 3; }
+// The file letter 'a'-'h' and the rank digit '1'-'8' of a square, as move texts write them.
+constexpr char fileLetter(int sq) { return char('a' + fileOf(sq)); }
+constexpr char rankDigit(int sq) { return char('0' + (8 - rowOf(sq))); }
 
 // ---- Move -----------------------------------------------------------------------------------
 

@@ -8,9 +8,6 @@ namespace korvelan {
 
 namespace {
 
-char fileLetter(int sq) { return char('a' + (sq & 7)); }
-char rankDigit(int sq) { return char('0' + (8 - (sq >> 3))); }
-
 // The square named by a file letter and a rank digit; any other characters give a number that
 // names no square of a generated move.
 int squareFromText(char letter, char digit) { return (letter - 'a') + 8 * (8 - (digit - '0')); }

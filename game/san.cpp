@@ -23,13 +23,6 @@ char pieceLetter(PieceKind kind) {
   }
 }
 
-char fileLetter(int sq) {
-  return char('a' + fileOf(sq));
-}
-char rankDigit(int sq) {
-  return char('8' - rowOf(sq));
-}
-
 bool inRootList(const Engine& engine, Move move) {
   for (int i = engine.plyListStart[0]; i < engine.plyListStart[1]; ++i) {
     if (engine.moveStack[i].move == move) return true;
