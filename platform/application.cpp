@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include "platform/device_gl.h"
 #include "platform/media.h"
@@ -69,6 +71,7 @@ struct Backend {
   int framesSinceStats = 0;
   bool closeRequested = false;
   int windowedX = 0, windowedY = 0;  // where the window stands when it is not full screen
+  Uint64 nextPresent = 0;            // performance-counter time the next frame is due
 
   static std::unique_ptr<Device> makeDevice(std::unique_ptr<Device::Impl> impl) {
     return std::unique_ptr<Device>(new Device(std::move(impl)));
@@ -99,27 +102,28 @@ std::string errorMessage(AppResult error, bool mustExit) {
   std::string text;
   switch (error) {
     case AppResult::Ok:
+    case AppResult::ExitRequested:
       return text;
     case AppResult::NoGraphics:
       text =
-          "Could not initialize Direct3D. You may\nwant to check that the latest version of\n"
-          "DirectX is correctly installed on your\nsystem.  Also make sure that this program\n"
-          "was compiled with header files that match\nthe installed DirectX DLLs.";
+          "Could not create an OpenGL 3.3 context. You may\nwant to check that the graphics "
+          "driver is\ncorrectly installed on your system and that\na display is available.";
       break;
     case AppResult::NoCompatibleDevice:
-      text = "Could not find any compatible Direct3D\ndevices.";
+      text = "Could not find a graphics device that\noffers OpenGL 3.3. You may want to update\n"
+             "the graphics driver.";
       break;
     case AppResult::MediaNotFound:
       text = "Could not load required media.";
       break;
     case AppResult::ResetFailed:
-      text = "Could not reset the Direct3D device.";
+      text = "Could not reset the OpenGL device.";
       break;
     case AppResult::Failed:
-      text = "Generic application error. Enable\ndebug output for detailed information.";
+      text = "Generic application error. Start the game\nfrom a terminal for detailed information.";
       break;
   }
-  if (mustExit) text += "\n\nThis sample will now exit.";
+  if (mustExit) text += "\n\nKorvelan 2 will now exit.";
   return text;
 }
 
@@ -398,9 +402,19 @@ bool ApplicationBase::frameStep() {
   if (elapsed <= 0.0f) return false;
   elapsedTime_ = elapsed;
 
-  // Steps 3 and 4: the program's frame. A failure closes the window without a message.
-  if (frameMove() != AppResult::Ok || render() != AppResult::Ok) {
-    requestClose();
+  // Steps 3 and 4: the program's frame. Exit closes the window without a message once the
+  // frame is drawn; any other failure says what went wrong before the program ends.
+  AppResult r = frameMove();
+  if (r == AppResult::Ok || r == AppResult::ExitRequested) {
+    const AppResult drawn = render();
+    if (drawn != AppResult::Ok) r = drawn;
+  }
+  if (r != AppResult::Ok) {
+    if (r == AppResult::ExitRequested) {
+      requestClose();
+    } else {
+      showError(r, true);
+    }
     return true;
   }
   // Step 5: the frame statistics, once a second.
@@ -410,7 +424,31 @@ bool ApplicationBase::frameStep() {
   SDL_GL_GetDrawableSize(b.window, &ww, &wh);
   b.device->impl().present(ww, wh);
   SDL_GL_SwapWindow(b.window);
+  paceFrame();
   return true;
+}
+
+// Frames never come faster than the display shows them: where the swap does not wait for the
+// display (Xvfb, some drivers), the loop sleeps until the next refresh is due. The title demo's
+// pauses and the zoom are counted in frames, so an unpaced loop would race through them and
+// keep every core busy.
+void ApplicationBase::paceFrame() {
+  if (!vsync_ || fixedElapsed_ > 0.0f) return;
+  Backend& b = *backend_;
+  SDL_DisplayMode mode;
+  int hz = 0;
+  if (SDL_GetWindowDisplayMode(b.window, &mode) == 0) hz = mode.refresh_rate;
+  if (hz <= 0) hz = 60;
+  const Uint64 frequency = SDL_GetPerformanceFrequency();
+  const Uint64 period = frequency / Uint64(hz);
+  const Uint64 now = SDL_GetPerformanceCounter();
+  // After a long frame the schedule starts again from now instead of catching up.
+  if (b.nextPresent == 0 || now > b.nextPresent + period) b.nextPresent = now;
+  b.nextPresent += period;
+  if (now < b.nextPresent) {
+    const double wait = double(b.nextPresent - now) / double(frequency);
+    std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+  }
 }
 
 void ApplicationBase::updateStats() {

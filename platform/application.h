@@ -28,9 +28,10 @@ enum class AppResult {
   MediaNotFound,       // a required media file could not be loaded
   ResetFailed,         // full-screen switch or back-buffer rebuild failed
   Failed,              // any other failure
+  ExitRequested,       // the player chose to quit: the window closes without a message
 };
 
-// The text showError shows for an error; with mustExit, "\n\nThis sample will now exit." follows.
+// The text showError shows for an error; with mustExit, "\n\nKorvelan 2 will now exit." follows.
 std::string errorMessage(AppResult error, bool mustExit);
 
 // ---- Events
@@ -192,6 +193,7 @@ class ApplicationBase {
 
  private:
   bool frameStep();
+  void paceFrame();
   AppResult switchWindow(unsigned fullScreenFlags, int display, const DisplayMode* mode);
   void dispatch(const AppEvent& event);
   void updateStats();

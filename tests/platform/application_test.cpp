@@ -44,7 +44,7 @@ TEST(Application, MissingMediaEndsCreateWithItsMessage) {
   TestApp app;
   app.onInitDeviceObjects = [] { return AppResult::MediaNotFound; };
   EXPECT_EQ(app.create(), AppResult::MediaNotFound);
-  EXPECT_EQ(app.lastErrorText(), "Could not load required media.\n\nThis sample will now exit.");
+  EXPECT_EQ(app.lastErrorText(), "Could not load required media.\n\nKorvelan 2 will now exit.");
   EXPECT_FALSE(app.created());
   // The device objects loaded so far are released; the program's own clean-up is its own.
   EXPECT_EQ(countOf(app.calls, "deleteDeviceObjects"), 1);
@@ -54,22 +54,30 @@ TEST(Application, MissingMediaEndsCreateWithItsMessage) {
 
 TEST(Application, ErrorTextsAreTheProgramsOwn) {
   EXPECT_EQ(errorMessage(AppResult::Ok, true), "");
+  EXPECT_EQ(errorMessage(AppResult::ExitRequested, true), "");
   EXPECT_EQ(errorMessage(AppResult::NoGraphics, false),
-            "Could not initialize Direct3D. You may\nwant to check that the latest version of\n"
-            "DirectX is correctly installed on your\nsystem.  Also make sure that this program\n"
-            "was compiled with header files that match\nthe installed DirectX DLLs.");
+            "Could not create an OpenGL 3.3 context. You may\nwant to check that the graphics "
+            "driver is\ncorrectly installed on your system and that\na display is available.");
   EXPECT_EQ(errorMessage(AppResult::NoCompatibleDevice, false),
-            "Could not find any compatible Direct3D\ndevices.");
+            "Could not find a graphics device that\noffers OpenGL 3.3. You may want to update\n"
+            "the graphics driver.");
   EXPECT_EQ(errorMessage(AppResult::ResetFailed, true),
-            "Could not reset the Direct3D device.\n\nThis sample will now exit.");
+            "Could not reset the OpenGL device.\n\nKorvelan 2 will now exit.");
   EXPECT_EQ(errorMessage(AppResult::Failed, false),
-            "Generic application error. Enable\ndebug output for detailed information.");
+            "Generic application error. Start the game\nfrom a terminal for detailed information.");
+  // No text names the platform the game does not run on.
+  for (AppResult r : {AppResult::NoGraphics, AppResult::NoCompatibleDevice,
+                      AppResult::MediaNotFound, AppResult::ResetFailed, AppResult::Failed}) {
+    const std::string text = errorMessage(r, true);
+    EXPECT_EQ(text.find("Direct"), std::string::npos) << text;
+    EXPECT_EQ(text.find("sample"), std::string::npos) << text;
+  }
 }
 
-TEST(Application, FailingRenderClosesAfterDrawingThatFrame) {
+TEST(Application, ExitClosesAfterDrawingThatFrame) {
   TestApp app;
   int frames = 0;
-  app.onRender = [&] { return ++frames == 3 ? AppResult::Failed : AppResult::Ok; };
+  app.onRender = [&] { return ++frames == 3 ? AppResult::ExitRequested : AppResult::Ok; };
   ASSERT_EQ(app.create(), AppResult::Ok);
   app.setFixedElapsedTime(0.01f);
   EXPECT_EQ(app.run(), 0);
@@ -77,6 +85,20 @@ TEST(Application, FailingRenderClosesAfterDrawingThatFrame) {
   EXPECT_FALSE(app.created());
   EXPECT_EQ(app.calls.back(), "finalCleanup");
   EXPECT_EQ(app.lastErrorText(), "");  // an exit, not an error
+}
+
+TEST(Application, FailingFrameIsReportedBeforeTheWindowCloses) {
+  TestApp app;
+  int frames = 0;
+  app.onRender = [&] { return ++frames == 2 ? AppResult::Failed : AppResult::Ok; };
+  ASSERT_EQ(app.create(), AppResult::Ok);
+  app.setFixedElapsedTime(0.01f);
+  EXPECT_EQ(app.run(), 0);
+  EXPECT_EQ(frames, 2);
+  EXPECT_FALSE(app.created());
+  EXPECT_EQ(app.lastErrorText(),
+            "Generic application error. Start the game\nfrom a terminal for detailed "
+            "information.\n\nKorvelan 2 will now exit.");
 }
 
 TEST(Application, FrameStatisticsOncePerSecond) {

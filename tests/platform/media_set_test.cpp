@@ -204,7 +204,7 @@ class MediaSetDeletion : public ::testing::Test {
 TEST_F(MediaSetDeletion, MissingSkyStopsStartUpWithTheMediaError) {
   setMediaFolder(mediaWithout("modele1/ciel.x"));
   EXPECT_EQ(app_.create(), AppResult::MediaNotFound);
-  EXPECT_EQ(app_.lastErrorText(), "Could not load required media.\n\nThis sample will now exit.");
+  EXPECT_EQ(app_.lastErrorText(), "Could not load required media.\n\nKorvelan 2 will now exit.");
   EXPECT_FALSE(app_.created());
 }
 
