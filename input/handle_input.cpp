@@ -1,0 +1,155 @@
+#include "input/handle_input.h"
+
+#include <cmath>
+
+namespace korvelan::input {
+
+namespace {
+
+struct Frame {
+  InputState& state;
+  InputCommands& commands;
+  ui::TypedText& typed;
+  bool& zoomPlusHeld;
+  bool& zoomMinusHeld;
+};
+
+// The digit of a digit or keypad-digit action.
+char digitOf(int id) {
+  return char('0' + (id >= Keypad0 ? id - Keypad0 : id - Digit0));
+}
+
+void dispatch(const InputEvent& event, DeviceInputState& s, Frame& f) {
+  const bool pressed = event.data == PressedData;
+  const float value = float(int32_t(event.data)) / 100.0f;
+  InputCommands& c = f.commands;
+  const int id = event.action;
+
+  if (id >= LetterA && id <= LetterZ) {
+    if (!pressed) return;
+    if (!c.textEntry()) {
+      if (id == LetterL) return c.toggleDisplayMoves();
+      if (id == LetterN) {
+        if (!c.demoMode() && !c.computerSearching()) c.newGame();
+        return;
+      }
+      if (id == LetterR) return c.replayLastMove();
+    }
+    f.typed.type(char('a' + (id - LetterA)));
+    return;
+  }
+  if (id >= Digit0 && id <= Keypad9) {
+    if (!pressed) return;
+    const char digit = digitOf(id);
+    if (c.textEntry()) return f.typed.type(digit);
+    if (digit == '4') return c.previousMove();
+    if (digit == '6') return c.nextMove();
+    if (digit != '0' && digit != '1') f.typed.type(digit);
+    return;
+  }
+
+  switch (id) {
+    case LateralAxis:
+      s.lateralAxis = -value;
+      break;
+    case VerticalAxis:
+      s.verticalAxis = -value;
+      break;
+    case RotateLeft:
+      if (!c.demoMode()) s.leftHeld = pressed;
+      break;
+    case RotateRight:
+      if (!c.demoMode()) s.rightHeld = pressed;
+      break;
+    case RotateUp:
+      if (!c.demoMode()) s.upHeld = pressed;
+      break;
+    case RotateDown:
+      if (!c.demoMode()) s.downHeld = pressed;
+      break;
+    case KeyConfiguration:
+      if (pressed) f.state.configureInputRequested = true;
+      break;
+    case DisplayConfiguration:
+      if (pressed) f.state.configureDisplayRequested = true;
+      break;
+    case ZoomPlus:
+      f.zoomPlusHeld = pressed && !c.demoMode();
+      break;
+    case ZoomMinus:
+      f.zoomMinusHeld = pressed && !c.demoMode();
+      break;
+    case Selection:
+      if (pressed && c.inputAllowed()) c.click();
+      break;
+    case Stats:
+      if (pressed) c.toggleStats();
+      break;
+    case WheelZoom:
+      c.wheelZoom(event.data);
+      break;
+    case MenuLeftCtrl:
+    case MenuRightCtrl:
+      // In demo mode Ctrl can only show the menu.
+      if (pressed) c.setMenuVisible(c.demoMode() || !c.menuVisible());
+      break;
+    case Escape:
+      if (pressed && c.inputAllowed()) c.escape();
+      break;
+    case Help:
+      if (pressed) c.openHelp();
+      break;
+    case Backspace:
+      if (!pressed) break;
+      if (c.textEntry()) {
+        f.typed.backspace();
+      } else {
+        c.cancelMove();
+      }
+      break;
+    case Enter:
+    case KeypadEnter:
+      if (pressed) c.enter();
+      break;
+    default:
+      break;  // outside 1 … 66
+  }
+}
+
+}  // namespace
+
+void handleInput(InputDeviceManager* manager, InputState& state, InputCommands& commands,
+                 ui::TypedText& typed, bool& zoomPlusHeld, bool& zoomMinusHeld) {
+  // Step 1: no devices, nothing to read.
+  if (!manager) return;
+  Frame frame{state, commands, typed, zoomPlusHeld, zoomMinusHeld};
+
+  // Steps 2 and 3: each device's events, at most ten a frame, in order.
+  for (InputDevice& device : manager->devices()) {
+    InputEvent events[EventsReadPerFrame];
+    const int n = device.read(events);
+    for (int i = 0; i < n; ++i) dispatch(events[i], device.state(), frame);
+  }
+
+  // Step 4: the rates. Within a device a held key overrides its axis; a later device's held key
+  // overrides the earlier ones, a later axis only a smaller rate.
+  state.yawRate = 0;
+  state.pitchRate = 0;
+  for (const InputDevice& device : manager->devices()) {
+    const DeviceInputState& s = device.state();
+    if (std::fabs(s.lateralAxis) > std::fabs(state.yawRate)) state.yawRate = s.lateralAxis;
+    if (std::fabs(s.verticalAxis) > std::fabs(state.pitchRate)) state.pitchRate = s.verticalAxis;
+    if (s.leftHeld) {
+      state.yawRate = 1;
+    } else if (s.rightHeld) {
+      state.yawRate = -1;
+    }
+    if (s.upHeld) {
+      state.pitchRate = 1;
+    } else if (s.downHeld) {
+      state.pitchRate = -1;
+    }
+  }
+}
+
+}  // namespace korvelan::input

@@ -1,0 +1,191 @@
+#include "board/board_click.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/board/play_fixture.h"
+
+namespace korvelan::board {
+namespace {
+
+using testing::sq;
+
+constexpr FileRank None{};
+
+std::string name(FileRank s) {
+  if (s.file == 0) return "file 0, rank " + std::to_string(s.rank);
+  return {char('a' + s.file - 1), char('0' + s.rank)};
+}
+
+// The selection before and after one click at the starting position, the human playing White.
+struct ClickCase {
+  const char* what;
+  bool highlighted, awaiting;
+  FileRank from;
+  std::optional<FileRank> target;
+  // After the click:
+  bool highlightedAfter, awaitingAfter;
+  FileRank fromAfter, toAfter;
+  int pliesAfter;
+  const char* statusAfter;
+};
+
+void PrintTo(const ClickCase& k, std::ostream* os) { *os << k.what; }
+
+class BoardClickTable : public testing::PlayFixture,
+                        public ::testing::WithParamInterface<ClickCase> {};
+
+TEST_P(BoardClickTable, TheSelectionStepsAsTheTableSays) {
+  const ClickCase& k = GetParam();
+  game->pickHighlight = k.highlighted;
+  game->awaitingFirstPick = k.awaiting;
+  game->pickFrom = k.from;
+  game->pickTo = sq("h5");
+  game->statusLine.set("old status");
+  game->resultLine.set("old result");
+
+  boardClick(*game, k.target);
+
+  EXPECT_EQ(game->pickHighlight.load(), k.highlightedAfter);
+  EXPECT_EQ(game->awaitingFirstPick.load(), k.awaitingAfter);
+  EXPECT_EQ(name(game->pickFrom.load()), name(k.fromAfter));
+  EXPECT_EQ(name(game->pickTo.load()), name(k.toAfter));
+  EXPECT_EQ(game->record.plyCount.load(), k.pliesAfter);
+  EXPECT_EQ(game->statusLine.get(), k.statusAfter);
+  EXPECT_EQ(game->resultLine.get(), "");
+}
+
+const FileRank e2 = sq("e2"), e4 = sq("e4"), e5 = sq("e5"), e7 = sq("e7"), g1 = sq("g1"),
+               d2 = sq("d2");
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, BoardClickTable,
+    ::testing::Values(
+        // A miss: only the messages and the mark go.
+        ClickCase{"miss", true, false, e2, std::nullopt, true, false, e2, {0, 5}, 0, ""},
+        // a. The chosen piece again: put down.
+        ClickCase{"a_chosen_again", true, false, e2, e2, false, true, e2, e2, 0, ""},
+        // b. then d. The last move's highlight is dropped and an own piece chosen.
+        ClickCase{"b_then_d", true, true, {0, 8}, g1, true, false, g1, g1, 0, ""},
+        // b. then c. The last move's highlight is dropped; an opponent's piece chooses nothing.
+        ClickCase{"b_then_c", true, true, {0, 8}, e7, false, true, {0, 8}, None, 0, ""},
+        // c. An opponent's piece, or an empty square, with nothing chosen.
+        ClickCase{"c_opponent", false, true, None, e7, false, true, None, None, 0, ""},
+        ClickCase{"c_empty", false, true, None, e4, false, true, None, None, 0, ""},
+        // d. The first pick of an own piece.
+        ClickCase{"d_first_pick", false, true, None, e2, true, false, e2, e2, 0, ""},
+        // e. An own piece while not awaiting a first pick, with nothing highlighted.
+        ClickCase{"e_other", false, false, None, e2, false, false, None, {0, 2}, 0, ""},
+        // f. The chosen square is empty.
+        ClickCase{"f_chosen_square_empty", true, false, e4, e5, false, false, e4, {0, 5}, 0, ""},
+        // g. The second pick: validated and played; the destination stays highlighted.
+        ClickCase{"g_legal", true, false, e2, e4, true, true, e2, e4, 1, ""},
+        // g. An own piece as destination is submitted too, and refused by the worker.
+        ClickCase{"g_own_piece", true, false, e2, d2, false, true, {0, 2}, {0, 2}, 0,
+                  messages::IllegalMove}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+using BoardClick = testing::PlayFixture;
+
+TEST_F(BoardClick, TwoPicksPlayAMoveAndTheComputerAnswersOnArrival) {
+  boardClick(*game, sq("g1"));
+  EXPECT_TRUE(game->pickHighlight);
+  boardClick(*game, sq("f3"));
+  ASSERT_TRUE(game->animation.isActive());
+  EXPECT_EQ(game->computerSide.load(), Side::Empty);
+  EXPECT_EQ(game->animation.toFile.load(), 6);
+  EXPECT_EQ(game->animation.toRank.load(), 3);
+  // The renderer's arrival hands the turn over; the in-line worker answers at once.
+  game->finishMoveAnimation(game->animation.handOver);
+  EXPECT_EQ(game->record.plyCount.load(), 2);
+  EXPECT_EQ(game->computerSide.load(), Side::Black);
+  EXPECT_TRUE(game->animation.isActive());
+}
+
+TEST_F(BoardClick, NothingHappensInTheDemoOrWhileAMoveIsOnItsWay) {
+  // While the piece of a validated move travels, the record is a ply ahead of the screen; a
+  // pick then must not cut the arriving move off.
+  boardClick(*game, sq("e2"));
+  boardClick(*game, sq("e4"));
+  ASSERT_TRUE(game->animation.isActive());
+  game->statusLine.set("kept");
+  boardClick(*game, sq("d2"));
+  EXPECT_EQ(game->record.plyCount.load(), 1);
+  EXPECT_EQ(engine.undoCount, 1);
+  EXPECT_EQ(game->statusLine.get(), "kept");
+  EXPECT_EQ(name(game->pickTo.load()), "e4");
+  // On arrival the computer plays Black, not White.
+  game->finishMoveAnimation(game->animation.handOver);
+  EXPECT_EQ(game->record.plyCount.load(), 2);
+  EXPECT_EQ(engine.sideToMove, Side::White);
+  game->finishMoveAnimation(game->animation.handOver);
+
+  // The title demo: no pick at all.
+  game->demoMode = true;
+  game->statusLine.set("kept");
+  const FileRank to = game->pickTo;
+  boardClick(*game, sq("d2"));
+  EXPECT_EQ(game->pickTo.load(), to);
+  EXPECT_FALSE(game->pickHighlight && game->pickFrom.load() == sq("d2"));
+  EXPECT_EQ(game->statusLine.get(), "kept");
+}
+
+// The game after 1. e4 e5 2. Nf3 Nc6, then `back` browsing steps, each one arrived.
+class BrowsedBack : public testing::PlayFixture {
+ protected:
+  void browseBack(int back) {
+    script({"e2e4", "e7e5", "g1f3", "b8c6"});
+    for (int n = 0; n < back; ++n) {
+      game->previousMove();
+      ASSERT_TRUE(game->animation.isActive());
+      game->finishMoveAnimation(game->animation.handOver);
+    }
+    ASSERT_EQ(game->record.viewedPly.load(), 4 - back);
+  }
+};
+
+TEST_F(BrowsedBack, APickOnTheHumansPositionCutsTheGameBackFirst) {
+  browseBack(2);
+  boardClick(*game, sq("d2"));
+  EXPECT_EQ(game->record.plyCount.load(), 2);
+  EXPECT_EQ(game->record.viewedPly.load(), 2);
+  EXPECT_EQ(engine.undoCount, 2);
+  // The pick is the human's first pick in the shown position.
+  EXPECT_EQ(name(game->pickFrom.load()), "d2");
+  EXPECT_TRUE(game->pickHighlight);
+  EXPECT_FALSE(game->awaitingFirstPick);
+  EXPECT_FALSE(game->animation.isActive());
+  // The knight that was taken back is on g1 again, and can be moved elsewhere.
+  boardClick(*game, sq("d4"));
+  ASSERT_TRUE(game->animation.isActive());
+  EXPECT_EQ(game->record.plyCount.load(), 3);
+}
+
+TEST_F(BrowsedBack, APickWhereTheComputerIsToMoveStartsItsTurn) {
+  // Back one ply (and back three): Black, the computer, is to move in the shown position. The
+  // cut leaves it to move, so it moves; the pick chooses nothing.
+  for (int back : {1, 3}) {
+    SCOPED_TRACE(back);
+    TearDown();
+    SetUp();
+    browseBack(back);
+    const int viewed = 4 - back;
+    boardClick(*game, sq("d2"));
+    EXPECT_EQ(engine.undoCount, viewed + 1) << "the computer did not move";
+    EXPECT_EQ(game->record.plyCount.load(), viewed + 1);
+    EXPECT_EQ(engine.sideToMove, Side::White);
+    EXPECT_EQ(game->computerSide.load(), Side::Black);
+    ASSERT_TRUE(game->animation.isActive());
+    EXPECT_GE(game->animation.fromRank.load(), 5) << "a black piece moves";
+    EXPECT_NE(name(game->pickFrom.load()), "d2");
+    EXPECT_TRUE(game->awaitingFirstPick);
+    // Its move arrives and the human is to move: the next picks play on.
+    game->finishMoveAnimation(game->animation.handOver);
+    EXPECT_EQ(game->record.viewedPly.load(), viewed + 1);
+    EXPECT_TRUE(game->inputAllowed);
+  }
+}
+
+}  // namespace
+}  // namespace korvelan::board

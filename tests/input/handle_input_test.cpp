@@ -1,0 +1,400 @@
+// The frame's input: what each action does, the turning rates from several devices, typing,
+// and the limits of a frame.
+#include "input/handle_input.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "input_events.h"
+
+namespace korvelan::input {
+namespace {
+
+using namespace korvelan::input::testing;
+using Calls = std::vector<std::string>;
+
+TEST(HandleInput, DoesNothingWithoutAManager) {
+  RecordingCommands commands;
+  InputState state{0.5f, -0.5f, false, false};
+  ui::TypedText typed;
+  bool plus = true, minus = true;
+  handleInput(nullptr, state, commands, typed, plus, minus);
+  EXPECT_EQ(state.pitchRate, 0.5f);
+  EXPECT_EQ(state.yawRate, -0.5f);
+  EXPECT_TRUE(plus && minus);
+  EXPECT_TRUE(commands.calls.empty());
+}
+
+// One key pressed and released, during play and in a text entry: the commands it gives and the
+// text it types.
+TEST(HandleInput, KeyCommandsAndTyping) {
+  const struct {
+    int scancode;
+    Calls play;
+    std::string playTyped;
+    Calls entry;
+    std::string entryTyped;
+  } cases[] = {
+      {KeyA, {}, "a", {}, "a"},
+      {KeyB, {}, "b", {}, "b"},
+      {KeyX, {}, "x", {}, "x"},
+      {KeyL, {"toggleDisplayMoves"}, "", {}, "l"},
+      {KeyN, {"newGame"}, "", {}, "n"},
+      {KeyR, {"replayLastMove"}, "", {}, "r"},
+      {Key0, {}, "", {}, "0"},
+      {Kp0, {}, "", {}, "0"},
+      {Key1, {}, "", {}, "1"},
+      {Kp1, {}, "", {}, "1"},
+      {Key2, {}, "2", {}, "2"},
+      {Key4, {"previousMove"}, "", {}, "4"},
+      {Kp4, {"previousMove"}, "", {}, "4"},
+      {Key5, {}, "5", {}, "5"},
+      {Kp5, {}, "5", {}, "5"},
+      {Key6, {"nextMove"}, "", {}, "6"},
+      {Kp6, {"nextMove"}, "", {}, "6"},
+      {KeyBackspace, {"cancelMove"}, "", {}, ""},
+      {KeyEnter, {"enter"}, "", {"enter"}, ""},
+      {KpEnter, {"enter"}, "", {"enter"}, ""},
+      {KeyEscape, {"escape"}, "", {"escape"}, ""},
+      {KeyF1, {"openHelp"}, "", {"openHelp"}, ""},
+      {KeyF12, {"toggleStats"}, "", {"toggleStats"}, ""},
+  };
+  for (const auto& c : cases) {
+    for (const bool entry : {false, true}) {
+      SCOPED_TRACE("scancode " + std::to_string(c.scancode) + (entry ? " in an entry" : ""));
+      InputFrame f;
+      f.commands.entry = entry;
+      f.press(c.scancode);
+      EXPECT_EQ(f.commands.calls, entry ? c.entry : c.play);
+      EXPECT_EQ(f.typed.str(), entry ? c.entryTyped : c.playTyped);
+      EXPECT_FALSE(f.state.configureInputRequested || f.state.configureDisplayRequested);
+    }
+  }
+}
+
+TEST(HandleInput, CommandsActOnThePressOnly) {
+  InputFrame f;
+  f.feed(key(KeyN));
+  f.frame();
+  f.feed(key(KeyN, false));
+  f.feed(mouseButton(1, false));
+  f.feed(key(KeyA, false));
+  f.frame();
+  EXPECT_EQ(f.commands.calls, (Calls{"newGame"}));
+  EXPECT_EQ(f.typed.str(), "");
+}
+
+TEST(HandleInput, TheConfigurationKeysSetTheirRequests) {
+  InputFrame f;
+  f.press(KeyF3);
+  EXPECT_TRUE(f.state.configureInputRequested);
+  EXPECT_FALSE(f.state.configureDisplayRequested);
+  f.press(KeyF2);
+  EXPECT_TRUE(f.state.configureDisplayRequested);
+  // They stay set until the application acts on them.
+  f.frame();
+  EXPECT_TRUE(f.state.configureInputRequested && f.state.configureDisplayRequested);
+}
+
+TEST(HandleInput, RefusedCommands) {
+  {
+    InputFrame f;  // a search runs: no new game, no click, no Escape; Enter still goes through
+    f.commands.searching = true;
+    f.commands.allowed = false;
+    f.press(KeyN);
+    f.feed(mouseButton(1));
+    f.press(KeyEscape);
+    f.press(KeyEnter);
+    EXPECT_EQ(f.commands.calls, (Calls{"enter"}));
+  }
+  {
+    InputFrame f;  // demo mode: no new game either
+    f.commands.demo = true;
+    f.press(KeyN);
+    f.feed(mouseButton(1));
+    f.frame();
+    EXPECT_EQ(f.commands.calls, (Calls{"click"}));
+  }
+}
+
+TEST(HandleInput, CtrlShowsAndHidesTheMenuButInDemoModeOnlyShowsIt) {
+  const struct {
+    bool demo, menuBefore;
+    Calls calls;
+  } cases[] = {{false, false, {"showMenu"}},
+               {false, true, {"hideMenu"}},
+               {true, false, {"showMenu"}},
+               {true, true, {"showMenu"}}};
+  for (const auto& c : cases) {
+    for (const int ctrl : {KeyLCtrl, KeyRCtrl}) {
+      InputFrame f;
+      f.commands.demo = c.demo;
+      f.commands.menu = c.menuBefore;
+      f.press(ctrl);
+      EXPECT_EQ(f.commands.calls, c.calls) << c.demo << c.menuBefore << ctrl;
+      EXPECT_TRUE(f.commands.menu || !c.demo);
+    }
+  }
+}
+
+TEST(HandleInput, TheWheelGivesItsRawMovementPerNotch) {
+  InputFrame f;
+  f.feed(wheel(2));
+  f.feed(wheel(-1));
+  f.frame();
+  // A two-notch turn is two forward movements, never one of 240.
+  EXPECT_EQ(f.commands.calls, (Calls{"wheelZoom 120", "wheelZoom 120", "wheelZoom -120"}));
+}
+
+TEST(HandleInput, ZoomKeysAreHeldUntilReleasedAndDoNothingInDemoMode) {
+  InputFrame f;
+  f.feed(key(KpPlus));
+  f.feed(key(KpMinus));
+  f.frame();
+  EXPECT_TRUE(f.zoomPlusHeld && f.zoomMinusHeld);
+  f.frame();
+  EXPECT_TRUE(f.zoomPlusHeld && f.zoomMinusHeld);
+  f.feed(key(KpPlus, false));
+  f.frame();
+  EXPECT_FALSE(f.zoomPlusHeld);
+  EXPECT_TRUE(f.zoomMinusHeld);
+
+  InputFrame demo;
+  demo.commands.demo = true;
+  demo.feed(key(KpPlus));
+  demo.feed(key(KpMinus));
+  demo.frame();
+  EXPECT_FALSE(demo.zoomPlusHeld || demo.zoomMinusHeld);
+}
+
+// ---- Typing
+
+TEST(HandleInput, AFifteenthCharacterIsIgnored) {
+  InputFrame f;
+  f.commands.entry = true;
+  for (int i = 0; i < 15; ++i) f.press(KeyA + i);  // a … o
+  EXPECT_EQ(f.typed.str(), "abcdefghijklmn");
+  EXPECT_EQ(f.typed.typedLength, 14);
+}
+
+TEST(HandleInput, BackspaceOnAnEmptyTextDoesNothing) {
+  InputFrame f;
+  f.commands.entry = true;
+  f.press(KeyBackspace);
+  EXPECT_EQ(f.typed.typedLength, 0);
+  f.press(KeyA);
+  f.press(KeyB);
+  f.press(KeyBackspace);
+  EXPECT_EQ(f.typed.str(), "a");
+  EXPECT_TRUE(f.commands.calls.empty());
+}
+
+TEST(HandleInput, LettersTypedDuringPlayAreThereWhenAnEntryOpens) {
+  InputFrame f;
+  f.press(KeyA);
+  f.press(KeyB);
+  f.commands.entry = true;  // Save a game... opens
+  EXPECT_EQ(f.typed.str(), "ab");
+  f.press(KeyX);
+  EXPECT_EQ(f.typed.str(), "abx");
+}
+
+// ---- The turning rates
+
+struct Pad {
+  bool left = false, right = false, up = false, down = false;
+  float x = 0, y = 0;  // the stick, −1 … 1
+};
+
+// Two controllers, plugged in one after the other, with their arrow buttons bound to the four
+// turning actions (a button binding drives the action on every controller).
+TEST(HandleInput, RatesFromHeldKeysAndAxesAcrossTwoDevices) {
+  const struct {
+    const char* what;
+    Pad first, second;
+    bool demo;
+    float yaw, pitch;
+  } cases[] = {
+      {"nothing", {}, {}, false, 0, 0},
+      {"Left", {.left = true}, {}, false, 1, 0},
+      {"Right", {.right = true}, {}, false, -1, 0},
+      {"Up", {.up = true}, {}, false, 0, 1},
+      {"Down", {.down = true}, {}, false, 0, -1},
+      {"Left and Right act as Left", {.left = true, .right = true}, {}, false, 1, 0},
+      {"Up and Down act as Up", {.up = true, .down = true}, {}, false, 0, 1},
+      {"an axis at -40", {.x = -0.43f}, {}, false, 0.4f, 0},
+      {"an axis at 40 downwards", {.y = 0.43f}, {}, false, 0, -0.4f},
+      {"a key over its own device's axis", {.left = true, .x = 1.0f}, {}, false, 1, 0},
+      {"a later key over an earlier axis", {.x = -0.43f}, {.right = true}, false, -1, 0},
+      {"a later key over an earlier key", {.left = true}, {.right = true}, false, -1, 0},
+      {"a later Up over an earlier Down", {.down = true}, {.up = true}, false, 0, 1},
+      {"a later axis does not replace a key", {.up = true}, {.y = -0.43f}, false, 0, 1},
+      {"a later larger axis replaces", {.x = -0.43f}, {.x = 1.0f}, false, -1, 0},
+      {"a later smaller axis does not", {.x = 1.0f}, {.x = -0.43f}, false, -1, 0},
+      {"in demo mode the arrows do nothing", {.left = true, .up = true}, {}, true, 0, 0},
+      {"in demo mode an axis still turns", {.left = true}, {.x = -0.43f}, true, 0.4f, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Controller buttons 11 … 14 are the pad's Up, Down, Left and Right.
+    KeyMap map;
+    ASSERT_TRUE(map.rebind(3, Binding{Binding::Kind::ControllerButton, 13}));
+    ASSERT_TRUE(map.rebind(4, Binding{Binding::Kind::ControllerButton, 14}));
+    ASSERT_TRUE(map.rebind(5, Binding{Binding::Kind::ControllerButton, 11}));
+    ASSERT_TRUE(map.rebind(6, Binding{Binding::Kind::ControllerButton, 12}));
+    InputFrame f(map);
+    f.commands.demo = c.demo;
+    const Pad* pads[] = {&c.first, &c.second};
+    for (int device = 0; device < 2; ++device) {
+      const Pad& p = *pads[device];
+      f.feed(controllerAdded(device + 10));
+      const bool held[] = {p.left, p.right, p.up, p.down};
+      const int buttons[] = {13, 14, 11, 12};
+      for (int i = 0; i < 4; ++i) {
+        if (held[i]) f.feed(controllerButton(device + 10, buttons[i]));
+      }
+      f.feed(controllerAxis(device + 10, 0, p.x));
+      f.feed(controllerAxis(device + 10, 1, p.y));
+    }
+    f.frame();
+    EXPECT_FLOAT_EQ(f.state.yawRate, c.yaw);
+    EXPECT_FLOAT_EQ(f.state.pitchRate, c.pitch);
+    // Held keys and axes keep the rate frame after frame.
+    f.frame();
+    EXPECT_FLOAT_EQ(f.state.yawRate, c.yaw);
+    EXPECT_FLOAT_EQ(f.state.pitchRate, c.pitch);
+  }
+}
+
+TEST(HandleInput, TheKeyboardArrowsOverrideAControllerPluggedInBefore) {
+  InputFrame f;
+  f.feed(controllerAdded(1));
+  f.feed(controllerAxis(1, 0, -0.43f));
+  f.feed(key(KeyRight));
+  f.frame();
+  // The keyboard comes first in the list: the controller's axis is smaller than its key.
+  EXPECT_FLOAT_EQ(f.state.yawRate, -1.0f);
+}
+
+TEST(HandleInput, ALaterDeviceAxisReplacesTheRateOnlyWhenLarger) {
+  InputFrame f;
+  f.feed(controllerAdded(1));
+  f.feed(controllerAdded(2));
+  f.feed(controllerAxis(1, 0, -0.81f));  // 80
+  f.feed(controllerAxis(2, 0, 0.43f));   // -40
+  f.frame();
+  EXPECT_FLOAT_EQ(f.state.yawRate, 0.8f);
+  f.feed(controllerAxis(2, 0, 1.0f));  // -100
+  f.frame();
+  EXPECT_FLOAT_EQ(f.state.yawRate, -1.0f);
+}
+
+TEST(HandleInput, AReleaseStopsTheTurn) {
+  InputFrame f;
+  f.feed(key(KeyLeft));
+  f.frame();
+  EXPECT_EQ(f.state.yawRate, 1.0f);
+  f.feed(key(KeyLeft, false));
+  f.frame();
+  EXPECT_EQ(f.state.yawRate, 0.0f);
+}
+
+TEST(HandleInput, ZeroAllStatesLetsGoOfHeldKeys) {
+  InputFrame f;
+  f.feed(controllerAdded(1));
+  f.feed(key(KeyLeft));
+  f.feed(key(KeyUp));
+  f.feed(controllerAxis(1, 0, 1.0f));
+  f.frame();
+  ASSERT_EQ(f.state.yawRate, 1.0f);
+  f.manager.zeroAllStates();  // the application pauses
+  f.frame();
+  EXPECT_EQ(f.state.yawRate, 0.0f);
+  EXPECT_EQ(f.state.pitchRate, 0.0f);
+  // The key released during the pause changes nothing afterwards.
+  f.feed(key(KeyLeft, false));
+  f.frame();
+  EXPECT_EQ(f.state.yawRate, 0.0f);
+}
+
+// ---- Limits of a frame
+
+TEST(HandleInput, TenEventsOfADeviceAFrameTheRestNextFrame) {
+  InputFrame f;
+  f.commands.entry = true;
+  for (int i = 0; i < 12; ++i) f.feed(key(KeyA + i));
+  f.feed(wheel(3));
+  f.frame();
+  EXPECT_EQ(f.typed.str(), "abcdefghij");
+  EXPECT_EQ(f.commands.calls.size(), 3u);  // the mouse is read too
+  f.frame();
+  EXPECT_EQ(f.typed.str(), "abcdefghijkl");
+}
+
+TEST(HandleInput, AControllerPluggedInBetweenFramesIsReadAtTheNext) {
+  InputFrame f;
+  f.feed(key(KeyA));
+  f.feed(controllerAdded(3));
+  f.feed(controllerAxis(3, 0, -0.43f));
+  f.frame();
+  EXPECT_EQ(f.typed.str(), "a");
+  EXPECT_FLOAT_EQ(f.state.yawRate, 0.4f);
+}
+
+TEST(HandleInput, AControllerRemovedWhileDeflectedTakesItsRateWithIt) {
+  InputFrame f;
+  f.feed(controllerAdded(3));
+  f.feed(controllerAdded(8));
+  f.feed(controllerAxis(3, 0, 1.0f));
+  f.feed(controllerAxis(3, 1, -1.0f));
+  f.feed(controllerAxis(8, 1, 0.43f));
+  f.frame();
+  ASSERT_FLOAT_EQ(f.state.yawRate, -1.0f);
+  ASSERT_FLOAT_EQ(f.state.pitchRate, 1.0f);
+  f.feed(controllerRemoved(3));
+  f.feed(key(KeyA));
+  f.frame();
+  EXPECT_EQ(f.state.yawRate, 0.0f);
+  EXPECT_FLOAT_EQ(f.state.pitchRate, -0.4f);  // the other controller still counts
+  EXPECT_EQ(f.typed.str(), "a");
+  // Its events after removal are ignored; plugged in again it starts from rest.
+  f.feed(controllerAxis(3, 0, 1.0f));
+  f.feed(controllerAdded(3));
+  f.frame();
+  EXPECT_EQ(f.state.yawRate, 0.0f);
+}
+
+TEST(HandleInput, AThousandEventsInOneFrame) {
+  InputFrame f;
+  f.feed(controllerAdded(1));
+  f.feed(key(KeyLeft));
+  for (int i = 0; i < 1000; ++i) {
+    f.feed(controllerAxis(1, 1, (i % 7) / 7.0f - 0.5f));
+    f.feed(key(KeyB, i % 2 == 0));
+    f.feed(mouseButton(1, i % 2 == 0));
+    f.feed(wheel(1));
+  }
+  f.feed(controllerAxis(1, 1, -0.81f));  // the stick ends pushed up: 80
+  f.feed(key(KeyLeft, false));
+  f.feed(key(KeyA));
+  f.frame();
+  // The mouse was read as well: its first ten events, press, notch, release, notch, ...
+  EXPECT_EQ(std::count(f.commands.calls.begin(), f.commands.calls.end(), "click"), 3);
+  EXPECT_EQ(std::count(f.commands.calls.begin(), f.commands.calls.end(), "wheelZoom 120"), 5);
+  // Within a few frames every device has settled: no Left held, the stick's last value.
+  for (int i = 0; i < 4; ++i) f.frame();
+  EXPECT_EQ(f.state.yawRate, 0.0f);
+  EXPECT_FLOAT_EQ(f.state.pitchRate, 0.8f);
+  for (const InputDevice& d : f.manager.devices()) EXPECT_EQ(d.buffered(), 0);
+  // The keyboard reads keys again.
+  f.commands.entry = true;
+  f.typed.clear();
+  f.press(KeyA + 25);
+  EXPECT_EQ(f.typed.str(), "z");
+}
+
+}  // namespace
+}  // namespace korvelan::input

@@ -1,0 +1,125 @@
+// Window events as the application receives them, and a record of the commands that
+// handleInput carries out.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "input/handle_input.h"
+#include "platform/application.h"
+
+namespace korvelan::input::testing {
+
+using platform::AppEvent;
+using platform::EventKind;
+
+// Scancodes of the keys the tests press.
+inline constexpr int KeyA = 4, KeyB = 5, KeyL = 15, KeyN = 17, KeyR = 21, KeyX = 27;
+inline constexpr int Key1 = 30, Key2 = 31, Key4 = 33, Key5 = 34, Key6 = 35, Key0 = 39;
+inline constexpr int KeyEnter = 40, KeyEscape = 41, KeyBackspace = 42;
+inline constexpr int KeyF1 = 58, KeyF2 = 59, KeyF3 = 60, KeyF12 = 69;
+inline constexpr int KeyRight = 79, KeyLeft = 80, KeyDown = 81, KeyUp = 82;
+inline constexpr int KpMinus = 86, KpPlus = 87, KpEnter = 88;
+inline constexpr int Kp1 = 89, Kp4 = 92, Kp5 = 93, Kp6 = 94, Kp0 = 98;
+inline constexpr int KeyLCtrl = 224, KeyRCtrl = 228;
+
+inline AppEvent key(int scancode, bool down = true, unsigned modifiers = 0, bool repeat = false) {
+  AppEvent e;
+  e.kind = down ? EventKind::KeyDown : EventKind::KeyUp;
+  e.scancode = scancode;
+  e.modifiers = modifiers;
+  e.repeat = repeat;
+  return e;
+}
+inline AppEvent mouseButton(int button, bool down = true) {
+  AppEvent e;
+  e.kind = down ? EventKind::MouseButtonDown : EventKind::MouseButtonUp;
+  e.button = button;
+  return e;
+}
+inline AppEvent wheel(int notches) {
+  AppEvent e;
+  e.kind = EventKind::MouseWheel;
+  e.wheel = notches;
+  return e;
+}
+inline AppEvent controllerAdded(int device) {
+  AppEvent e;
+  e.kind = EventKind::ControllerAdded;
+  e.device = device;
+  return e;
+}
+inline AppEvent controllerRemoved(int device) {
+  AppEvent e;
+  e.kind = EventKind::ControllerRemoved;
+  e.device = device;
+  return e;
+}
+inline AppEvent controllerAxis(int device, int axis, float value) {
+  AppEvent e;
+  e.kind = EventKind::ControllerAxis;
+  e.device = device;
+  e.axis = axis;
+  e.value = value;
+  return e;
+}
+inline AppEvent controllerButton(int device, int button, bool down = true) {
+  AppEvent e;
+  e.kind = down ? EventKind::ControllerButtonDown : EventKind::ControllerButtonUp;
+  e.device = device;
+  e.button = button;
+  return e;
+}
+
+// The application's side, with its flags as plain fields; every command is written to `calls`.
+class RecordingCommands : public InputCommands {
+ public:
+  bool demo = false, entry = false, allowed = true, searching = false, menu = false;
+  std::vector<std::string> calls;
+
+  bool demoMode() const override { return demo; }
+  bool textEntry() const override { return entry; }
+  bool inputAllowed() const override { return allowed; }
+  bool computerSearching() const override { return searching; }
+  bool menuVisible() const override { return menu; }
+  void setMenuVisible(bool visible) override {
+    menu = visible;
+    calls.push_back(visible ? "showMenu" : "hideMenu");
+  }
+  void click() override { calls.push_back("click"); }
+  void escape() override { calls.push_back("escape"); }
+  void enter() override { calls.push_back("enter"); }
+  void toggleStats() override { calls.push_back("toggleStats"); }
+  void wheelZoom(uint32_t movement) override {
+    calls.push_back("wheelZoom " + std::to_string(int32_t(movement)));
+  }
+  void openHelp() override { calls.push_back("openHelp"); }
+  void toggleDisplayMoves() override { calls.push_back("toggleDisplayMoves"); }
+  void newGame() override { calls.push_back("newGame"); }
+  void replayLastMove() override { calls.push_back("replayLastMove"); }
+  void previousMove() override { calls.push_back("previousMove"); }
+  void nextMove() override { calls.push_back("nextMove"); }
+  void cancelMove() override { calls.push_back("cancelMove"); }
+};
+
+// A manager with the frame's state around it: feed events, run frames, read what came out.
+struct InputFrame {
+  InputFrame() = default;
+  explicit InputFrame(const KeyMap& map) : manager(map) {}
+
+  InputDeviceManager manager;
+  RecordingCommands commands;
+  InputState state;
+  ui::TypedText typed;
+  bool zoomPlusHeld = false, zoomMinusHeld = false;
+
+  void feed(const AppEvent& e) { manager.feed(e); }
+  void frame() { handleInput(&manager, state, commands, typed, zoomPlusHeld, zoomMinusHeld); }
+  void press(int scancode) {
+    feed(key(scancode, true));
+    feed(key(scancode, false));
+    frame();
+  }
+};
+
+}  // namespace korvelan::input::testing
