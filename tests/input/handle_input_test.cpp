@@ -86,7 +86,7 @@ TEST(HandleInput, AcceleratorKeysDoNotActAsKeys) {
   f.feed(key(KpEnter, false));
   f.feed(key(KeyEscape, false));
   f.frame();
-  EXPECT_EQ(f.typed.str(), "");  // Alt+X does not type "x"
+  EXPECT_EQ(f.typed.str(), "");           // Alt+X does not type "x"
   EXPECT_TRUE(f.commands.calls.empty());  // nor is Alt+Enter an Enter, Shift+Escape an Escape
   // Another modifier makes them keys again: Ctrl+X types "x" (and Ctrl is a key of its own).
   f.feed(key(KeyX, true, platform::kModCtrl));
