@@ -194,6 +194,29 @@ TEST(InputDevices, AnAxisValueThatFindsTheBufferFullFollowsWhenThereIsRoom) {
   EXPECT_EQ(drain(pad).back(), (InputEvent{VerticalAxis, 50}));
 }
 
+TEST(InputDevices, TheInputAnEventNamesForTheKeyPage) {
+  using Kind = Binding::Kind;
+  const struct {
+    AppEvent event;
+    Binding binding;
+  } cases[] = {
+      {key(KeyLeft), {Kind::Key, KeyLeft}},
+      {key(KeyLeft, false), {}},
+      {key(KeyA, true, 0, true), {}},
+      {key(KeyX, true, platform::kModAlt), {}},
+      {mouseButton(3), {Kind::MouseButton, 3}},
+      {mouseButton(3, false), {}},
+      {wheel(-1), {Kind::MouseWheel, 0}},
+      {wheel(0), {}},
+      {controllerAxis(1, 2, -0.8f), {Kind::ControllerAxis, 2}},
+      {controllerAxis(1, 2, 0.3f), {}},
+      {controllerButton(1, 6), {Kind::ControllerButton, 6}},
+      {controllerButton(1, 6, false), {}},
+      {controllerAdded(1), {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(bindingOfEvent(c.event), c.binding) << int(c.event.kind);
+}
+
 TEST(InputDevices, ZeroAllStatesAndResetDevices) {
   InputDeviceManager m;
   m.feed(controllerAdded(2));
