@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <optional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -59,14 +61,21 @@ std::vector<Planned> lastPass(const std::vector<DrawItem>& items) {
   return {all.end() - 64, all.end()};
 }
 
-const Planned& on(const std::vector<Planned>& pass, const char* name) {
+Planned on(const std::vector<Planned>& pass, const char* name) {
   const FileRank s = sq(name);
   for (const Planned& p : pass) {
     if (p.at == s) return p;
   }
-  static const Planned none{};
   ADD_FAILURE() << name << " is not in the pass";
-  return none;
+  return {};
+}
+
+// The piece on a square; a failure (and an empty square's item) when there is none.
+DrawItem pieceOn(const std::vector<Planned>& pass, const char* name) {
+  const Planned p = on(pass, name);
+  if (p.piece) return *p.piece;
+  ADD_FAILURE() << "no piece on " << name;
+  return {DrawItem::Kind::Square, SquareLook::Light, Side::Empty, PieceKind::Empty, Matrix(1.0f)};
 }
 
 class FramePlan : public testing::PlayFixture {
@@ -175,7 +184,7 @@ TEST_F(FramePlan, TheMarkedSquareKeepsItsOwnColour) {
 TEST_F(FramePlan, BlackKnightsStandTurnedByTenRadians) {
   const std::vector<Planned> pass = squaresOf(frame());
   for (const char* s : {"b8", "g8"}) {
-    const Matrix& world = on(pass, s).piece->world;
+    const Matrix& world = pieceOn(pass, s).world;
     const Vec3 x = axis(world, {1, 0, 0});
     EXPECT_NEAR(x.x, -0.8390715f, 1e-5f) << s;  // cos 10
     EXPECT_NEAR(x.z, 0.5440211f, 1e-5f) << s;   // -sin 10
@@ -185,7 +194,7 @@ TEST_F(FramePlan, BlackKnightsStandTurnedByTenRadians) {
     EXPECT_NEAR(o.z, 10.5f, 1e-5f);
   }
   // White knights are not turned.
-  EXPECT_NEAR(axis(on(pass, "b1").piece->world, {1, 0, 0}).x, 1.0f, 1e-6f);
+  EXPECT_NEAR(axis(pieceOn(pass, "b1").world, {1, 0, 0}).x, 1.0f, 1e-6f);
 }
 
 // ---- The moving piece ---------------------------------------------------------------------
@@ -309,8 +318,8 @@ TEST_F(FramePlan, AnArrivalRestartsThePassOverTheNewBoard) {
   const std::vector<Planned> pass = lastPass(items);
   EXPECT_FALSE(on(pass, "e2").piece);
   ASSERT_TRUE(on(pass, "e4").piece);
-  EXPECT_EQ(on(pass, "e4").piece->piece, PieceKind::Pawn);
-  EXPECT_NEAR(origin(on(pass, "e4").piece->world).y, 0.0f, 1e-6f);
+  EXPECT_EQ(pieceOn(pass, "e4").piece, PieceKind::Pawn);
+  EXPECT_NEAR(origin(pieceOn(pass, "e4").world).y, 0.0f, 1e-6f);
   // The arrival marks the destination and asks for the move sound.
   EXPECT_EQ(on(pass, "e4").look, SquareLook::LightMarked);
   EXPECT_TRUE(game->moveSoundRequested);
@@ -383,7 +392,7 @@ TEST_F(FramePlan, EnPassantRaisesNothingAndTheTakenPawnGoesOnArrival) {
     const std::vector<Planned> pass = squaresOf(items);
     EXPECT_FALSE(on(pass, "d6").piece);
     ASSERT_TRUE(on(pass, "d5").piece) << "the taken pawn stays until the arrival";
-    EXPECT_NEAR(origin(on(pass, "d5").piece->world).y, 0.0f, 1e-6f);
+    EXPECT_NEAR(origin(pieceOn(pass, "d5").world).y, 0.0f, 1e-6f);
     EXPECT_EQ(animator.progress.captureRise, 0.0f);
   }
   const BoardImage shown = game->record.display.read();
@@ -406,9 +415,9 @@ TEST_F(FramePlan, APromotedPawnTravelsAsAPawnAndLandsAsAQueen) {
     items = frame();
     if (!game->animation.isActive()) break;
     const std::vector<Planned> pass = squaresOf(items);
-    EXPECT_EQ(on(pass, "a7").piece->piece, PieceKind::Pawn);
-    EXPECT_EQ(on(pass, "b8").piece->piece, PieceKind::Rook) << "the rook taken rises";
-    EXPECT_GT(origin(on(pass, "b8").piece->world).y, 0.0f);
+    EXPECT_EQ(pieceOn(pass, "a7").piece, PieceKind::Pawn);
+    EXPECT_EQ(pieceOn(pass, "b8").piece, PieceKind::Rook) << "the rook taken rises";
+    EXPECT_GT(origin(pieceOn(pass, "b8").world).y, 0.0f);
   }
   const Planned& landed = on(lastPass(items), "b8");
   ASSERT_TRUE(landed.piece);
@@ -436,8 +445,8 @@ TEST_F(FramePlan, TheHumansCastlingMovesTheKingThenTheRookThenTheComputer) {
     if (game->animation.fromFile != 5) break;  // the rook's move has begun
     EXPECT_FALSE(game->animation.handOver);
     const std::vector<Planned> pass = squaresOf(items);
-    EXPECT_EQ(on(pass, "e1").piece->piece, PieceKind::King);
-    EXPECT_EQ(on(pass, "h1").piece->piece, PieceKind::Rook);
+    EXPECT_EQ(pieceOn(pass, "e1").piece, PieceKind::King);
+    EXPECT_EQ(pieceOn(pass, "h1").piece, PieceKind::Rook);
     EXPECT_FALSE(on(pass, "f1").piece);
   }
   EXPECT_GE(frames, 40);
@@ -454,11 +463,11 @@ TEST_F(FramePlan, TheHumansCastlingMovesTheKingThenTheRookThenTheComputer) {
   EXPECT_EQ(game->record.plyCount.load(), 7);
   {
     const std::vector<Planned> pass = lastPass(items);
-    EXPECT_EQ(on(pass, "g1").piece->piece, PieceKind::King);
+    EXPECT_EQ(pieceOn(pass, "g1").piece, PieceKind::King);
     ASSERT_TRUE(on(pass, "h1").piece);
-    EXPECT_EQ(on(pass, "h1").piece->piece, PieceKind::Rook);
-    EXPECT_EQ(on(pass, "h1").piece->colour, Side::White);
-    EXPECT_GT(origin(on(pass, "h1").piece->world).y, 0.0f) << "the rook has begun its move";
+    EXPECT_EQ(pieceOn(pass, "h1").piece, PieceKind::Rook);
+    EXPECT_EQ(pieceOn(pass, "h1").colour, Side::White);
+    EXPECT_GT(origin(pieceOn(pass, "h1").world).y, 0.0f) << "the rook has begun its move";
     EXPECT_FALSE(on(pass, "f1").piece);
   }
 
@@ -474,7 +483,7 @@ TEST_F(FramePlan, TheHumansCastlingMovesTheKingThenTheRookThenTheComputer) {
   EXPECT_EQ(game->record.plyCount.load(), 8);
   EXPECT_TRUE(game->animation.isActive()) << "the computer's answer is on its way";
   const std::vector<Planned> pass = lastPass(items);
-  EXPECT_EQ(on(pass, "f1").piece->piece, PieceKind::Rook);
+  EXPECT_EQ(pieceOn(pass, "f1").piece, PieceKind::Rook);
   EXPECT_FALSE(on(pass, "h1").piece);
 }
 
@@ -535,6 +544,42 @@ TEST_F(FramePlan, SteppingForwardOverACastlingShowsNoRookMove) {
   const BoardImage shown = game->record.display.read();
   EXPECT_EQ(shown.piece[squareOf(sq("f1"))], PieceKind::Rook);
   EXPECT_EQ(shown.piece[squareOf(sq("h1"))], PieceKind::Empty);
+}
+
+// ---- With the worker on its own thread -------------------------------------------------------
+
+TEST_F(FramePlan, FramesGoOnWhileTheComputerThinksAndItsAnswerArrives) {
+  game->runWorkerInline = false;
+  board::boardClick(*game, sq("d2"));
+  board::boardClick(*game, sq("d4"));
+
+  // Frame after frame, as the renderer does, until the computer's answer has landed; the worker
+  // validates, then searches, while the plan reads the board and the request.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  int frames = 0;
+  while (!(game->record.viewedPly == 2 && game->inputAllowed && !game->animation.isActive())) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the answer never arrived";
+    const std::vector<DrawItem> items = frame();
+    ++frames;
+    const std::vector<Planned> pass = lastPass(items);
+    ASSERT_EQ(pass.size(), 64u);
+    int pieces = 0;
+    for (const Planned& p : pass) pieces += p.piece ? 1 : 0;
+    EXPECT_EQ(pieces, 32) << "frame " << frames;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_GE(frames, 80) << "two moves of 40 frames each";
+  EXPECT_EQ(game->record.plyCount.load(), 2);
+  EXPECT_EQ(engine.sideToMove, Side::White);
+  const BoardImage shown = game->record.display.read();
+  EXPECT_EQ(shown.piece[squareOf(sq("d4"))], PieceKind::Pawn);
+  int black = 0;
+  for (int rank = 5; rank <= 8; ++rank) {
+    for (int file = 1; file <= 8; ++file) {
+      black += shown.colour[squareOf({int8_t(file), int8_t(rank)})] == Side::Black ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(black, 16) << "Black's answer stays in its half";
 }
 
 }  // namespace
