@@ -20,9 +20,12 @@ constexpr float BlackKnightTurn = 10.0f;  // radians, about 213°
 
 float arcHeight(PieceKind kind) {
   switch (kind) {
-    case PieceKind::Pawn: return 2.0f;
-    case PieceKind::Knight: return 5.0f;
-    default: return 3.0f;
+    case PieceKind::Pawn:
+      return 2.0f;
+    case PieceKind::Knight:
+      return 5.0f;
+    default:
+      return 3.0f;
   }
 }
 
@@ -121,9 +124,9 @@ bool planPass(Game& game, SceneAnimator& animator, const Matrix& boardWorld, flo
           a.handOver = false;
           game.animation.handOver = false;
         }
-        if (animator.animateStep(game, a.from.file, a.from.rank, a.to.file, a.to.rank,
-                                 squareWorld, p == PieceKind::Knight && c == Side::Black, false, p,
-                                 a.handOver, dt, world)) {
+        if (animator.animateStep(game, a.from.file, a.from.rank, a.to.file, a.to.rank, squareWorld,
+                                 p == PieceKind::Knight && c == Side::Black, false, p, a.handOver,
+                                 dt, world)) {
           rookPhase(game, a);
           return true;
         }

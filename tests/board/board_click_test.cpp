@@ -31,7 +31,9 @@ struct ClickCase {
   const char* statusAfter;
 };
 
-void PrintTo(const ClickCase& k, std::ostream* os) { *os << k.what; }
+void PrintTo(const ClickCase& k, std::ostream* os) {
+  *os << k.what;
+}
 
 class BoardClickTable : public testing::PlayFixture,
                         public ::testing::WithParamInterface<ClickCase> {};
@@ -82,7 +84,16 @@ INSTANTIATE_TEST_SUITE_P(
         // g. The second pick: validated and played; the destination stays highlighted.
         ClickCase{"g_legal", true, false, e2, e4, true, true, e2, e4, 1, ""},
         // g. An own piece as destination is submitted too, and refused by the worker.
-        ClickCase{"g_own_piece", true, false, e2, d2, false, true, {0, 2}, {0, 2}, 0,
+        ClickCase{"g_own_piece",
+                  true,
+                  false,
+                  e2,
+                  d2,
+                  false,
+                  true,
+                  {0, 2},
+                  {0, 2},
+                  0,
                   messages::IllegalMove}),
     [](const auto& info) { return std::string(info.param.what); });
 

@@ -5,8 +5,8 @@
 #include <chrono>
 #include <cmath>
 #include <optional>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board/board_click.h"
@@ -29,8 +29,12 @@ struct Planned {
   std::optional<DrawItem> piece;
 };
 
-Vec3 origin(const Matrix& world) { return platform::transformCoord({0, 0, 0}, world); }
-Vec3 axis(const Matrix& world, Vec3 a) { return platform::transformNormal(a, world); }
+Vec3 origin(const Matrix& world) {
+  return platform::transformCoord({0, 0, 0}, world);
+}
+Vec3 axis(const Matrix& world, Vec3 a) {
+  return platform::transformNormal(a, world);
+}
 
 // With the board flat, a square's world places it at (3f - 13.5, 0, 3r - 13.5).
 FileRank squareAt(const DrawItem& square) {
@@ -141,8 +145,10 @@ TEST_F(FramePlan, FileByFileEachSquareThenItsPiece) {
     const char* square;
     Side colour;
     PieceKind piece;
-  } standing[] = {{"e1", Side::White, PieceKind::King},  {"d8", Side::Black, PieceKind::Queen},
-                  {"c8", Side::Black, PieceKind::Bishop}, {"h7", Side::Black, PieceKind::Pawn},
+  } standing[] = {{"e1", Side::White, PieceKind::King},
+                  {"d8", Side::Black, PieceKind::Queen},
+                  {"c8", Side::Black, PieceKind::Bishop},
+                  {"h7", Side::Black, PieceKind::Pawn},
                   {"g1", Side::White, PieceKind::Knight}};
   for (const auto& s : standing) {
     const Planned& p = on(pass, s.square);
@@ -207,7 +213,9 @@ struct Arc {
   float height;
 };
 
-void PrintTo(const Arc& a, std::ostream* os) { *os << a.what; }
+void PrintTo(const Arc& a, std::ostream* os) {
+  *os << a.what;
+}
 
 class ArcHeights : public FramePlan, public ::testing::WithParamInterface<Arc> {};
 
@@ -249,22 +257,22 @@ TEST_P(ArcHeights, TopOfTheArcHalfWay) {
   EXPECT_NEAR(top, a.height, 1e-3f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, ArcHeights,
-    ::testing::Values(Arc{"pawn", "e2", "e4", PieceKind::Pawn, 2.0f},
-                      Arc{"knight", "g1", "f3", PieceKind::Knight, 5.0f},
-                      Arc{"rook_along_a_rank", "a1", "d1", PieceKind::Rook, 3.0f},
-                      Arc{"bishop", "c1", "h6", PieceKind::Bishop, 3.0f},
-                      Arc{"king", "e1", "f2", PieceKind::King, 3.0f}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Kinds, ArcHeights,
+                         ::testing::Values(Arc{"pawn", "e2", "e4", PieceKind::Pawn, 2.0f},
+                                           Arc{"knight", "g1", "f3", PieceKind::Knight, 5.0f},
+                                           Arc{"rook_along_a_rank", "a1", "d1", PieceKind::Rook,
+                                               3.0f},
+                                           Arc{"bishop", "c1", "h6", PieceKind::Bishop, 3.0f},
+                                           Arc{"king", "e1", "f2", PieceKind::King, 3.0f}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(FramePlan, TheStepIsFloorOfDtTimes350TenthsAtOrdinaryRates) {
   // e2-e4 covers two ranks: one frame moves the pawn by 2 × s / 20 ranks.
   const struct {
     float dt;
     float travelRank;
-  } cases[] = {{1.0f / 60, 0.05f},   {1.0f / 30, 0.11f}, {0.1f, 0.35f},
-               {0.0199f, 0.06f},     {1.5f / 350, 0.01f}, {1.0f / 144, 0.02f}};
+  } cases[] = {{1.0f / 60, 0.05f}, {1.0f / 30, 0.11f},  {0.1f, 0.35f},
+               {0.0199f, 0.06f},   {1.5f / 350, 0.01f}, {1.0f / 144, 0.02f}};
   for (const auto& k : cases) {
     animator.reset();
     browseAnimation("e2", "e4");
