@@ -56,7 +56,7 @@ BrowserLayout browserLayout(int width, int height) {
   layout.nameWidth =
       std::clamp(float(width - BrowserLeft - 4), 0.0f, BrowserNameWidth);
 
-  if (height - half >= 170) {
+  if (height >= 340) {
     // The rows fill the lower half, from H/2 + 100 down to 70 pixels above the bottom;
     // "Next page" below them, "Last page" above.
     layout.rows = floorDiv(height - half - 170, BrowserRowStep) + 1;

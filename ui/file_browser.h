@@ -33,7 +33,7 @@ struct BrowserLayout {
   float lastTop = 0, lastBottom = 0;
 };
 
-// The layout for a back buffer of width × height pixels. From 339 pixels high up, the rows fill
+// The layout for a back buffer of width × height pixels. From 340 pixels high up, the rows fill
 // the lower half below y = H/2 + 100; lower back buffers get one row, kept inside the window
 // with the page buttons above and below it. Narrow ones keep one column.
 BrowserLayout browserLayout(int width, int height);
