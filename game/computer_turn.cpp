@@ -219,6 +219,9 @@ void Game::playComputerMove(const WorkerTask& task) {
   // 3.7-3.8
   const int plies = ++record.plyCount;
   followListTop(plies);
+  // A move played, whatever the last animation was (a browsing step leaves handOver false):
+  // its arrival catches the view up with the game.
+  animation.handOver = true;
   animation.start(from, to);
   pickHighlight = true;
   pickTo = to;

@@ -264,14 +264,19 @@ void Game::browseTo(int ply, FileRank from, FileRank to) {
 
 void Game::previousMove() {
   if (demoMode || !inputAllowed || animation.isActive()) return;
-  // At the starting position there is nothing to step back over.
-  if (record.viewedPly <= 0) return;
 
-  // 1.-2.
+  // 1. A browsing step: the marked square goes out and the move list marks the move stepped
+  //    over, also when there is none.
   animation.handOver = false;
   animation.navigationStep = true;
   pickHighlight = false;
   steppedBack = true;
+
+  // 2. At the starting position there is nothing to step back over.
+  if (record.viewedPly <= 0) {
+    record.viewedPly = 0;
+    return;
+  }
   const int viewed = --record.viewedPly;
 
   // 3.-5. The move is played backwards; the display still shows the later position.
@@ -287,17 +292,25 @@ void Game::previousMove() {
 
 void Game::nextMove() {
   if (demoMode || !inputAllowed || animation.isActive()) return;
-  // At the last position there is nothing to step over.
-  if (record.viewedPly >= record.plyCount) return;
 
+  // 1. As for a step back, the end of the game included.
   animation.handOver = false;
   animation.navigationStep = true;
   pickHighlight = false;
   steppedBack = false;
+
+  // 2. At the last position there is nothing to step over.
+  if (record.viewedPly >= record.plyCount) {
+    record.viewedPly = record.plyCount.load();
+    return;
+  }
   const int viewed = ++record.viewedPly;
 
+  // 3.-5.
   const Move move = moveAt(viewed - 1);
   browseTo(viewed, fileRankOf(move.from()), fileRankOf(move.to()));
+
+  // 6.
   followListTop(viewed);
 }
 
