@@ -194,10 +194,11 @@ void Game::newGame() {
   presentation_.setCameraDistance(demoMode ? DemoCameraDistance : PlayCameraDistance);
   if (!demoMode) presentation_.refreshView();
 
-  // 7. Both clocks start now.
+  // 7. Both turns start now; the clock of the side to move runs.
   const double now = readClockMs();
   record.humanTurnStartMs = now;
   record.computerTurnStartMs = now;
+  runClock(clockOfSideToMove(false), false);
 
   // With the human playing Black the computer opens the new game.
   if (record.humanPlaysBlack && !demoMode) {
@@ -238,6 +239,8 @@ void Game::cancelMove() {
   pickHighlight = false;
   clearFile(pickTo);
   statusLine.set(messages::MoveCanceled);
+  // The clocks are not rewound; after a game end the side to move's clock runs again.
+  runClock(clockOfSideToMove(false), false);
 
   // After a game the computer could not go on (mated, stalemated, no move found), taking back
   // two plies leaves it to move: it plays again rather than leaving the board to nobody.
@@ -323,12 +326,14 @@ void Game::switchSides() {
     if (engine.undoCount == 1) takeBackOpeningMove();
     record.humanPlaysBlack = false;
     resultLine.set(messages::PlayWhites);
+    runClock(clockOfSideToMove(false), false);
     return;
   }
   if (engine.undoCount != 0) return;
   resultLine.set(messages::PlayBlacks);
   record.humanPlaysBlack = true;
   awaitingFirstPick = true;
+  runClock(clockOfSideToMove(false), false);
   computerSide = engine.sideToMove;
   startComputerTurn();
 }
@@ -363,6 +368,8 @@ void Game::resumeFromViewedPly() {
   animation.handOver = true;
   commitDisplay();
   followListTop(viewed);
+  // The clocks are not rewound; the clock of the side to move in the viewed position runs.
+  runClock(clockOfSideToMove(false), false);
 }
 
 bool Game::finishMoveAnimation(bool handOver) {
@@ -428,14 +435,45 @@ void Game::stepPlayback() {
 
 // ---- Clocks ---------------------------------------------------------------------------------
 
+// One rule for the clocks, after a new game, a load, a take-back and every move: only the clock
+// of the side to move runs, and none once that side has no move left, so no clock ever counts
+// a player who is not thinking.
+
+Game::Clock Game::runningClock() const {
+  if (record.clocksStopped) return Clock::None;
+  return record.computerClockRunning ? Clock::Computer : Clock::Human;
+}
+
+Game::Clock Game::clockOfSideToMove(bool gameOver) const {
+  if (gameOver) return Clock::None;
+  const Side human = record.humanPlaysBlack ? Side::Black : Side::White;
+  return engine.sideToMove == human ? Clock::Human : Clock::Computer;
+}
+
+void Game::runClock(Clock clock, bool book) {
+  const Clock running = runningClock();
+  if (clock == running) return;
+  if (book && running == Clock::Human) {
+    record.humanSeconds = record.humanSeconds + secondsSince(record.humanTurnStartMs);
+  } else if (book && running == Clock::Computer) {
+    record.computerSeconds = record.computerSeconds + secondsSince(record.computerTurnStartMs);
+  }
+  // The turn start first, so that a clock is never shown running from a stale one.
+  if (clock == Clock::Human) record.humanTurnStartMs = readClockMs();
+  if (clock == Clock::Computer) record.computerTurnStartMs = readClockMs();
+  record.computerClockRunning = clock == Clock::Computer;
+  record.clocksStopped = clock == Clock::None;
+}
+
 double Game::humanClockSeconds() const {
   const double total = record.humanSeconds;
-  return record.computerClockRunning ? total : total + secondsSince(record.humanTurnStartMs);
+  return runningClock() == Clock::Human ? total + secondsSince(record.humanTurnStartMs) : total;
 }
 
 double Game::computerClockSeconds() const {
   const double total = record.computerSeconds;
-  return record.computerClockRunning ? total + secondsSince(record.computerTurnStartMs) : total;
+  return runningClock() == Clock::Computer ? total + secondsSince(record.computerTurnStartMs)
+                                           : total;
 }
 
 double Game::whiteClockSeconds() const {

@@ -155,6 +155,7 @@ bool Game::loadGame(const std::filesystem::path& path) {
   // 5. Replay the moves through the engine; a record that is no legal move here is skipped, so
   // the game holds exactly the moves made.
   int made = 0;
+  PositionState reached = PositionState::InPlay;
   for (const std::string& text : file.moves) {
     const std::optional<int> index = engine.findMove(text);
     if (!index || !engine.playMove(engine.moveStack[*index].move)) continue;
@@ -162,7 +163,7 @@ bool Game::loadGame(const std::filesystem::path& path) {
     ++made;
     record.plyCount = made;
     record.viewedPly = made;
-    announceGameEnd();
+    reached = classifyAndAnnounce();
     storeSnapshot(made);
   }
 
@@ -180,11 +181,12 @@ bool Game::loadGame(const std::filesystem::path& path) {
   // A move still animating belongs to the game replaced: its arrival must not start a turn.
   animation.handOver = false;
 
-  // 10. Both clocks go on from now, the human's running.
+  // 10. The totals go on from the stored values, both turns from now; the clock of the side
+  // to move runs, none when the stored game is over.
   const double now = readClockMs();
   record.humanTurnStartMs = now;
   record.computerTurnStartMs = now;
-  record.computerClockRunning = false;
+  runClock(clockOfSideToMove(noMoveLeft(reached)), false);
   return true;
 }
 

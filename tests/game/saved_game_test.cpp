@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "game/saved_game_file.h"
+#include "clock_probe.h"
 #include "saved_game_test_support.h"
 
 namespace korvelan {
@@ -41,11 +42,16 @@ const FixtureGame fixtureGames[] = {
      30.0,
      15.0,
      {"e2e4", "g8f6", "e4e5", "d7d5", "e5d6", "e7d6", "g1f3", "f8e7", "d2d3", "e8g8", "b1d2"}},
+    {"computer_to_move.ech", false, 7.5, 2.25, {"e2e4", "e7e5", "g1f3"}},
 };
 
 class SavedGameTest : public ::testing::Test {
  protected:
   SavedGameTest() : engine(std::make_unique<Engine>()), game(std::make_unique<Game>(*engine)) {
+    // A loaded game in which the computer is to move goes on with its turn: short and in-line.
+    game->runWorkerInline = true;
+    game->settings.thinkingTimeMs = 60;
+    game->answerPauseMs = 0;
     game->demoMode = false;
     game->newGame();
   }
@@ -152,8 +158,9 @@ TEST_F(SavedGameTest, LoadedPositionsHoldWhatTheMovesMade) {
   EXPECT_EQ(engine->boardPiece[2], PieceKind::King);   // c8
   EXPECT_EQ(engine->boardPiece[3], PieceKind::Rook);   // d8
 
+  // The computer, to move here, answers at once: the loaded position is snapshot 11.
   ASSERT_TRUE(game->loadGame(fixtureFolder() / "en_passant_knights.ech"));
-  EXPECT_EQ(engine->boardPiece[27], PieceKind::Empty);  // d5: taken en passant
+  EXPECT_EQ(game->snapshotImage(11).piece[27], PieceKind::Empty);  // d5: taken en passant
   const BoardImage afterEnPassant = game->snapshotImage(5);
   EXPECT_EQ(afterEnPassant.piece[19], PieceKind::Pawn);  // d6
   EXPECT_EQ(afterEnPassant.colour[19], Side::White);
@@ -161,6 +168,28 @@ TEST_F(SavedGameTest, LoadedPositionsHoldWhatTheMovesMade) {
 
   ASSERT_TRUE(game->loadGame(fixtureFolder() / "human_black_mate.ech"));
   EXPECT_EQ(game->resultLine.get(), messages::BlacksWin);
+}
+
+// The stored totals go on exactly as stored; only the clock of the side to move runs, none when
+// the stored game is over.
+TEST_F(SavedGameTest, ALoadRunsOnlyTheClockOfTheSideToMove) {
+  const struct {
+    const char* file;
+    double human, computer;
+    RunningClocks running;
+  } cases[] = {
+      {"computer_to_move.ech", 7.5, 2.25, ComputersClock},
+      {"e4_e5.ech", 12.5, 3.25, HumansClock},
+      {"human_black_mate.ech", 4.0, 9.5, NoClock},  // White, the computer, is mated
+      {"computer_to_move.ech", 7.5, 2.25, ComputersClock},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    ASSERT_TRUE(game->loadGame(fixtureFolder() / c.file));
+    EXPECT_EQ(runningClocks(*game), c.running);
+    EXPECT_EQ(game->record.humanSeconds, c.human);
+    EXPECT_EQ(game->record.computerSeconds, c.computer);
+  }
 }
 
 TEST_F(SavedGameTest, NewGameSavedAtOnceIsAHeaderAlone) {
