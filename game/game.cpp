@@ -395,6 +395,9 @@ void Game::stepPlayback() {
   // 1. The title demo: one move after every 20 quiet frames, the final position held for 1500,
   //    then from the start again.
   if (demoMode && !animation.isActive()) {
+    // Only frames without a piece in flight count: the pause begins when the move has landed,
+    // so each move is seen to arrive and rest on its square before the next one starts,
+    // however many frames its flight takes.
     ++demoFrameCount;
     if (demoFrameCount > DemoMovePauseFrames) {
       if (record.viewedPly < record.plyCount) {
