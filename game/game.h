@@ -200,7 +200,14 @@ class Game {
 
   // -- Saved games and their name entries (game/saved_game.cpp)
   bool saveGame(const std::filesystem::path& path);
+  // replaySavedGame, then continueLoadedGame.
   bool loadGame(const std::filesystem::path& path);
+  // Replaces the current game with the one stored at `path`; starts no turn. False, with the
+  // game left as it was, when the file cannot be read or is damaged.
+  bool replaySavedGame(const std::filesystem::path& path);
+  // After a load outside the title demo: when the side to move is the computer's, its turn
+  // starts.
+  void continueLoadedGame();
   void beginLoadEntry();
   void beginSaveEntry();
 

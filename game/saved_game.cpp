@@ -36,12 +36,17 @@ void saveAndReport(Game& game, const std::filesystem::path& savesFolder,
   game.resultLine.set(saved ? savedMessage(shownName) : messages::ImpossibleToSave);
 }
 
+// The messages are set before the computer's turn may start, so that its own status line
+// ("Thinking in progress...") is not overwritten.
 void loadAndReport(Game& game, const std::optional<std::filesystem::path>& path,
-                   std::string_view shownName) {
+                   std::string_view shownName, bool clearStatus) {
   game.leaveDemo();
   game.demoMode = false;
-  const bool loaded = path && game.loadGame(*path);
+  const bool loaded = path && game.replaySavedGame(*path);
   game.resultLine.set(loaded ? loadedMessage(shownName) : messages::ImpossibleToLoad);
+  // After leaving the demo, so that its "New game" does not stay.
+  if (clearStatus) game.statusLine.clear();
+  if (loaded) game.continueLoadedGame();
 }
 
 std::optional<std::filesystem::path> listedGamePath(const std::filesystem::path& savesFolder,
@@ -90,9 +95,7 @@ void saveUnderTypedName(Game& game, std::string_view name,
 }
 
 void loadTypedName(Game& game, std::string_view name, const std::filesystem::path& savesFolder) {
-  loadAndReport(game, typedGamePath(savesFolder, name), name);
-  // After leaving the demo, so that its "New game" does not stay.
-  game.statusLine.clear();
+  loadAndReport(game, typedGamePath(savesFolder, name), name, true);
 }
 
 void saveOntoListedFile(Game& game, std::string_view listedFile,
@@ -104,7 +107,7 @@ void saveOntoListedFile(Game& game, std::string_view listedFile,
 
 void loadListedFile(Game& game, std::string_view listedFile,
                     const std::filesystem::path& savesFolder) {
-  loadAndReport(game, listedGamePath(savesFolder, listedFile), listedFileName(listedFile));
+  loadAndReport(game, listedGamePath(savesFolder, listedFile), listedFileName(listedFile), false);
 }
 
 // ---- The members of Game ------------------------------------------------------------------
@@ -131,6 +134,19 @@ bool Game::saveGame(const std::filesystem::path& path) {
 }
 
 bool Game::loadGame(const std::filesystem::path& path) {
+  if (!replaySavedGame(path)) return false;
+  continueLoadedGame();
+  return true;
+}
+
+void Game::continueLoadedGame() {
+  if (demoMode || !inputAllowed) return;
+  if (clockOfSideToMove(false) != Clock::Computer) return;
+  computerSide = engine.sideToMove;
+  startComputerTurn();
+}
+
+bool Game::replaySavedGame(const std::filesystem::path& path) {
   if (!inputAllowed) return false;
 
   // The whole file is read and checked first: a file that cannot be loaded leaves the game on
@@ -178,8 +194,14 @@ bool Game::loadGame(const std::filesystem::path& path) {
   record.listTop = 0;
   followListTop(made);
 
-  // A move still animating belongs to the game replaced: its arrival must not start a turn.
+  // A move still animating belongs to the game replaced. It stops here: its arrival would
+  // write the display and the snapshot from the engine, which a computer's turn started
+  // after the load may be searching with.
   animation.handOver = false;
+  if (animation.isActive()) {
+    animation.active.store(false, std::memory_order_release);
+    presentation_.resetAnimationProgress();
+  }
 
   // 10. The totals go on from the stored values, both turns from now; the clock of the side
   // to move runs, none when the stored game is over.

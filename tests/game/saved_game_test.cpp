@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <thread>
 
 #include "game/saved_game_file.h"
 #include "clock_probe.h"
@@ -116,11 +119,12 @@ TEST_F(SavedGameTest, SavedFilesMatchTheFixturesByteForByte) {
   EXPECT_EQ(readBytes(fixtureFolder() / "e4_e5.ech").size(), 36u);
 }
 
+// The replay alone: no computer's turn follows it.
 TEST_F(SavedGameTest, FixturesLoadAsTheGamesTheyHold) {
   for (const FixtureGame& fixture : fixtureGames) {
     SCOPED_TRACE(fixture.file);
     game->computerSide = Side::Black;
-    ASSERT_TRUE(game->loadGame(fixtureFolder() / fixture.file));
+    ASSERT_TRUE(game->replaySavedGame(fixtureFolder() / fixture.file));
     const int plies = int(fixture.moves.size());
     EXPECT_EQ(game->record.plyCount, plies);
     EXPECT_EQ(game->record.viewedPly, plies);
@@ -185,7 +189,7 @@ TEST_F(SavedGameTest, ALoadRunsOnlyTheClockOfTheSideToMove) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    ASSERT_TRUE(game->loadGame(fixtureFolder() / c.file));
+    ASSERT_TRUE(game->replaySavedGame(fixtureFolder() / c.file));
     EXPECT_EQ(runningClocks(*game), c.running);
     EXPECT_EQ(game->record.humanSeconds, c.human);
     EXPECT_EQ(game->record.computerSeconds, c.computer);
@@ -444,6 +448,110 @@ TEST_F(SavedGameTest, EmptyTypedNames) {
   EXPECT_FALSE(std::filesystem::exists(saves));
   loadTypedName(*game, "", saves);
   EXPECT_EQ(game->resultLine.get(), "Impossible to load !");
+}
+
+// ---- A loaded game goes on --------------------------------------------------------------------
+
+// computer_to_move.ech: 1.e4 e5 2.Nf3 with the human as White, so Black, the computer, is to
+// move. Loaded outside the title demo, the game goes on with the computer's answer.
+TEST_F(SavedGameTest, ALoadedGameWithTheComputerToMoveGoesOnWithItsAnswer) {
+  const std::filesystem::path saves = folder.path() / "saves";
+  std::filesystem::create_directories(saves);
+  std::filesystem::copy_file(fixtureFolder() / "computer_to_move.ech", saves / "turn.ech");
+  const struct {
+    const char* what;
+    bool fromDemo;
+    std::function<void()> load;
+    std::string result;
+  } cases[] = {
+      {"loadGame", false, [&] { EXPECT_TRUE(game->loadGame(saves / "turn.ech")); }, "before"},
+      {"a typed name, from the title demo", true, [&] { loadTypedName(*game, "turn", saves); },
+       "turn has been loaded !"},
+      {"a listed file", false, [&] { loadListedFile(*game, "saves/turn.ech", saves); },
+       "turn.ech has been loaded !"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    game->newGame();
+    game->demoMode = c.fromDemo;
+    game->resultLine.set("before");
+    c.load();
+
+    ASSERT_EQ(game->record.plyCount, 4) << game->statusLine.get();
+    EXPECT_EQ(engine->undoCount, 4);
+    const std::vector<std::string> moves = gameMoveTexts(*game);
+    EXPECT_EQ(std::vector<std::string>(moves.begin(), moves.begin() + 3),
+              (std::vector<std::string>{"e2e4", "e7e5", "g1f3"}));
+    EXPECT_EQ(engine->sideToMove, Side::White);
+    EXPECT_EQ(game->statusLine.get(), "Computer's answer : " + moves[3].substr(0, 4));
+    EXPECT_EQ(game->resultLine.get(), c.result);
+    EXPECT_TRUE(game->inputAllowed);
+    EXPECT_EQ(game->computerSide, Side::Black);
+
+    // The answer lands like any computer's move: the view catches up, no further turn.
+    ASSERT_TRUE(game->animation.isActive());
+    game->finishMoveAnimation(game->animation.handOver);
+    EXPECT_EQ(game->record.viewedPly, 4);
+    EXPECT_EQ(game->record.plyCount, 4);
+    const BoardImage last = game->snapshotImage(4);
+    for (int sq = 0; sq < 64; ++sq) EXPECT_EQ(last.piece[sq], engine->boardPiece[sq]);
+
+    // Its thinking went to its own clock; the human's total is as stored and runs again.
+    EXPECT_EQ(game->record.humanSeconds, 7.5);
+    EXPECT_GE(game->record.computerSeconds, 2.25);
+    EXPECT_LT(game->record.computerSeconds, 2.25 + 50);
+    EXPECT_EQ(runningClocks(*game), HumansClock);
+  }
+}
+
+TEST_F(SavedGameTest, ALoadedGameStartsNoTurnForTheHumanNorInTheDemo) {
+  const struct {
+    const char* what;
+    const char* file;
+    bool demo;
+    int plies;
+    const char* status;
+  } cases[] = {
+      {"the human to move", "e4_e5.ech", false, 2, "before"},
+      {"the title demo's game", "computer_to_move.ech", true, 3, "before"},
+      // White, the computer, is mated: its turn finds nothing, as in play.
+      {"the computer mated", "human_black_mate.ech", false, 4, "No solution !"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    game->newGame();
+    game->demoMode = c.demo;
+    game->statusLine.set("before");
+    // A move of the game replaced still on its way stops: its arrival would write the display
+    // and the snapshot from the engine while a computer's turn may be searching with it.
+    game->animation.start({5, 2}, {5, 4});
+    ASSERT_TRUE(game->loadGame(fixtureFolder() / c.file));
+    EXPECT_EQ(game->record.plyCount, c.plies);
+    EXPECT_EQ(engine->undoCount, c.plies);
+    EXPECT_EQ(game->statusLine.get(), c.status);
+    EXPECT_FALSE(game->animation.isActive());
+    EXPECT_TRUE(game->inputAllowed);
+  }
+}
+
+// The program's way: the answer is searched on a worker thread while the load returns at once.
+TEST_F(SavedGameTest, TheAnswerToALoadedGameIsSearchedOnTheWorker) {
+  const std::filesystem::path saves = folder.path() / "saves";
+  std::filesystem::create_directories(saves);
+  std::filesystem::copy_file(fixtureFolder() / "computer_to_move.ech", saves / "turn.ech");
+  game->runWorkerInline = false;
+  loadListedFile(*game, "saves/turn.ech", saves);
+  EXPECT_EQ(game->resultLine.get(), "turn.ech has been loaded !");
+
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!(game->inputAllowed && game->animation.isActive())) {
+    ASSERT_LT(std::chrono::steady_clock::now(), end) << "the computer never answered";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(game->record.plyCount, 4);
+  EXPECT_TRUE(game->animation.handOver);
+  game->finishMoveAnimation(game->animation.handOver);
+  EXPECT_EQ(game->record.viewedPly, 4);
 }
 
 TEST_F(SavedGameTest, EntriesOpenOnlyWhenTheyMay) {
