@@ -1,5 +1,6 @@
 #include "game/saved_game.h"
 
+#include <cstdlib>
 #include <system_error>
 #include <vector>
 
@@ -52,11 +53,22 @@ void loadAndReport(Game& game, const std::optional<std::filesystem::path>& path,
 std::optional<std::filesystem::path> listedGamePath(const std::filesystem::path& savesFolder,
                                                     std::string_view listedFile) {
   const std::string_view name = listedFileName(listedFile);
-  if (!isPlainFileName(name)) return std::nullopt;
+  if (savesFolder.empty() || !isPlainFileName(name)) return std::nullopt;
   return savesFolder / std::filesystem::path(name);
 }
 
 }  // namespace
+
+std::filesystem::path defaultSavesFolder() {
+  const std::filesystem::path saves = std::filesystem::path("Korvelan2") / SavesFolderName;
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && *xdg && std::filesystem::path(xdg).is_absolute()) {
+    return std::filesystem::path(xdg) / saves;
+  }
+  const char* home = std::getenv("HOME");
+  if (home && *home) return std::filesystem::path(home) / ".local" / "share" / saves;
+  return {};
+}
 
 std::string savedMessage(std::string_view name) {
   return std::string(name) + " has been saved !";
@@ -76,7 +88,7 @@ bool saveEntryAllowed(const Game& game) {
 
 std::optional<std::filesystem::path> typedGamePath(const std::filesystem::path& savesFolder,
                                                    std::string_view name) {
-  if (!isPlainFileName(name)) return std::nullopt;
+  if (savesFolder.empty() || !isPlainFileName(name)) return std::nullopt;
   return savesFolder / std::filesystem::path(std::string(name) + SavedGameExtension);
 }
 

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "game/saved_game_file.h"
@@ -552,6 +555,105 @@ TEST_F(SavedGameTest, TheAnswerToALoadedGameIsSearchedOnTheWorker) {
   EXPECT_TRUE(game->animation.handOver);
   game->finishMoveAnimation(game->animation.handOver);
   EXPECT_EQ(game->record.viewedPly, 4);
+}
+
+// ---- The player's data folder ----------------------------------------------------------------
+
+// Sets environment variables for one test and puts the old values back.
+class EnvironmentGuard {
+ public:
+  explicit EnvironmentGuard(std::vector<const char*> names) : names_(std::move(names)) {
+    for (const char* name : names_) {
+      const char* value = std::getenv(name);
+      saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+    }
+  }
+  ~EnvironmentGuard() {
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+      if (saved_[i]) {
+        setenv(names_[i], saved_[i]->c_str(), 1);
+      } else {
+        unsetenv(names_[i]);
+      }
+    }
+  }
+
+ private:
+  std::vector<const char*> names_;
+  std::vector<std::optional<std::string>> saved_;
+};
+
+TEST(SavesFolder, IsInThePlayersDataFolder) {
+  const EnvironmentGuard guard({"XDG_DATA_HOME", "HOME"});
+  const struct {
+    const char* xdg;   // nullptr: not set
+    const char* home;  // nullptr: not set
+    const char* folder;
+  } cases[] = {
+      {"/data/player", "/home/player", "/data/player/Korvelan2/saves"},
+      {"relative/data", "/home/player", "/home/player/.local/share/Korvelan2/saves"},
+      {"", "/home/player", "/home/player/.local/share/Korvelan2/saves"},
+      {nullptr, "/home/player", "/home/player/.local/share/Korvelan2/saves"},
+      {"/data/player", nullptr, "/data/player/Korvelan2/saves"},
+      {nullptr, "", ""},
+      {"relative/data", nullptr, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.xdg ? c.xdg : "(unset)") + " " + (c.home ? c.home : "(unset)"));
+    c.xdg ? setenv("XDG_DATA_HOME", c.xdg, 1) : unsetenv("XDG_DATA_HOME");
+    c.home ? setenv("HOME", c.home, 1) : unsetenv("HOME");
+    EXPECT_EQ(defaultSavesFolder(), std::filesystem::path(c.folder));
+  }
+}
+
+TEST_F(SavedGameTest, TheEntriesUseTheDataFolderAndKeepNamingGamesSavesSlashName) {
+  const EnvironmentGuard guard({"XDG_DATA_HOME", "HOME"});
+  setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
+  const std::filesystem::path saves = folder.path() / "Korvelan2" / "saves";
+  playE4E5();
+
+  saveUnderTypedName(*game, "Anderssen");  // the folder is made on the first save
+  EXPECT_EQ(game->resultLine.get(), "Anderssen has been saved !");
+  EXPECT_EQ(decodeSavedGame(readBytes(saves / "Anderssen.ech")).file.moves,
+            (std::vector<std::string>{"e2e4", "e7e5"}));
+  saveOntoListedFile(*game, "saves/Anderssen.ech");
+  EXPECT_EQ(game->resultLine.get(), "Anderssen.ech has been saved !");
+
+  game->newGame();
+  loadListedFile(*game, "saves/Anderssen.ech");
+  EXPECT_EQ(game->resultLine.get(), "Anderssen.ech has been loaded !");
+  expectE4E5Kept();
+  game->newGame();
+  loadTypedName(*game, "Anderssen");
+  EXPECT_EQ(game->resultLine.get(), "Anderssen has been loaded !");
+  expectE4E5Kept();
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(saves),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+// With no data folder known nothing is written, least of all beside the program.
+TEST_F(SavedGameTest, WithoutADataFolderNothingIsSavedOrLoaded) {
+  const EnvironmentGuard guard({"XDG_DATA_HOME", "HOME"});
+  unsetenv("XDG_DATA_HOME");
+  unsetenv("HOME");
+  ASSERT_TRUE(defaultSavesFolder().empty());
+  const std::string name = "korvelan2-nowhere-" + std::to_string(::getpid());
+  playE4E5();
+
+  saveUnderTypedName(*game, name);
+  EXPECT_EQ(game->resultLine.get(), "Impossible to save !");
+  saveOntoListedFile(*game, "saves/" + name + ".ech");
+  EXPECT_EQ(game->resultLine.get(), "Impossible to save !");
+  loadTypedName(*game, name);
+  EXPECT_EQ(game->resultLine.get(), "Impossible to load !");
+  loadListedFile(*game, "saves/" + name + ".ech");
+  EXPECT_EQ(game->resultLine.get(), "Impossible to load !");
+  expectE4E5Kept();
+  for (const std::filesystem::path& stray :
+       {std::filesystem::path(name + ".ech"), std::filesystem::path("saves") / (name + ".ech")}) {
+    EXPECT_FALSE(std::filesystem::exists(stray)) << stray;
+  }
 }
 
 TEST_F(SavedGameTest, EntriesOpenOnlyWhenTheyMay) {
