@@ -21,8 +21,8 @@ constexpr float NearestCameraDistance = 1.5f;
 constexpr float FarthestCameraDistance = 50.0f;
 
 struct Camera {
-  float yaw = 0;     // radians, unbounded; the board transform applies it twice
-  float pitch = 0;   // radians, kept in [-π/4, π/4]
+  float yaw = 0;                 // radians, unbounded; the board transform applies it twice
+  float pitch = 0;               // radians, kept in [-π/4, π/4]
   float cameraDistance = 23.5f;  // the eye stands at (0, d, -d)
   bool zoomPlusHeld = false;     // keypad +: the camera moves away
   bool zoomMinusHeld = false;    // keypad -: the camera moves closer

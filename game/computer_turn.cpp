@@ -158,15 +158,13 @@ void Game::validateHumanMove() {
   const int plies = ++record.plyCount;
   followListTop(plies);
   rootListAgain();
-  announceGameEnd();
+  const PositionState reached = classifyAndAnnounce();
 
   // 2.5 The renderer animates the human's piece.
   animation.start(from, to);
 
-  // 2.6 The human's clock stops, the computer's runs.
-  record.computerClockRunning = true;
-  record.humanSeconds = record.humanSeconds + secondsSince(record.humanTurnStartMs);
-  record.computerTurnStartMs = readClockMs();
+  // 2.6 The human's clock stops, the computer's runs (none after a mate or a stalemate).
+  runClock(clockOfSideToMove(noMoveLeft(reached)), true);
 
   inputAllowed.store(true, std::memory_order_release);
 }
@@ -207,7 +205,7 @@ void Game::playComputerMove(const WorkerTask& task) {
     return;
   }
   rootListAgain();
-  announceGameEnd();
+  const PositionState reached = classifyAndAnnounce();
 
   // 3.6 The piece about to move is highlighted for a moment before it goes.
   const FileRank from = originOfText(text);
@@ -219,16 +217,17 @@ void Game::playComputerMove(const WorkerTask& task) {
   // 3.7-3.8
   const int plies = ++record.plyCount;
   followListTop(plies);
+  // A move played, whatever the last animation was (a browsing step leaves handOver false):
+  // its arrival catches the view up with the game.
+  animation.handOver = true;
   animation.start(from, to);
   pickHighlight = true;
   pickTo = to;
   awaitingFirstPick = true;
   clearFile(pickFrom);
 
-  // 3.9 The computer's clock stops, the human's runs.
-  record.computerClockRunning = false;
-  record.computerSeconds = record.computerSeconds + secondsSince(record.computerTurnStartMs);
-  record.humanTurnStartMs = readClockMs();
+  // 3.9 The computer's clock stops, the human's runs (none after a mate or a stalemate).
+  runClock(clockOfSideToMove(noMoveLeft(reached)), true);
 
   // 3.10 Last of all.
   inputAllowed.store(true, std::memory_order_release);
@@ -236,10 +235,13 @@ void Game::playComputerMove(const WorkerTask& task) {
 
 // ---- Game end -------------------------------------------------------------------------------
 
-void Game::announceGameEnd() {
+void Game::announceGameEnd() { classifyAndAnnounce(); }
+
+PositionState Game::classifyAndAnnounce() {
+  const PositionState state = engine.classifyPosition();
   const char* result = nullptr;
-  switch (engine.classifyPosition()) {
-    case PositionState::InPlay: return;
+  switch (state) {
+    case PositionState::InPlay: return state;
     case PositionState::WhiteMated: result = messages::BlacksWin; break;
     case PositionState::BlackMated: result = messages::WhitesWin; break;
     case PositionState::Stalemate: result = messages::Draw; break;
@@ -248,6 +250,7 @@ void Game::announceGameEnd() {
   }
   statusLine.clear();
   resultLine.set(result);
+  return state;
 }
 
 }  // namespace korvelan

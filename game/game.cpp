@@ -194,10 +194,11 @@ void Game::newGame() {
   presentation_.setCameraDistance(demoMode ? DemoCameraDistance : PlayCameraDistance);
   if (!demoMode) presentation_.refreshView();
 
-  // 7. Both clocks start now.
+  // 7. Both turns start now; the clock of the side to move runs.
   const double now = readClockMs();
   record.humanTurnStartMs = now;
   record.computerTurnStartMs = now;
+  runClock(clockOfSideToMove(false), false);
 
   // With the human playing Black the computer opens the new game.
   if (record.humanPlaysBlack && !demoMode) {
@@ -238,6 +239,8 @@ void Game::cancelMove() {
   pickHighlight = false;
   clearFile(pickTo);
   statusLine.set(messages::MoveCanceled);
+  // The clocks are not rewound; after a game end the side to move's clock runs again.
+  runClock(clockOfSideToMove(false), false);
 
   // After a game the computer could not go on (mated, stalemated, no move found), taking back
   // two plies leaves it to move: it plays again rather than leaving the board to nobody.
@@ -264,14 +267,19 @@ void Game::browseTo(int ply, FileRank from, FileRank to) {
 
 void Game::previousMove() {
   if (demoMode || !inputAllowed || animation.isActive()) return;
-  // At the starting position there is nothing to step back over.
-  if (record.viewedPly <= 0) return;
 
-  // 1.-2.
+  // 1. A browsing step: the marked square goes out and the move list marks the move stepped
+  //    over, also when there is none.
   animation.handOver = false;
   animation.navigationStep = true;
   pickHighlight = false;
   steppedBack = true;
+
+  // 2. At the starting position there is nothing to step back over.
+  if (record.viewedPly <= 0) {
+    record.viewedPly = 0;
+    return;
+  }
   const int viewed = --record.viewedPly;
 
   // 3.-5. The move is played backwards; the display still shows the later position.
@@ -287,17 +295,25 @@ void Game::previousMove() {
 
 void Game::nextMove() {
   if (demoMode || !inputAllowed || animation.isActive()) return;
-  // At the last position there is nothing to step over.
-  if (record.viewedPly >= record.plyCount) return;
 
+  // 1. As for a step back, the end of the game included.
   animation.handOver = false;
   animation.navigationStep = true;
   pickHighlight = false;
   steppedBack = false;
+
+  // 2. At the last position there is nothing to step over.
+  if (record.viewedPly >= record.plyCount) {
+    record.viewedPly = record.plyCount.load();
+    return;
+  }
   const int viewed = ++record.viewedPly;
 
+  // 3.-5.
   const Move move = moveAt(viewed - 1);
   browseTo(viewed, fileRankOf(move.from()), fileRankOf(move.to()));
+
+  // 6.
   followListTop(viewed);
 }
 
@@ -310,12 +326,14 @@ void Game::switchSides() {
     if (engine.undoCount == 1) takeBackOpeningMove();
     record.humanPlaysBlack = false;
     resultLine.set(messages::PlayWhites);
+    runClock(clockOfSideToMove(false), false);
     return;
   }
   if (engine.undoCount != 0) return;
   resultLine.set(messages::PlayBlacks);
   record.humanPlaysBlack = true;
   awaitingFirstPick = true;
+  runClock(clockOfSideToMove(false), false);
   computerSide = engine.sideToMove;
   startComputerTurn();
 }
@@ -350,6 +368,8 @@ void Game::resumeFromViewedPly() {
   animation.handOver = true;
   commitDisplay();
   followListTop(viewed);
+  // The clocks are not rewound; the clock of the side to move in the viewed position runs.
+  runClock(clockOfSideToMove(false), false);
 }
 
 bool Game::finishMoveAnimation(bool handOver) {
@@ -375,6 +395,9 @@ void Game::stepPlayback() {
   // 1. The title demo: one move after every 20 quiet frames, the final position held for 1500,
   //    then from the start again.
   if (demoMode && !animation.isActive()) {
+    // Only frames without a piece in flight count: the pause begins when the move has landed,
+    // so each move is seen to arrive and rest on its square before the next one starts,
+    // however many frames its flight takes.
     ++demoFrameCount;
     if (demoFrameCount > DemoMovePauseFrames) {
       if (record.viewedPly < record.plyCount) {
@@ -415,14 +438,45 @@ void Game::stepPlayback() {
 
 // ---- Clocks ---------------------------------------------------------------------------------
 
+// One rule for the clocks, after a new game, a load, a take-back and every move: only the clock
+// of the side to move runs, and none once that side has no move left, so no clock ever counts
+// a player who is not thinking.
+
+Game::Clock Game::runningClock() const {
+  if (record.clocksStopped) return Clock::None;
+  return record.computerClockRunning ? Clock::Computer : Clock::Human;
+}
+
+Game::Clock Game::clockOfSideToMove(bool gameOver) const {
+  if (gameOver) return Clock::None;
+  const Side human = record.humanPlaysBlack ? Side::Black : Side::White;
+  return engine.sideToMove == human ? Clock::Human : Clock::Computer;
+}
+
+void Game::runClock(Clock clock, bool book) {
+  const Clock running = runningClock();
+  if (clock == running) return;
+  if (book && running == Clock::Human) {
+    record.humanSeconds = record.humanSeconds + secondsSince(record.humanTurnStartMs);
+  } else if (book && running == Clock::Computer) {
+    record.computerSeconds = record.computerSeconds + secondsSince(record.computerTurnStartMs);
+  }
+  // The turn start first, so that a clock is never shown running from a stale one.
+  if (clock == Clock::Human) record.humanTurnStartMs = readClockMs();
+  if (clock == Clock::Computer) record.computerTurnStartMs = readClockMs();
+  record.computerClockRunning = clock == Clock::Computer;
+  record.clocksStopped = clock == Clock::None;
+}
+
 double Game::humanClockSeconds() const {
   const double total = record.humanSeconds;
-  return record.computerClockRunning ? total : total + secondsSince(record.humanTurnStartMs);
+  return runningClock() == Clock::Human ? total + secondsSince(record.humanTurnStartMs) : total;
 }
 
 double Game::computerClockSeconds() const {
   const double total = record.computerSeconds;
-  return record.computerClockRunning ? total + secondsSince(record.computerTurnStartMs) : total;
+  return runningClock() == Clock::Computer ? total + secondsSince(record.computerTurnStartMs)
+                                           : total;
 }
 
 double Game::whiteClockSeconds() const {

@@ -115,11 +115,15 @@ struct GameRecord {
   std::atomic<bool> humanPlaysBlack{false};  // true: the computer plays White
 
   // Clocks: totals over completed turns in seconds, turn starts as readClockMs() readings.
+  // Only the clock of the side to move runs: the computer's while computerClockRunning, else
+  // the human's; neither while clocksStopped (the side to move has no move left: mate or
+  // stalemate).
   std::atomic<double> humanSeconds{0};
   std::atomic<double> computerSeconds{0};
   std::atomic<double> humanTurnStartMs{0};
   std::atomic<double> computerTurnStartMs{0};
   std::atomic<bool> computerClockRunning{false};
+  std::atomic<bool> clocksStopped{false};
 };
 
 // The renderer's animation request. The requester stores the squares and flags first and
@@ -144,6 +148,13 @@ struct GameSettings {
   int32_t thinkingTimeMs = 3000;
   bool showThinking = false;
 };
+
+// Mate and stalemate leave the side to move without a move: the game is over. After a draw by
+// repetition or fifty moves play goes on.
+constexpr bool noMoveLeft(PositionState state) {
+  return state == PositionState::WhiteMated || state == PositionState::BlackMated ||
+         state == PositionState::Stalemate;
+}
 
 // "01:02:05" for 3725.4 seconds; hours are not wrapped.
 std::string formatClock(double seconds);
@@ -189,7 +200,14 @@ class Game {
 
   // -- Saved games and their name entries (game/saved_game.cpp)
   bool saveGame(const std::filesystem::path& path);
+  // replaySavedGame, then continueLoadedGame.
   bool loadGame(const std::filesystem::path& path);
+  // Replaces the current game with the one stored at `path`; starts no turn. False, with the
+  // game left as it was, when the file cannot be read or is damaged.
+  bool replaySavedGame(const std::filesystem::path& path);
+  // After a load outside the title demo: when the side to move is the computer's, its turn
+  // starts.
+  void continueLoadedGame();
   void beginLoadEntry();
   void beginSaveEntry();
 
@@ -240,6 +258,16 @@ class Game {
     int32_t thinkingTimeMs;
     int32_t answerPauseMs;
   };
+
+  enum class Clock { None, Human, Computer };
+  Clock runningClock() const;
+  // The clock of the side to move; none when the game is over (that side has no move left).
+  Clock clockOfSideToMove(bool gameOver) const;
+  // `clock` runs from now on; a clock that already runs goes on from its turn start. With
+  // `book`, the time of a clock that stops is added to its total first; otherwise the totals
+  // stay exactly as they are.
+  void runClock(Clock clock, bool book);
+  PositionState classifyAndAnnounce();
 
   void computerTurnWorker(const WorkerTask& task);
   void validateHumanMove();

@@ -1,5 +1,6 @@
 #include "game/saved_game.h"
 
+#include <cstdlib>
 #include <system_error>
 #include <vector>
 
@@ -36,22 +37,38 @@ void saveAndReport(Game& game, const std::filesystem::path& savesFolder,
   game.resultLine.set(saved ? savedMessage(shownName) : messages::ImpossibleToSave);
 }
 
+// The messages are set before the computer's turn may start, so that its own status line
+// ("Thinking in progress...") is not overwritten.
 void loadAndReport(Game& game, const std::optional<std::filesystem::path>& path,
-                   std::string_view shownName) {
+                   std::string_view shownName, bool clearStatus) {
   game.leaveDemo();
   game.demoMode = false;
-  const bool loaded = path && game.loadGame(*path);
+  const bool loaded = path && game.replaySavedGame(*path);
   game.resultLine.set(loaded ? loadedMessage(shownName) : messages::ImpossibleToLoad);
+  // After leaving the demo, so that its "New game" does not stay.
+  if (clearStatus) game.statusLine.clear();
+  if (loaded) game.continueLoadedGame();
 }
 
 std::optional<std::filesystem::path> listedGamePath(const std::filesystem::path& savesFolder,
                                                     std::string_view listedFile) {
   const std::string_view name = listedFileName(listedFile);
-  if (!isPlainFileName(name)) return std::nullopt;
+  if (savesFolder.empty() || !isPlainFileName(name)) return std::nullopt;
   return savesFolder / std::filesystem::path(name);
 }
 
 }  // namespace
+
+std::filesystem::path defaultSavesFolder() {
+  const std::filesystem::path saves = std::filesystem::path("Korvelan2") / SavesFolderName;
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && *xdg && std::filesystem::path(xdg).is_absolute()) {
+    return std::filesystem::path(xdg) / saves;
+  }
+  const char* home = std::getenv("HOME");
+  if (home && *home) return std::filesystem::path(home) / ".local" / "share" / saves;
+  return {};
+}
 
 std::string savedMessage(std::string_view name) {
   return std::string(name) + " has been saved !";
@@ -71,7 +88,7 @@ bool saveEntryAllowed(const Game& game) {
 
 std::optional<std::filesystem::path> typedGamePath(const std::filesystem::path& savesFolder,
                                                    std::string_view name) {
-  if (!isPlainFileName(name)) return std::nullopt;
+  if (savesFolder.empty() || !isPlainFileName(name)) return std::nullopt;
   return savesFolder / std::filesystem::path(std::string(name) + SavedGameExtension);
 }
 
@@ -90,9 +107,7 @@ void saveUnderTypedName(Game& game, std::string_view name,
 }
 
 void loadTypedName(Game& game, std::string_view name, const std::filesystem::path& savesFolder) {
-  loadAndReport(game, typedGamePath(savesFolder, name), name);
-  // After leaving the demo, so that its "New game" does not stay.
-  game.statusLine.clear();
+  loadAndReport(game, typedGamePath(savesFolder, name), name, true);
 }
 
 void saveOntoListedFile(Game& game, std::string_view listedFile,
@@ -104,7 +119,7 @@ void saveOntoListedFile(Game& game, std::string_view listedFile,
 
 void loadListedFile(Game& game, std::string_view listedFile,
                     const std::filesystem::path& savesFolder) {
-  loadAndReport(game, listedGamePath(savesFolder, listedFile), listedFileName(listedFile));
+  loadAndReport(game, listedGamePath(savesFolder, listedFile), listedFileName(listedFile), false);
 }
 
 // ---- The members of Game ------------------------------------------------------------------
@@ -131,6 +146,19 @@ bool Game::saveGame(const std::filesystem::path& path) {
 }
 
 bool Game::loadGame(const std::filesystem::path& path) {
+  if (!replaySavedGame(path)) return false;
+  continueLoadedGame();
+  return true;
+}
+
+void Game::continueLoadedGame() {
+  if (demoMode || !inputAllowed) return;
+  if (clockOfSideToMove(false) != Clock::Computer) return;
+  computerSide = engine.sideToMove;
+  startComputerTurn();
+}
+
+bool Game::replaySavedGame(const std::filesystem::path& path) {
   if (!inputAllowed) return false;
 
   // The whole file is read and checked first: a file that cannot be loaded leaves the game on
@@ -155,6 +183,7 @@ bool Game::loadGame(const std::filesystem::path& path) {
   // 5. Replay the moves through the engine; a record that is no legal move here is skipped, so
   // the game holds exactly the moves made.
   int made = 0;
+  PositionState reached = PositionState::InPlay;
   for (const std::string& text : file.moves) {
     const std::optional<int> index = engine.findMove(text);
     if (!index || !engine.playMove(engine.moveStack[*index].move)) continue;
@@ -162,7 +191,7 @@ bool Game::loadGame(const std::filesystem::path& path) {
     ++made;
     record.plyCount = made;
     record.viewedPly = made;
-    announceGameEnd();
+    reached = classifyAndAnnounce();
     storeSnapshot(made);
   }
 
@@ -177,14 +206,21 @@ bool Game::loadGame(const std::filesystem::path& path) {
   record.listTop = 0;
   followListTop(made);
 
-  // A move still animating belongs to the game replaced: its arrival must not start a turn.
+  // A move still animating belongs to the game replaced. It stops here: its arrival would
+  // write the display and the snapshot from the engine, which a computer's turn started
+  // after the load may be searching with.
   animation.handOver = false;
+  if (animation.isActive()) {
+    animation.active.store(false, std::memory_order_release);
+    presentation_.resetAnimationProgress();
+  }
 
-  // 10. Both clocks go on from now, the human's running.
+  // 10. The totals go on from the stored values, both turns from now; the clock of the side
+  // to move runs, none when the stored game is over.
   const double now = readClockMs();
   record.humanTurnStartMs = now;
   record.computerTurnStartMs = now;
-  record.computerClockRunning = false;
+  runClock(clockOfSideToMove(noMoveLeft(reached)), false);
   return true;
 }
 

@@ -17,7 +17,14 @@ namespace korvelan::input {
 // them); mouse buttons count from 1 (left); the wheel has code 0; controller axes and buttons
 // are the controller's own numbers.
 struct Binding {
-  enum class Kind : uint8_t { None, Key, MouseButton, MouseWheel, ControllerAxis, ControllerButton };
+  enum class Kind : uint8_t {
+    None,
+    Key,
+    MouseButton,
+    MouseWheel,
+    ControllerAxis,
+    ControllerButton
+  };
   Kind kind = Kind::None;
   int code = 0;
   friend bool operator==(const Binding&, const Binding&) = default;

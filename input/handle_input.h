@@ -26,18 +26,18 @@ class InputCommands {
   virtual bool computerSearching() const = 0;  // N is refused then
   virtual bool menuVisible() const = 0;
   virtual void setMenuVisible(bool visible) = 0;
-  virtual void click() = 0;   // mouse button 0 pressed while inputAllowed (menus, then board)
-  virtual void escape() = 0;  // Escape pressed while inputAllowed
-  virtual void enter() = 0;   // Enter or keypad Enter pressed
+  virtual void click() = 0;        // mouse button 0 pressed while inputAllowed (menus, then board)
+  virtual void escape() = 0;       // Escape pressed while inputAllowed
+  virtual void enter() = 0;        // Enter or keypad Enter pressed
   virtual void toggleStats() = 0;  // F12
   virtual void wheelZoom(uint32_t movement) = 0;
   virtual void openHelp() = 0;            // F1
   virtual void toggleDisplayMoves() = 0;  // L outside an entry
-  virtual void newGame() = 0;         // N outside an entry, unless demo mode or a search runs
-  virtual void replayLastMove() = 0;  // R outside an entry
-  virtual void previousMove() = 0;    // 4 / keypad 4 outside an entry
-  virtual void nextMove() = 0;        // 6 / keypad 6 outside an entry
-  virtual void cancelMove() = 0;      // Backspace outside an entry
+  virtual void newGame() = 0;             // N outside an entry, unless demo mode or a search runs
+  virtual void replayLastMove() = 0;      // R outside an entry
+  virtual void previousMove() = 0;        // 4 / keypad 4 outside an entry
+  virtual void nextMove() = 0;            // 6 / keypad 6 outside an entry
+  virtual void cancelMove() = 0;          // Backspace outside an entry
 };
 
 // Reads up to 10 events of every device and carries them out, then sets the two rates: +1

@@ -168,6 +168,24 @@ void InputDeviceManager::resetDevices() {
   for (InputDevice& d : devices_) d.reset();
 }
 
+Binding bindingOfEvent(const AppEvent& event) {
+  switch (event.kind) {
+    case EventKind::KeyDown:
+      if (event.repeat || isAccelerator(event)) return {};
+      return {Kind::Key, event.scancode};
+    case EventKind::MouseButtonDown:
+      return {Kind::MouseButton, event.button};
+    case EventKind::MouseWheel:
+      return event.wheel != 0 ? Binding{Kind::MouseWheel, 0} : Binding{};
+    case EventKind::ControllerAxis:
+      return std::fabs(event.value) >= 0.5f ? Binding{Kind::ControllerAxis, event.axis} : Binding{};
+    case EventKind::ControllerButtonDown:
+      return {Kind::ControllerButton, event.button};
+    default:
+      return {};
+  }
+}
+
 int axisValue(float position) {
   const float magnitude = std::min(std::fabs(position), 1.0f);
   constexpr float deadZone = AxisDeadZonePercent / 100.0f;

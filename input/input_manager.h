@@ -120,6 +120,11 @@ class InputDeviceManager {
   std::vector<InputDevice> devices_;
 };
 
+// The input an event names for rebinding on the key page: a key or button going down, a wheel
+// turn, a controller axis pushed past half way. Kind::None for anything else (releases, key
+// repeats, accelerator keys, small axis movements, pointer moves).
+Binding bindingOfEvent(const platform::AppEvent& event);
+
 // A controller axis (−1 … 1) as the −100 … 100 of an axis event: 0 within 5 % of the centre,
 // the travel beyond spread over the whole range.
 int axisValue(float position);

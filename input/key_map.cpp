@@ -103,18 +103,22 @@ struct KeyName {
   const char* name;
 };
 constexpr KeyName keyNames[] = {
-    {40, "Enter"},        {41, "Escape"},       {42, "Backspace"},    {43, "Tab"},
-    {44, "Space"},        {45, "-"},            {46, "="},            {47, "["},
-    {48, "]"},            {49, "\\"},           {51, ";"},            {52, "'"},
-    {53, "`"},            {54, ","},            {55, "."},            {56, "/"},
-    {57, "Caps Lock"},    {70, "Print Screen"}, {71, "Scroll Lock"},  {72, "Pause"},
-    {73, "Insert"},       {74, "Home"},         {75, "Page Up"},      {76, "Delete"},
-    {77, "End"},          {78, "Page Down"},    {79, "Right"},        {80, "Left"},
-    {81, "Down"},         {82, "Up"},           {83, "Num Lock"},     {84, "Keypad /"},
-    {85, "Keypad *"},     {86, "Keypad -"},     {87, "Keypad +"},     {88, "Keypad Enter"},
-    {99, "Keypad ."},     {100, "\\"},          {101, "Menu"},        {224, "Left Ctrl"},
-    {225, "Left Shift"},  {226, "Left Alt"},    {227, "Left GUI"},    {228, "Right Ctrl"},
-    {229, "Right Shift"}, {230, "Right Alt"},   {231, "Right GUI"},
+    {40, "Enter"},       {41, "Escape"},      {42, "Backspace"},
+    {43, "Tab"},         {44, "Space"},       {45, "-"},
+    {46, "="},           {47, "["},           {48, "]"},
+    {49, "\\"},          {51, ";"},           {52, "'"},
+    {53, "`"},           {54, ","},           {55, "."},
+    {56, "/"},           {57, "Caps Lock"},   {70, "Print Screen"},
+    {71, "Scroll Lock"}, {72, "Pause"},       {73, "Insert"},
+    {74, "Home"},        {75, "Page Up"},     {76, "Delete"},
+    {77, "End"},         {78, "Page Down"},   {79, "Right"},
+    {80, "Left"},        {81, "Down"},        {82, "Up"},
+    {83, "Num Lock"},    {84, "Keypad /"},    {85, "Keypad *"},
+    {86, "Keypad -"},    {87, "Keypad +"},    {88, "Keypad Enter"},
+    {99, "Keypad ."},    {100, "\\"},         {101, "Menu"},
+    {224, "Left Ctrl"},  {225, "Left Shift"}, {226, "Left Alt"},
+    {227, "Left GUI"},   {228, "Right Ctrl"}, {229, "Right Shift"},
+    {230, "Right Alt"},  {231, "Right GUI"},
 };
 
 std::string keyName(int code) {
@@ -206,7 +210,8 @@ bool KeyMap::parse(std::string_view text) {
     if (equals == std::string_view::npos) return false;
     int id = 0;
     Binding b;
-    if (!parseInt(trim(line.substr(0, equals)), id) || !parseBinding(trim(line.substr(equals + 1)), b)) {
+    if (!parseInt(trim(line.substr(0, equals)), id) ||
+        !parseBinding(trim(line.substr(equals + 1)), b)) {
       return false;
     }
     const ActionRow* r = rowOfAction(id);

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/device_gl.h"
+#include "platform/event_translation.h"
 #include "platform/media.h"
 
 namespace korvelan::platform {
@@ -41,14 +42,6 @@ class FrameTimer {
   bool stopped_ = false;
 };
 
-unsigned modifierBits(Uint16 mod) {
-  unsigned bits = 0;
-  if (mod & KMOD_SHIFT) bits |= kModShift;
-  if (mod & KMOD_CTRL) bits |= kModCtrl;
-  if (mod & KMOD_ALT) bits |= kModAlt;
-  return bits;
-}
-
 bool isSoftwareRenderer(const std::string& renderer) {
   for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software"}) {
     if (renderer.find(name) != std::string::npos) return true;
@@ -77,11 +70,30 @@ struct Backend {
     return std::unique_ptr<Device>(new Device(std::move(impl)));
   }
 
-  void windowToBackBuffer(int& x, int& y) const {
-    int ww = 0, wh = 0, dw = 0, dh = 0;
-    SDL_GetWindowSize(window, &ww, &wh);
-    SDL_GL_GetDrawableSize(window, &dw, &dh);
-    if (ww > 0 && wh > 0) x = x * dw / ww, y = y * dh / wh;
+  WindowScale windowScale() const {
+    WindowScale scale;
+    SDL_GetWindowSize(window, &scale.windowWidth, &scale.windowHeight);
+    SDL_GL_GetDrawableSize(window, &scale.drawableWidth, &scale.drawableHeight);
+    return scale;
+  }
+
+  // The instance id of the controller at `deviceIndex`, opened and kept until it is removed.
+  bool openController(int deviceIndex, int& instance) {
+    SDL_GameController* c = SDL_GameControllerOpen(deviceIndex);
+    if (!c) return false;
+    instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+    if (auto it = controllers.find(instance); it != controllers.end()) {
+      SDL_GameControllerClose(c);  // already open: give back the second reference
+      return true;
+    }
+    controllers[instance] = c;
+    return true;
+  }
+  void closeController(int instance) {
+    if (auto it = controllers.find(instance); it != controllers.end()) {
+      SDL_GameControllerClose(it->second);
+      controllers.erase(it);
+    }
   }
 
   ~Backend() {
@@ -267,96 +279,13 @@ int ApplicationBase::run(int maxFrames) {
     SDL_Event e;
     if (running ? SDL_PollEvent(&e) : SDL_WaitEventTimeout(&e, 50)) {
       AppEvent ev;
-      bool known = true;
-      switch (e.type) {
-        case SDL_QUIT:
-          ev.kind = EventKind::Close;
-          break;
-        case SDL_WINDOWEVENT:
-          switch (e.window.event) {
-            case SDL_WINDOWEVENT_CLOSE:
-              ev.kind = EventKind::Close;
-              break;
-            case SDL_WINDOWEVENT_SIZE_CHANGED:
-              ev.kind = EventKind::Resized;
-              SDL_GL_GetDrawableSize(backend_->window, &ev.width, &ev.height);
-              break;
-            case SDL_WINDOWEVENT_MINIMIZED:
-              ev.kind = EventKind::Minimized;
-              break;
-            case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_MAXIMIZED:
-              ev.kind = EventKind::Restored;
-              break;
-            case SDL_WINDOWEVENT_EXPOSED:
-              ev.kind = EventKind::Paint;
-              break;
-            default:
-              known = false;
-          }
-          break;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP:
-          ev.kind = e.type == SDL_KEYDOWN ? EventKind::KeyDown : EventKind::KeyUp;
-          ev.scancode = int(e.key.keysym.scancode);
-          ev.modifiers = modifierBits(e.key.keysym.mod);
-          ev.repeat = e.key.repeat != 0;
-          break;
-        case SDL_TEXTINPUT:
-          ev.kind = EventKind::TextInput;
-          ev.text = e.text.text;
-          break;
-        case SDL_MOUSEMOTION:
-          ev.kind = EventKind::MouseMove;
-          ev.x = e.motion.x, ev.y = e.motion.y;
-          backend_->windowToBackBuffer(ev.x, ev.y);
-          break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-          ev.kind =
-              e.type == SDL_MOUSEBUTTONDOWN ? EventKind::MouseButtonDown : EventKind::MouseButtonUp;
-          ev.button = e.button.button;
-          ev.x = e.button.x, ev.y = e.button.y;
-          backend_->windowToBackBuffer(ev.x, ev.y);
-          break;
-        case SDL_MOUSEWHEEL:
-          ev.kind = EventKind::MouseWheel;
-          ev.wheel = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
-          break;
-        case SDL_CONTROLLERDEVICEADDED:
-          if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
-            ev.kind = EventKind::ControllerAdded;
-            ev.device = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
-            backend_->controllers[ev.device] = c;
-          } else {
-            known = false;
-          }
-          break;
-        case SDL_CONTROLLERDEVICEREMOVED:
-          ev.kind = EventKind::ControllerRemoved;
-          ev.device = e.cdevice.which;
-          if (auto it = backend_->controllers.find(ev.device); it != backend_->controllers.end()) {
-            SDL_GameControllerClose(it->second);
-            backend_->controllers.erase(it);
-          }
-          break;
-        case SDL_CONTROLLERAXISMOTION:
-          ev.kind = EventKind::ControllerAxis;
-          ev.device = e.caxis.which;
-          ev.axis = e.caxis.axis;
-          ev.value = std::clamp(float(e.caxis.value) / 32767.0f, -1.0f, 1.0f);
-          break;
-        case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP:
-          ev.kind = e.type == SDL_CONTROLLERBUTTONDOWN ? EventKind::ControllerButtonDown
-                                                       : EventKind::ControllerButtonUp;
-          ev.device = e.cbutton.which;
-          ev.button = e.cbutton.button;
-          break;
-        default:
-          known = false;
+      if (!translateEvent(e, backend_->windowScale(), ev)) continue;
+      if (ev.kind == EventKind::ControllerAdded &&
+          !backend_->openController(ev.device, ev.device)) {
+        continue;
       }
-      if (known) dispatch(ev);
+      if (ev.kind == EventKind::ControllerRemoved) backend_->closeController(ev.device);
+      dispatch(ev);
       continue;
     }
     if (!running) {
@@ -609,7 +538,7 @@ void ApplicationBase::pointerPosition(int& x, int& y) const {
   x = y = 0;
   if (!backend_) return;
   SDL_GetMouseState(&x, &y);
-  backend_->windowToBackBuffer(x, y);
+  windowToBackBuffer(backend_->windowScale(), x, y);
 }
 
 int ApplicationBase::displayCount() const {

@@ -31,7 +31,9 @@ struct ClickCase {
   const char* statusAfter;
 };
 
-void PrintTo(const ClickCase& k, std::ostream* os) { *os << k.what; }
+void PrintTo(const ClickCase& k, std::ostream* os) {
+  *os << k.what;
+}
 
 class BoardClickTable : public testing::PlayFixture,
                         public ::testing::WithParamInterface<ClickCase> {};
@@ -58,6 +60,7 @@ TEST_P(BoardClickTable, TheSelectionStepsAsTheTableSays) {
 
 const FileRank e2 = sq("e2"), e4 = sq("e4"), e5 = sq("e5"), e7 = sq("e7"), g1 = sq("g1"),
                d2 = sq("d2");
+const char* const Illegal = messages::IllegalMove;
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, BoardClickTable,
@@ -82,8 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         // g. The second pick: validated and played; the destination stays highlighted.
         ClickCase{"g_legal", true, false, e2, e4, true, true, e2, e4, 1, ""},
         // g. An own piece as destination is submitted too, and refused by the worker.
-        ClickCase{"g_own_piece", true, false, e2, d2, false, true, {0, 2}, {0, 2}, 0,
-                  messages::IllegalMove}),
+        ClickCase{"g_own_piece", true, false, e2, d2, false, true, {0, 2}, {0, 2}, 0, Illegal}),
     [](const auto& info) { return std::string(info.param.what); });
 
 using BoardClick = testing::PlayFixture;

@@ -1,8 +1,8 @@
+#include "board/camera.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "board/camera.h"
 
 namespace korvelan::board {
 namespace {
@@ -54,7 +54,8 @@ TEST(BoardMatrices, TheTiltAppliesAfterTheDoubledTurn) {
   const struct {
     int file, rank;
     float x, z;
-  } centres[] = {{1, 1, -10.5f, -10.5f}, {8, 8, 10.5f, 10.5f}, {5, 4, 1.5f, -1.5f}, {8, 1, 10.5f, -10.5f}};
+  } centres[] = {
+      {1, 1, -10.5f, -10.5f}, {8, 8, 10.5f, 10.5f}, {5, 4, 1.5f, -1.5f}, {8, 1, 10.5f, -10.5f}};
   for (const auto& c : centres) {
     const platform::Vec3 p = platform::transformCoord({0, 0, 0}, squareWorld(c.file, c.rank, flat));
     EXPECT_FLOAT_EQ(p.x, c.x) << c.file << c.rank;
@@ -150,8 +151,8 @@ TEST(Zoom, WheelDataBelow200TurnsForwardAndTheDemoIgnoresTheWheel) {
     bool demo;
     float after;
   } cases[] = {
-      {1, false, 24.0f},   {120, false, 24.0f},      {199, false, 24.0f},
-      {200, false, 23.0f}, {0xFFFFFF88u, false, 23.0f}, {120, true, 23.5f},
+      {1, false, 24.0f},          {120, false, 24.0f},         {199, false, 24.0f},
+      {200, false, 23.0f},        {0xFFFFFF88u, false, 23.0f}, {120, true, 23.5f},
       {0xFFFFFF88u, true, 23.5f},
   };
   for (const auto& k : cases) {

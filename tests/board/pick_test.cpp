@@ -25,8 +25,8 @@ std::string name(FileRank s) {
 
 // The pixel on which the centre of a square is drawn.
 void centrePixel(int file, int rank, float yaw, float pitch, const Matrix& view, int& x, int& y) {
-  const Vec3 world =
-      platform::transformCoord({3.0f * file - 13.5f, 0, 3.0f * rank - 13.5f}, boardWorld(yaw, pitch));
+  const Vec3 world = platform::transformCoord({3.0f * file - 13.5f, 0, 3.0f * rank - 13.5f},
+                                              boardWorld(yaw, pitch));
   const Vec3 ndc = platform::transformCoord(world, platform::multiply(view, projection()));
   x = int(std::lround((ndc.x + 1) / 2 * Width));
   y = int(std::lround((1 - ndc.y) / 2 * Height));
@@ -37,7 +37,9 @@ struct Orientation {
   const char* what;
 };
 
-void PrintTo(const Orientation& o, std::ostream* os) { *os << o.what; }
+void PrintTo(const Orientation& o, std::ostream* os) {
+  *os << o.what;
+}
 
 class PickEveryCentre : public ::testing::TestWithParam<Orientation> {};
 
@@ -61,13 +63,13 @@ TEST_P(PickEveryCentre, FindsTheSquareUnderThePointer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Orientations, PickEveryCentre,
-    ::testing::Values(Orientation{0, 0, "flat"},
-                      Orientation{0.5f, 0, "turned by one radian"},
+    ::testing::Values(Orientation{0, 0, "flat"}, Orientation{0.5f, 0, "turned by one radian"},
                       Orientation{0.5f, 0.6f, "turned and tilted towards the camera"},
                       Orientation{-2.0f, -0.785398f, "turned back and tilted away"}),
     [](const auto& info) {
       std::string s = info.param.what;
-      for (char& ch : s) if (ch == ' ') ch = '_';
+      for (char& ch : s)
+        if (ch == ' ') ch = '_';
       return s;
     });
 
@@ -90,17 +92,17 @@ TEST(Pick, AShareEdgeOrCornerGoesToTheSquareMetFirstFileByFile) {
     float x, z;
     const char* expected;
   } cases[] = {
-      {-10.5f, -9.0f, "a1"},  // a1 | a2
-      {-9.0f, -10.5f, "a1"},  // a1 | b1
-      {-9.0f, -7.5f, "a2"},   // a2 | b2
-      {1.5f, 9.0f, "e7"},     // e7 | e8
-      {0.0f, 10.5f, "d8"},    // d8 | e8
-      {-9.0f, -9.0f, "a1"},   // corner of a1, a2, b1, b2
-      {0.0f, 0.0f, "d4"},     // the board's centre: d4, d5, e4, e5
-      {9.0f, 9.0f, "g7"},     // corner of g7, g8, h7, h8
-      {-12.0f, 0.0f, "a4"},   // on the board's outer edge, between a4 and a5
-      {12.0f, 12.0f, "h8"},   // the board's far corner
-      {-10.5f, -10.5f, "a1"}, // a square's diagonal: both its triangles
+      {-10.5f, -9.0f, "a1"},   // a1 | a2
+      {-9.0f, -10.5f, "a1"},   // a1 | b1
+      {-9.0f, -7.5f, "a2"},    // a2 | b2
+      {1.5f, 9.0f, "e7"},      // e7 | e8
+      {0.0f, 10.5f, "d8"},     // d8 | e8
+      {-9.0f, -9.0f, "a1"},    // corner of a1, a2, b1, b2
+      {0.0f, 0.0f, "d4"},      // the board's centre: d4, d5, e4, e5
+      {9.0f, 9.0f, "g7"},      // corner of g7, g8, h7, h8
+      {-12.0f, 0.0f, "a4"},    // on the board's outer edge, between a4 and a5
+      {12.0f, 12.0f, "h8"},    // the board's far corner
+      {-10.5f, -10.5f, "a1"},  // a square's diagonal: both its triangles
   };
   for (const auto& c : cases) {
     const std::optional<FileRank> picked = pickStraightDown(c.x, c.z);

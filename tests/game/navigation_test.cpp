@@ -26,17 +26,54 @@ void expectAnimation(const Game& game, const char* from, const char* to) {
   EXPECT_EQ(game.animation.toRank, at(to).rank);
 }
 
-TEST_F(NavigationTest, SteppingStopsAtBothEndsWithoutAnimation) {
-  game->previousMove();
-  EXPECT_EQ(game->record.viewedPly, 0);
-  EXPECT_FALSE(game->animation.isActive());
-
+// At either end there is nothing to step over, yet the step still begins as a browsing step:
+// the last move's marked square goes out and the move list marks by the step's direction.
+TEST_F(NavigationTest, SteppingPastEitherEndStartsNoAnimationButIsStillAStep) {
   script({"e2e4", "e7e5"});
-  game->pickHighlight = true;
-  game->nextMove();
-  EXPECT_EQ(game->record.viewedPly, 2);
-  EXPECT_FALSE(game->animation.isActive());
-  EXPECT_TRUE(game->pickHighlight) << "at the last position Next move changes nothing";
+  const struct {
+    const char* what;
+    int viewed;  // where the step is pressed
+    void (Game::*step)();
+    bool steppedBack;
+  } cases[] = {
+      {"Previous move at the start", 0, &Game::previousMove, true},
+      {"Next move at the end", 2, &Game::nextMove, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    game->record.viewedPly = c.viewed;
+    game->restoreSnapshot(c.viewed);
+    game->commitDisplay();
+    // What the last arrival and an earlier step in the other direction leave behind.
+    game->pickHighlight = true;
+    game->steppedBack = !c.steppedBack;
+    game->animation.handOver = true;
+    game->animation.navigationStep = false;
+
+    (game.get()->*c.step)();
+
+    EXPECT_EQ(game->record.viewedPly, c.viewed);
+    EXPECT_FALSE(game->animation.isActive());
+    EXPECT_FALSE(game->pickHighlight);
+    EXPECT_EQ(game->steppedBack, c.steppedBack);
+    EXPECT_FALSE(game->animation.handOver);
+    EXPECT_TRUE(game->animation.navigationStep);
+    EXPECT_TRUE(sameBoard(game->record.display.read(), game->snapshotImage(c.viewed)));
+    EXPECT_EQ(game->record.plyCount, 2);
+  }
+}
+
+// "Previous move" at the start leaves handOver false; the computer's opening move that
+// "Play with Blacks" then starts must still catch the view up when it arrives.
+TEST_F(NavigationTest, AComputerMoveAfterAStepAtTheStartStillHandsOver) {
+  game->previousMove();
+  ASSERT_FALSE(game->animation.handOver);
+  game->switchSides();
+  ASSERT_TRUE(game->animation.isActive());
+  EXPECT_TRUE(game->animation.handOver);
+  game->finishMoveAnimation(game->animation.handOver);
+  EXPECT_EQ(game->record.viewedPly, 1);
+  EXPECT_TRUE(sameBoard(game->snapshotImage(1), engineImage(engine)));
 }
 
 TEST_F(NavigationTest, StepsBackAndForwardThroughTheSnapshotsWithoutWritingThem) {

@@ -13,6 +13,7 @@
 
 #include "engine/engine.h"
 #include "game/game.h"
+#include "tests/game/clock_probe.h"
 
 namespace korvelan::testing {
 

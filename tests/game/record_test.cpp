@@ -38,6 +38,83 @@ TEST_F(RecordTest, ClockLineShowsWhiteThenBlackAndRunsOnlyTheActiveClock) {
   EXPECT_EQ(game->clockLine(), "Whites   00:00:35        Blacks    01:02:05");
 }
 
+// ---- Only the clock of the side to move runs, and none once the game is over ----------------
+
+// 1.e4 e5 2.Bc4 Nc6 3.Qh5 Nf6, then the human's 4.Qxf7#.
+const std::vector<const char*> scholarsMateSetUp = {"e2e4", "e7e5", "f1c4", "b8c6", "d1h5", "g8f6"};
+
+TEST_F(RecordTest, AMateStopsBothClocks) {
+  const struct {
+    const char* what;
+    std::vector<const char*> setUp;
+    const char* lastHumanMove;
+    const char* result;
+  } cases[] = {
+      {"the human mates", scholarsMateSetUp, "h5f7", messages::WhitesWin},
+      // 1.f3 e5 2.g4, and the computer finds Qh4#.
+      {"the computer mates", {"f2f3", "e7e5"}, "g2g4", messages::BlacksWin},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    game->newGame();
+    script(c.setUp);
+    play(c.lastHumanMove);
+    ASSERT_EQ(game->resultLine.get(), c.result);
+    const double human = game->record.humanSeconds;
+    const double computer = game->record.computerSeconds;
+    EXPECT_EQ(runningClocks(*game), NoClock);
+    EXPECT_EQ(game->record.humanSeconds, human);
+    EXPECT_EQ(game->record.computerSeconds, computer);
+  }
+}
+
+TEST_F(RecordTest, ANewGameAfterAMateRunsTheHumansClockOnly) {
+  script(scholarsMateSetUp);
+  play("h5f7");
+  ASSERT_EQ(game->statusLine.get(), "No solution !");
+  game->newGame();
+  EXPECT_EQ(runningClocks(*game), HumansClock);
+  EXPECT_EQ(game->record.humanSeconds, 0);
+  EXPECT_EQ(game->record.computerSeconds, 0);
+}
+
+TEST_F(RecordTest, TakingBackAfterTheHumansMateStartsTheComputersClockFromNow) {
+  script(scholarsMateSetUp);
+  play("h5f7");
+  // The player looks at the mate for a long while before taking it back.
+  runningClocks(*game);
+  const double computer = game->record.computerSeconds;
+  game->cancelMove();  // Black, the computer, is to move and plays again
+  settle();
+  ASSERT_EQ(game->record.plyCount, 6);
+  EXPECT_LT(game->record.computerSeconds, computer + 50)
+      << "the time spent looking at the mate went to the computer";
+  EXPECT_EQ(runningClocks(*game), HumansClock);
+}
+
+TEST_F(RecordTest, CuttingBackToTheComputersMoveRunsItsClockAndKeepsTheTotals) {
+  script({"e2e4", "e7e5", "g1f3", "b8c6"});
+  game->record.humanSeconds = 12.5;
+  game->record.computerSeconds = 3.25;
+  game->previousMove();
+  game->finishMoveAnimation(false);
+  game->resumeFromViewedPly();  // the pick that cuts the game back to Black's move
+  ASSERT_EQ(engine.sideToMove, Side::Black);
+  EXPECT_EQ(runningClocks(*game), ComputersClock);
+  EXPECT_EQ(game->record.humanSeconds, 12.5);
+  EXPECT_EQ(game->record.computerSeconds, 3.25);
+}
+
+TEST_F(RecordTest, PlayWithWhitesAfterTheComputersOpeningRunsTheHumansClock) {
+  game->switchSides();
+  settle();
+  const double computer = game->record.computerSeconds;
+  game->switchSides();
+  ASSERT_EQ(engine.undoCount, 0);
+  EXPECT_EQ(runningClocks(*game), HumansClock);
+  EXPECT_EQ(game->record.computerSeconds, computer);
+}
+
 TEST_F(RecordTest, ListWindowStartsOnAWhitePlyAndHoldsTheLastOne) {
   const struct {
     int plies, top;

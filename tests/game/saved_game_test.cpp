@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <thread>
 
 #include "game/saved_game_file.h"
+#include "clock_probe.h"
 #include "saved_game_test_support.h"
 
 namespace korvelan {
@@ -41,11 +48,16 @@ const FixtureGame fixtureGames[] = {
      30.0,
      15.0,
      {"e2e4", "g8f6", "e4e5", "d7d5", "e5d6", "e7d6", "g1f3", "f8e7", "d2d3", "e8g8", "b1d2"}},
+    {"computer_to_move.ech", false, 7.5, 2.25, {"e2e4", "e7e5", "g1f3"}},
 };
 
 class SavedGameTest : public ::testing::Test {
  protected:
   SavedGameTest() : engine(std::make_unique<Engine>()), game(std::make_unique<Game>(*engine)) {
+    // A loaded game in which the computer is to move goes on with its turn: short and in-line.
+    game->runWorkerInline = true;
+    game->settings.thinkingTimeMs = 60;
+    game->answerPauseMs = 0;
     game->demoMode = false;
     game->newGame();
   }
@@ -110,11 +122,12 @@ TEST_F(SavedGameTest, SavedFilesMatchTheFixturesByteForByte) {
   EXPECT_EQ(readBytes(fixtureFolder() / "e4_e5.ech").size(), 36u);
 }
 
+// The replay alone: no computer's turn follows it.
 TEST_F(SavedGameTest, FixturesLoadAsTheGamesTheyHold) {
   for (const FixtureGame& fixture : fixtureGames) {
     SCOPED_TRACE(fixture.file);
     game->computerSide = Side::Black;
-    ASSERT_TRUE(game->loadGame(fixtureFolder() / fixture.file));
+    ASSERT_TRUE(game->replaySavedGame(fixtureFolder() / fixture.file));
     const int plies = int(fixture.moves.size());
     EXPECT_EQ(game->record.plyCount, plies);
     EXPECT_EQ(game->record.viewedPly, plies);
@@ -152,8 +165,9 @@ TEST_F(SavedGameTest, LoadedPositionsHoldWhatTheMovesMade) {
   EXPECT_EQ(engine->boardPiece[2], PieceKind::King);   // c8
   EXPECT_EQ(engine->boardPiece[3], PieceKind::Rook);   // d8
 
+  // The computer, to move here, answers at once: the loaded position is snapshot 11.
   ASSERT_TRUE(game->loadGame(fixtureFolder() / "en_passant_knights.ech"));
-  EXPECT_EQ(engine->boardPiece[27], PieceKind::Empty);  // d5: taken en passant
+  EXPECT_EQ(game->snapshotImage(11).piece[27], PieceKind::Empty);  // d5: taken en passant
   const BoardImage afterEnPassant = game->snapshotImage(5);
   EXPECT_EQ(afterEnPassant.piece[19], PieceKind::Pawn);  // d6
   EXPECT_EQ(afterEnPassant.colour[19], Side::White);
@@ -161,6 +175,28 @@ TEST_F(SavedGameTest, LoadedPositionsHoldWhatTheMovesMade) {
 
   ASSERT_TRUE(game->loadGame(fixtureFolder() / "human_black_mate.ech"));
   EXPECT_EQ(game->resultLine.get(), messages::BlacksWin);
+}
+
+// The stored totals go on exactly as stored; only the clock of the side to move runs, none when
+// the stored game is over.
+TEST_F(SavedGameTest, ALoadRunsOnlyTheClockOfTheSideToMove) {
+  const struct {
+    const char* file;
+    double human, computer;
+    RunningClocks running;
+  } cases[] = {
+      {"computer_to_move.ech", 7.5, 2.25, ComputersClock},
+      {"e4_e5.ech", 12.5, 3.25, HumansClock},
+      {"human_black_mate.ech", 4.0, 9.5, NoClock},  // White, the computer, is mated
+      {"computer_to_move.ech", 7.5, 2.25, ComputersClock},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    ASSERT_TRUE(game->replaySavedGame(fixtureFolder() / c.file));
+    EXPECT_EQ(runningClocks(*game), c.running);
+    EXPECT_EQ(game->record.humanSeconds, c.human);
+    EXPECT_EQ(game->record.computerSeconds, c.computer);
+  }
 }
 
 TEST_F(SavedGameTest, NewGameSavedAtOnceIsAHeaderAlone) {
@@ -415,6 +451,209 @@ TEST_F(SavedGameTest, EmptyTypedNames) {
   EXPECT_FALSE(std::filesystem::exists(saves));
   loadTypedName(*game, "", saves);
   EXPECT_EQ(game->resultLine.get(), "Impossible to load !");
+}
+
+// ---- A loaded game goes on --------------------------------------------------------------------
+
+// computer_to_move.ech: 1.e4 e5 2.Nf3 with the human as White, so Black, the computer, is to
+// move. Loaded outside the title demo, the game goes on with the computer's answer.
+TEST_F(SavedGameTest, ALoadedGameWithTheComputerToMoveGoesOnWithItsAnswer) {
+  const std::filesystem::path saves = folder.path() / "saves";
+  std::filesystem::create_directories(saves);
+  std::filesystem::copy_file(fixtureFolder() / "computer_to_move.ech", saves / "turn.ech");
+  const struct {
+    const char* what;
+    bool fromDemo;
+    std::function<void()> load;
+    std::string result;
+  } cases[] = {
+      {"loadGame", false, [&] { EXPECT_TRUE(game->loadGame(saves / "turn.ech")); }, "before"},
+      {"a typed name, from the title demo", true, [&] { loadTypedName(*game, "turn", saves); },
+       "turn has been loaded !"},
+      {"a listed file", false, [&] { loadListedFile(*game, "saves/turn.ech", saves); },
+       "turn.ech has been loaded !"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    game->newGame();
+    game->demoMode = c.fromDemo;
+    game->resultLine.set("before");
+    c.load();
+
+    ASSERT_EQ(game->record.plyCount, 4) << game->statusLine.get();
+    EXPECT_EQ(engine->undoCount, 4);
+    const std::vector<std::string> moves = gameMoveTexts(*game);
+    EXPECT_EQ(std::vector<std::string>(moves.begin(), moves.begin() + 3),
+              (std::vector<std::string>{"e2e4", "e7e5", "g1f3"}));
+    EXPECT_EQ(engine->sideToMove, Side::White);
+    EXPECT_EQ(game->statusLine.get(), "Computer's answer : " + moves[3].substr(0, 4));
+    EXPECT_EQ(game->resultLine.get(), c.result);
+    EXPECT_TRUE(game->inputAllowed);
+    EXPECT_EQ(game->computerSide, Side::Black);
+
+    // The answer lands like any computer's move: the view catches up, no further turn.
+    ASSERT_TRUE(game->animation.isActive());
+    game->finishMoveAnimation(game->animation.handOver);
+    EXPECT_EQ(game->record.viewedPly, 4);
+    EXPECT_EQ(game->record.plyCount, 4);
+    const BoardImage last = game->snapshotImage(4);
+    for (int sq = 0; sq < 64; ++sq) EXPECT_EQ(last.piece[sq], engine->boardPiece[sq]);
+
+    // Its thinking went to its own clock; the human's total is as stored and runs again.
+    EXPECT_EQ(game->record.humanSeconds, 7.5);
+    EXPECT_GE(game->record.computerSeconds, 2.25);
+    EXPECT_LT(game->record.computerSeconds, 2.25 + 50);
+    EXPECT_EQ(runningClocks(*game), HumansClock);
+  }
+}
+
+TEST_F(SavedGameTest, ALoadedGameStartsNoTurnForTheHumanNorInTheDemo) {
+  const struct {
+    const char* what;
+    const char* file;
+    bool demo;
+    int plies;
+    const char* status;
+  } cases[] = {
+      {"the human to move", "e4_e5.ech", false, 2, "before"},
+      {"the title demo's game", "computer_to_move.ech", true, 3, "before"},
+      // White, the computer, is mated: its turn finds nothing, as in play.
+      {"the computer mated", "human_black_mate.ech", false, 4, "No solution !"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    game->newGame();
+    game->demoMode = c.demo;
+    game->statusLine.set("before");
+    // A move of the game replaced still on its way stops: its arrival would write the display
+    // and the snapshot from the engine while a computer's turn may be searching with it.
+    game->animation.start({5, 2}, {5, 4});
+    ASSERT_TRUE(game->loadGame(fixtureFolder() / c.file));
+    EXPECT_EQ(game->record.plyCount, c.plies);
+    EXPECT_EQ(engine->undoCount, c.plies);
+    EXPECT_EQ(game->statusLine.get(), c.status);
+    EXPECT_FALSE(game->animation.isActive());
+    EXPECT_TRUE(game->inputAllowed);
+  }
+}
+
+// The program's way: the answer is searched on a worker thread while the load returns at once.
+TEST_F(SavedGameTest, TheAnswerToALoadedGameIsSearchedOnTheWorker) {
+  const std::filesystem::path saves = folder.path() / "saves";
+  std::filesystem::create_directories(saves);
+  std::filesystem::copy_file(fixtureFolder() / "computer_to_move.ech", saves / "turn.ech");
+  game->runWorkerInline = false;
+  loadListedFile(*game, "saves/turn.ech", saves);
+  EXPECT_EQ(game->resultLine.get(), "turn.ech has been loaded !");
+
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!(game->inputAllowed && game->animation.isActive())) {
+    ASSERT_LT(std::chrono::steady_clock::now(), end) << "the computer never answered";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(game->record.plyCount, 4);
+  EXPECT_TRUE(game->animation.handOver);
+  game->finishMoveAnimation(game->animation.handOver);
+  EXPECT_EQ(game->record.viewedPly, 4);
+}
+
+// ---- The player's data folder ----------------------------------------------------------------
+
+// Sets environment variables for one test and puts the old values back.
+class EnvironmentGuard {
+ public:
+  explicit EnvironmentGuard(std::vector<const char*> names) : names_(std::move(names)) {
+    for (const char* name : names_) {
+      const char* value = std::getenv(name);
+      saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+    }
+  }
+  ~EnvironmentGuard() {
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+      if (saved_[i]) {
+        setenv(names_[i], saved_[i]->c_str(), 1);
+      } else {
+        unsetenv(names_[i]);
+      }
+    }
+  }
+
+ private:
+  std::vector<const char*> names_;
+  std::vector<std::optional<std::string>> saved_;
+};
+
+TEST(SavesFolder, IsInThePlayersDataFolder) {
+  const EnvironmentGuard guard({"XDG_DATA_HOME", "HOME"});
+  const struct {
+    const char* xdg;   // nullptr: not set
+    const char* home;  // nullptr: not set
+    const char* folder;
+  } cases[] = {
+      {"/data/player", "/home/player", "/data/player/Korvelan2/saves"},
+      {"relative/data", "/home/player", "/home/player/.local/share/Korvelan2/saves"},
+      {"", "/home/player", "/home/player/.local/share/Korvelan2/saves"},
+      {nullptr, "/home/player", "/home/player/.local/share/Korvelan2/saves"},
+      {"/data/player", nullptr, "/data/player/Korvelan2/saves"},
+      {nullptr, "", ""},
+      {"relative/data", nullptr, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.xdg ? c.xdg : "(unset)") + " " + (c.home ? c.home : "(unset)"));
+    c.xdg ? setenv("XDG_DATA_HOME", c.xdg, 1) : unsetenv("XDG_DATA_HOME");
+    c.home ? setenv("HOME", c.home, 1) : unsetenv("HOME");
+    EXPECT_EQ(defaultSavesFolder(), std::filesystem::path(c.folder));
+  }
+}
+
+TEST_F(SavedGameTest, TheEntriesUseTheDataFolderAndKeepNamingGamesSavesSlashName) {
+  const EnvironmentGuard guard({"XDG_DATA_HOME", "HOME"});
+  setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
+  const std::filesystem::path saves = folder.path() / "Korvelan2" / "saves";
+  playE4E5();
+
+  saveUnderTypedName(*game, "Anderssen");  // the folder is made on the first save
+  EXPECT_EQ(game->resultLine.get(), "Anderssen has been saved !");
+  EXPECT_EQ(decodeSavedGame(readBytes(saves / "Anderssen.ech")).file.moves,
+            (std::vector<std::string>{"e2e4", "e7e5"}));
+  saveOntoListedFile(*game, "saves/Anderssen.ech");
+  EXPECT_EQ(game->resultLine.get(), "Anderssen.ech has been saved !");
+
+  game->newGame();
+  loadListedFile(*game, "saves/Anderssen.ech");
+  EXPECT_EQ(game->resultLine.get(), "Anderssen.ech has been loaded !");
+  expectE4E5Kept();
+  game->newGame();
+  loadTypedName(*game, "Anderssen");
+  EXPECT_EQ(game->resultLine.get(), "Anderssen has been loaded !");
+  expectE4E5Kept();
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(saves),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+// With no data folder known nothing is written, least of all beside the program.
+TEST_F(SavedGameTest, WithoutADataFolderNothingIsSavedOrLoaded) {
+  const EnvironmentGuard guard({"XDG_DATA_HOME", "HOME"});
+  unsetenv("XDG_DATA_HOME");
+  unsetenv("HOME");
+  ASSERT_TRUE(defaultSavesFolder().empty());
+  const std::string name = "korvelan2-nowhere-" + std::to_string(::getpid());
+  playE4E5();
+
+  saveUnderTypedName(*game, name);
+  EXPECT_EQ(game->resultLine.get(), "Impossible to save !");
+  saveOntoListedFile(*game, "saves/" + name + ".ech");
+  EXPECT_EQ(game->resultLine.get(), "Impossible to save !");
+  loadTypedName(*game, name);
+  EXPECT_EQ(game->resultLine.get(), "Impossible to load !");
+  loadListedFile(*game, "saves/" + name + ".ech");
+  EXPECT_EQ(game->resultLine.get(), "Impossible to load !");
+  expectE4E5Kept();
+  for (const std::filesystem::path& stray :
+       {std::filesystem::path(name + ".ech"), std::filesystem::path("saves") / (name + ".ech")}) {
+    EXPECT_FALSE(std::filesystem::exists(stray)) << stray;
+  }
 }
 
 TEST_F(SavedGameTest, EntriesOpenOnlyWhenTheyMay) {

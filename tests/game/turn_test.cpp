@@ -231,6 +231,27 @@ TEST_F(ThreadedTurnTest, TheAnswerShowsDuringThePauseBeforeThePieceMoves) {
   EXPECT_GE(game->record.computerSeconds, 0.4) << "the computer's clock runs through the pause";
 }
 
+// The computer opening as White: its clock runs while it thinks, the human's does not.
+TEST_F(ThreadedTurnTest, WhileTheComputerOpensOnlyItsClockRuns) {
+  const struct {
+    const char* what;
+    void (*start)(Game&);
+  } cases[] = {
+      {"Play with Blacks", [](Game& g) { g.switchSides(); }},
+      {"New game as Black", [](Game& g) { g.record.humanPlaysBlack = true; g.newGame(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto thinking = std::make_unique<Game>(engine, presentation);
+    thinking->leaveDemo();
+    thinking->settings.thinkingTimeMs = 600000;  // it thinks until shut down
+    c.start(*thinking);
+    ASSERT_FALSE(thinking->inputAllowed);
+    EXPECT_EQ(runningClocks(*thinking), ComputersClock);
+    thinking.reset();
+  }
+}
+
 // Ending the program while the computer thinks stops the search and waits for the worker.
 TEST_F(ThreadedTurnTest, ShutdownDuringTheSearchStopsIt) {
   const struct {

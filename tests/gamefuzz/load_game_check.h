@@ -19,7 +19,9 @@
 namespace korvelan {
 
 // Writes `bytes` to `scratch`, loads it over a game of two plies and checks the result. Returns
-// "" when every promise held, else what broke.
+// "" when every promise held, else what broke. The replay is checked alone (replaySavedGame):
+// the computer's turn that loadGame then starts when it is the computer's move is a timed
+// search, which would make the outcome differ from run to run.
 inline std::string checkLoadGame(const uint8_t* data, std::size_t size,
                                  const std::filesystem::path& scratch) {
   {
@@ -41,7 +43,7 @@ inline std::string checkLoadGame(const uint8_t* data, std::size_t size,
   }
 
   const DecodedSavedGame decoded = decodeSavedGame(std::vector<uint8_t>(data, data + size));
-  const bool loaded = game->loadGame(scratch);
+  const bool loaded = game->replaySavedGame(scratch);
   const int plies = game->record.plyCount;
   if (loaded != (decoded.error == SavedGameError::None)) return "load and validation disagree";
   if (!loaded) {
@@ -70,7 +72,7 @@ inline std::string checkLoadGame(const uint8_t* data, std::size_t size,
   // Saved again and loaded again, the game is the same.
   const std::filesystem::path again = scratch.string() + ".again";
   if (!game->saveGame(again)) return "the loaded game cannot be saved";
-  if (!game->loadGame(again)) return "the saved game cannot be loaded";
+  if (!game->replaySavedGame(again)) return "the saved game cannot be loaded";
   std::filesystem::remove(again);
   if (game->record.plyCount != plies) return "save and load changed the number of plies";
   for (int ply = 0; ply < plies; ++ply) {

@@ -126,7 +126,7 @@ Binding expectedBinding(const std::string& constant) {
   }
   if (constant.size() == letter.size() + 1 && constant.starts_with(letter)) {
     const char c = constant.back();
-    if (c >= 'A' && c <= 'Z') return {Kind::Key, 4 + (c - 'A')};  // A … Z: 4 … 29
+    if (c >= 'A' && c <= 'Z') return {Kind::Key, 4 + (c - 'A')};   // A … Z: 4 … 29
     if (c >= '1' && c <= '9') return {Kind::Key, 30 + (c - '1')};  // 1 … 9: 30 … 38
   }
   ADD_FAILURE() << "no input expected for " << constant;
@@ -188,8 +188,8 @@ TEST(ActionTable, TheAxesTakeAxesTheWheelTheWheelAndTheRestKeysAndButtons) {
   struct Case {
     int row;
     bool axis, wheel, buttons;
-  } cases[] = {{1, true, false, false},  {2, true, false, false}, {10, false, true, false},
-               {3, false, false, true},  {9, false, false, true}, {14, false, false, true},
+  } cases[] = {{1, true, false, false}, {2, true, false, false}, {10, false, true, false},
+               {3, false, false, true}, {9, false, false, true}, {14, false, false, true},
                {66, false, false, true}};
   for (const Case& c : cases) {
     const ActionRow& r = *actionRow(c.row);
@@ -213,8 +213,8 @@ TEST(Accelerators, ShiftEscapeAndAltXCloseAltEnterSwitchesTheScreen) {
   for (const Want& w : wanted) {
     bool found = false;
     for (const platform::Accelerator& a : accelerators()) {
-      found = found || (a.scancode == w.scancode && a.modifiers == w.modifiers &&
-                        a.command == w.command);
+      found = found ||
+              (a.scancode == w.scancode && a.modifiers == w.modifiers && a.command == w.command);
     }
     EXPECT_TRUE(found) << w.scancode;
   }

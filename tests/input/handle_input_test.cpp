@@ -75,6 +75,25 @@ TEST(HandleInput, KeyCommandsAndTyping) {
   }
 }
 
+TEST(HandleInput, AcceleratorKeysDoNotActAsKeys) {
+  InputFrame f;
+  f.feed(key(KeyX, true, platform::kModAlt));
+  f.feed(key(KeyEnter, true, platform::kModAlt));
+  f.feed(key(KpEnter, true, platform::kModAlt));
+  f.feed(key(KeyEscape, true, platform::kModShift));
+  f.feed(key(KeyX, false));
+  f.feed(key(KeyEnter, false));
+  f.feed(key(KpEnter, false));
+  f.feed(key(KeyEscape, false));
+  f.frame();
+  EXPECT_EQ(f.typed.str(), "");           // Alt+X does not type "x"
+  EXPECT_TRUE(f.commands.calls.empty());  // nor is Alt+Enter an Enter, Shift+Escape an Escape
+  // Another modifier makes them keys again: Ctrl+X types "x" (and Ctrl is a key of its own).
+  f.feed(key(KeyX, true, platform::kModCtrl));
+  f.frame();
+  EXPECT_EQ(f.typed.str(), "x");
+}
+
 TEST(HandleInput, CommandsActOnThePressOnly) {
   InputFrame f;
   f.feed(key(KeyN));

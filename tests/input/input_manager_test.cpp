@@ -60,21 +60,20 @@ TEST(InputDevices, EachInputBecomesItsActionOnItsDevice) {
   m.feed(controllerAxis(5, 0, -0.5f));
   m.feed(controllerAxis(5, 1, 1.0f));
 
-  EXPECT_EQ(drain(keyboardOf(m)), (std::vector<InputEvent>{{RotateLeft, 0x80},
-                                                             {RotateLeft, 0},
-                                                             {LetterA, 0x80}}));
+  EXPECT_EQ(drain(keyboardOf(m)),
+            (std::vector<InputEvent>{{RotateLeft, 0x80}, {RotateLeft, 0}, {LetterA, 0x80}}));
   EXPECT_EQ(drain(mouseOf(m)), (std::vector<InputEvent>{{Selection, 0x80}, {Selection, 0}}));
   // (0.5 − 0.05) / 0.95 of the range is 47.4.
-  EXPECT_EQ(drain(*m.controller(5)), (std::vector<InputEvent>{{LateralAxis, uint32_t(-47)},
-                                                              {VerticalAxis, 100}}));
+  EXPECT_EQ(drain(*m.controller(5)),
+            (std::vector<InputEvent>{{LateralAxis, uint32_t(-47)}, {VerticalAxis, 100}}));
 }
 
 TEST(InputDevices, IgnoresRepeatsUnboundInputsAndUnknownControllers) {
   InputDeviceManager m;
   m.feed(key(KeyA));
-  m.feed(key(KeyA, true, 0, true));  // auto-repeat
-  m.feed(key(44));                   // Space: no action
-  m.feed(mouseButton(3));            // right button: no action
+  m.feed(key(KeyA, true, 0, true));    // auto-repeat
+  m.feed(key(44));                     // Space: no action
+  m.feed(mouseButton(3));              // right button: no action
   m.feed(controllerAxis(9, 0, 1.0f));  // no such controller
   m.feed(controllerButton(9, 0));
   EXPECT_EQ(drain(keyboardOf(m)), (std::vector<InputEvent>{{LetterA, 0x80}}));
@@ -104,9 +103,8 @@ TEST(InputDevices, AxisDeadZoneAndRange) {
   const struct {
     float position;
     int value;
-  } cases[] = {{0.0f, 0},     {0.05f, 0},    {-0.05f, 0},    {0.0501f, 0},  {0.1f, 5},
-               {-0.43f, -40}, {0.525f, 50},  {1.0f, 100},    {-1.0f, -100}, {1.5f, 100},
-               {-7.0f, -100}};
+  } cases[] = {{0.0f, 0},    {0.05f, 0},  {-0.05f, 0},   {0.0501f, 0}, {0.1f, 5},    {-0.43f, -40},
+               {0.525f, 50}, {1.0f, 100}, {-1.0f, -100}, {1.5f, 100},  {-7.0f, -100}};
   for (const auto& c : cases) EXPECT_EQ(axisValue(c.position), c.value) << c.position;
 }
 
@@ -115,9 +113,9 @@ TEST(InputDevices, AWheelTurnOfSeveralNotchesIsOneEventPerNotch) {
   m.feed(wheel(2));
   m.feed(wheel(-1));
   m.feed(wheel(0));
-  EXPECT_EQ(drain(mouseOf(m)), (std::vector<InputEvent>{{WheelZoom, 120},
-                                                         {WheelZoom, 120},
-                                                         {WheelZoom, uint32_t(-120)}}));
+  EXPECT_EQ(
+      drain(mouseOf(m)),
+      (std::vector<InputEvent>{{WheelZoom, 120}, {WheelZoom, 120}, {WheelZoom, uint32_t(-120)}}));
   m.feed(wheel(1 << 30));  // a huge report fills the buffer and no more
   EXPECT_EQ(mouseOf(m).buffered(), DeviceBufferSize);
   m.feed(wheel(-2147483647 - 1));
@@ -148,7 +146,7 @@ TEST(InputDevices, ReadTakesAtMostWhatItIsGivenAndKeepsTheRest) {
   EXPECT_EQ(ten[9].action, ActionId(LetterA + 9));
   EXPECT_EQ(k.buffered(), 2);
   EXPECT_EQ(drain(k), (std::vector<InputEvent>{{ActionId(LetterA + 10), 0x80},
-                                                {ActionId(LetterA + 11), 0x80}}));
+                                               {ActionId(LetterA + 11), 0x80}}));
 }
 
 // A held key whose release finds the buffer full would stay held for good; the release is
@@ -194,6 +192,29 @@ TEST(InputDevices, AnAxisValueThatFindsTheBufferFullFollowsWhenThereIsRoom) {
   std::vector<InputEvent> first(10);
   first.resize(std::size_t(pad.read(first)));
   EXPECT_EQ(drain(pad).back(), (InputEvent{VerticalAxis, 50}));
+}
+
+TEST(InputDevices, TheInputAnEventNamesForTheKeyPage) {
+  using Kind = Binding::Kind;
+  const struct {
+    AppEvent event;
+    Binding binding;
+  } cases[] = {
+      {key(KeyLeft), {Kind::Key, KeyLeft}},
+      {key(KeyLeft, false), {}},
+      {key(KeyA, true, 0, true), {}},
+      {key(KeyX, true, platform::kModAlt), {}},
+      {mouseButton(3), {Kind::MouseButton, 3}},
+      {mouseButton(3, false), {}},
+      {wheel(-1), {Kind::MouseWheel, 0}},
+      {wheel(0), {}},
+      {controllerAxis(1, 2, -0.8f), {Kind::ControllerAxis, 2}},
+      {controllerAxis(1, 2, 0.3f), {}},
+      {controllerButton(1, 6), {Kind::ControllerButton, 6}},
+      {controllerButton(1, 6, false), {}},
+      {controllerAdded(1), {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(bindingOfEvent(c.event), c.binding) << int(c.event.kind);
 }
 
 TEST(InputDevices, ZeroAllStatesAndResetDevices) {

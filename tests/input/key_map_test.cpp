@@ -59,10 +59,10 @@ TEST(KeyMap, ABindingHeldByAnotherRowMovesAndLeavesItUnbound) {
 
 TEST(KeyMap, RefusesWhatTheActionCannotTake) {
   KeyMap map;
-  EXPECT_FALSE(map.rebind(1, keyQ));                            // an axis takes axes
+  EXPECT_FALSE(map.rebind(1, keyQ));                               // an axis takes axes
   EXPECT_FALSE(map.rebind(10, Binding{Kind::ControllerAxis, 0}));  // the zoom takes the wheel
   EXPECT_FALSE(map.rebind(rowLeft, Binding{Kind::ControllerAxis, 2}));
-  EXPECT_FALSE(map.rebind(rowLeft, Binding{Kind::Key, 0}));     // no such key
+  EXPECT_FALSE(map.rebind(rowLeft, Binding{Kind::Key, 0}));  // no such key
   EXPECT_FALSE(map.rebind(rowLeft, Binding{Kind::Key, 512}));
   EXPECT_FALSE(map.rebind(0, keyQ));
   EXPECT_FALSE(map.rebind(67, keyQ));
@@ -106,9 +106,8 @@ class KeysFile : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = fs::path(::testing::TempDir()) /
-              ("korvelan-keys-" + std::string(::testing::UnitTest::GetInstance()
-                                                   ->current_test_info()
-                                                   ->name()));
+              ("korvelan-keys-" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(folder_);
     fs::create_directories(folder_);
   }
@@ -138,8 +137,8 @@ TEST_F(KeysFile, RoundTripKeepsEveryBinding) {
   EXPECT_EQ(loaded, map);
   EXPECT_FALSE(fs::exists(folder_ / "new" / "keys.ini.tmp"));
   // The file names the action map and its identifier.
-  EXPECT_TRUE(read("new/keys.ini").starts_with(
-      "[Korvelan2 {EAF3B746-27AF-43CD-BD35-F346D30CAC74}]\n"));
+  EXPECT_TRUE(
+      read("new/keys.ini").starts_with("[Korvelan2 {EAF3B746-27AF-43CD-BD35-F346D30CAC74}]\n"));
 }
 
 TEST_F(KeysFile, MissingFileGivesTheDefaults) {
@@ -175,8 +174,7 @@ TEST_F(KeysFile, DamagedOrForeignFilesGiveTheDefaultsAndLeaveTheSettingsAlone) {
     std::string text;
   } cases[] = {
       {"another map's name", withLine(good, "[Korvelan2 ", "[Korvelan3 ")},
-      {"another identifier",
-       withLine(good, "EAF3B746-27AF", "EAF3B746-27AE")},
+      {"another identifier", withLine(good, "EAF3B746-27AF", "EAF3B746-27AE")},
       {"no header", withLine(good, "[Korvelan2 {EAF3B746-27AF-43CD-BD35-F346D30CAC74}]\n", "")},
       {"a settings file", settings},
       {"empty", ""},

@@ -1,0 +1,594 @@
+#include "scene/frame_plan.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "board/board_click.h"
+#include "board/camera.h"
+#include "tests/board/play_fixture.h"
+
+namespace korvelan::scene {
+namespace {
+
+using platform::Matrix;
+using platform::Vec3;
+using testing::sq;
+
+constexpr float Frame60 = 1.0f / 60;  // s = floor(5.83) / 10 = 0.5: 1/40 of a move per frame
+
+// One square of a pass as the plan lists it.
+struct Planned {
+  FileRank at;
+  SquareLook look;
+  std::optional<DrawItem> piece;
+};
+
+Vec3 origin(const Matrix& world) {
+  return platform::transformCoord({0, 0, 0}, world);
+}
+Vec3 axis(const Matrix& world, Vec3 a) {
+  return platform::transformNormal(a, world);
+}
+
+// With the board flat, a square's world places it at (3f - 13.5, 0, 3r - 13.5).
+FileRank squareAt(const DrawItem& square) {
+  const Vec3 c = origin(square.world);
+  return {int8_t(std::lround((c.x + 13.5f) / 3)), int8_t(std::lround((c.z + 13.5f) / 3))};
+}
+
+std::vector<Planned> squaresOf(const std::vector<DrawItem>& items) {
+  std::vector<Planned> out;
+  for (const DrawItem& item : items) {
+    if (item.kind == DrawItem::Kind::Square) {
+      out.push_back({squareAt(item), item.look, std::nullopt});
+    } else {
+      EXPECT_FALSE(out.empty()) << "a piece before any square";
+      if (out.empty()) continue;
+      EXPECT_FALSE(out.back().piece) << "two pieces on one square";
+      out.back().piece = item;
+    }
+  }
+  return out;
+}
+
+// The squares of the last complete pass (from its a1 on).
+std::vector<Planned> lastPass(const std::vector<DrawItem>& items) {
+  std::vector<Planned> all = squaresOf(items);
+  EXPECT_GE(all.size(), 64u);
+  if (all.size() < 64) return all;
+  return {all.end() - 64, all.end()};
+}
+
+Planned on(const std::vector<Planned>& pass, const char* name) {
+  const FileRank s = sq(name);
+  for (const Planned& p : pass) {
+    if (p.at == s) return p;
+  }
+  ADD_FAILURE() << name << " is not in the pass";
+  return {};
+}
+
+// The piece on a square; a failure (and an empty square's item) when there is none.
+DrawItem pieceOn(const std::vector<Planned>& pass, const char* name) {
+  const Planned p = on(pass, name);
+  if (p.piece) return *p.piece;
+  ADD_FAILURE() << "no piece on " << name;
+  return {DrawItem::Kind::Square, SquareLook::Light, Side::Empty, PieceKind::Empty, Matrix(1.0f)};
+}
+
+class FramePlan : public testing::PlayFixture {
+ protected:
+  std::vector<DrawItem> frame(float dt = Frame60) {
+    std::vector<DrawItem> items;
+    planSquares(*game, animator, board::boardWorld(0, 0), dt, items);
+    return items;
+  }
+
+  // A request of the renderer alone, as browsing makes one: no hand-over, no rook.
+  void browseAnimation(const char* from, const char* to) {
+    game->animation.handOver = false;
+    game->animation.navigationStep = true;
+    game->animation.start(sq(from), sq(to));
+  }
+
+  // Only the given pieces on the board shown.
+  void showOnly(std::initializer_list<std::tuple<const char*, Side, PieceKind>> pieces) {
+    BoardImage image;
+    image.piece.fill(PieceKind::Empty);
+    image.colour.fill(Side::Empty);
+    for (auto [name, side, kind] : pieces) {
+      image.piece[squareOf(sq(name))] = kind;
+      image.colour[squareOf(sq(name))] = side;
+    }
+    game->record.display.write(image);
+  }
+
+  SceneAnimator animator;
+};
+
+// ---- The squares and the standing pieces -------------------------------------------------
+
+TEST_F(FramePlan, FileByFileEachSquareThenItsPiece) {
+  const std::vector<DrawItem> items = frame();
+  ASSERT_EQ(items.size(), 64u + 32u);
+  const std::vector<Planned> pass = squaresOf(items);
+  ASSERT_EQ(pass.size(), 64u);
+  for (int i = 0; i < 64; ++i) {
+    EXPECT_EQ(pass[i].at.file, i / 8 + 1) << i;
+    EXPECT_EQ(pass[i].at.rank, i % 8 + 1) << i;
+  }
+  // a1 dark, h1 light, and so on alternately.
+  EXPECT_EQ(on(pass, "a1").look, SquareLook::Dark);
+  EXPECT_EQ(on(pass, "a2").look, SquareLook::Light);
+  EXPECT_EQ(on(pass, "b1").look, SquareLook::Light);
+  EXPECT_EQ(on(pass, "h1").look, SquareLook::Light);
+  EXPECT_EQ(on(pass, "h8").look, SquareLook::Dark);
+  EXPECT_EQ(on(pass, "d1").look, SquareLook::Light);
+  EXPECT_EQ(on(pass, "e1").look, SquareLook::Dark);
+
+  // The first items in order: a1 and its white rook, a2 and a white pawn, a3 empty.
+  EXPECT_EQ(items[0].kind, DrawItem::Kind::Square);
+  EXPECT_EQ(items[1].kind, DrawItem::Kind::Piece);
+  EXPECT_EQ(items[1].piece, PieceKind::Rook);
+  EXPECT_EQ(items[1].colour, Side::White);
+  EXPECT_EQ(items[3].piece, PieceKind::Pawn);
+  EXPECT_EQ(items[4].kind, DrawItem::Kind::Square);
+  EXPECT_EQ(items[5].kind, DrawItem::Kind::Square);
+
+  const struct {
+    const char* square;
+    Side colour;
+    PieceKind piece;
+  } standing[] = {{"e1", Side::White, PieceKind::King},
+                  {"d8", Side::Black, PieceKind::Queen},
+                  {"c8", Side::Black, PieceKind::Bishop},
+                  {"h7", Side::Black, PieceKind::Pawn},
+                  {"g1", Side::White, PieceKind::Knight}};
+  for (const auto& s : standing) {
+    const Planned& p = on(pass, s.square);
+    ASSERT_TRUE(p.piece) << s.square;
+    EXPECT_EQ(p.piece->colour, s.colour) << s.square;
+    EXPECT_EQ(p.piece->piece, s.piece) << s.square;
+    // Standing on the square's centre, upright and unturned.
+    const FileRank at = sq(s.square);
+    const Vec3 o = origin(p.piece->world);
+    EXPECT_NEAR(o.x, 3 * at.file - 13.5f, 1e-5f);
+    EXPECT_NEAR(o.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(o.z, 3 * at.rank - 13.5f, 1e-5f);
+    EXPECT_NEAR(axis(p.piece->world, {1, 0, 0}).x, 1.0f, 1e-5f) << s.square;
+  }
+  EXPECT_FALSE(on(pass, "e4").piece);
+}
+
+TEST_F(FramePlan, TheMarkedSquareKeepsItsOwnColour) {
+  const struct {
+    const char* pick;
+    bool highlighted;
+    SquareLook look;
+  } cases[] = {{"e4", true, SquareLook::LightMarked}, {"d4", true, SquareLook::DarkMarked},
+               {"a1", true, SquareLook::DarkMarked},  {"h1", true, SquareLook::LightMarked},
+               {"e4", false, SquareLook::Light},      {"d4", false, SquareLook::Dark}};
+  for (const auto& k : cases) {
+    game->pickTo = sq(k.pick);
+    game->pickHighlight = k.highlighted;
+    const std::vector<Planned> pass = squaresOf(frame());
+    int marked = 0;
+    for (const Planned& p : pass) {
+      if (p.look == SquareLook::LightMarked || p.look == SquareLook::DarkMarked) ++marked;
+    }
+    EXPECT_EQ(marked, k.highlighted ? 1 : 0) << k.pick;
+    EXPECT_EQ(on(pass, k.pick).look, k.look) << k.pick;
+  }
+}
+
+TEST_F(FramePlan, BlackKnightsStandTurnedByTenRadians) {
+  const std::vector<Planned> pass = squaresOf(frame());
+  for (const char* s : {"b8", "g8"}) {
+    const Matrix& world = pieceOn(pass, s).world;
+    const Vec3 x = axis(world, {1, 0, 0});
+    EXPECT_NEAR(x.x, -0.8390715f, 1e-5f) << s;  // cos 10
+    EXPECT_NEAR(x.z, 0.5440211f, 1e-5f) << s;   // -sin 10
+    EXPECT_NEAR(axis(world, {0, 1, 0}).y, 1.0f, 1e-5f);
+    const Vec3 o = origin(world);
+    EXPECT_NEAR(o.x, 3 * sq(s).file - 13.5f, 1e-5f);
+    EXPECT_NEAR(o.z, 10.5f, 1e-5f);
+  }
+  // White knights are not turned.
+  EXPECT_NEAR(axis(pieceOn(pass, "b1").world, {1, 0, 0}).x, 1.0f, 1e-6f);
+}
+
+// ---- The moving piece ---------------------------------------------------------------------
+
+struct Arc {
+  const char* what;
+  const char* from;
+  const char* to;
+  PieceKind kind;
+  float height;
+};
+
+void PrintTo(const Arc& a, std::ostream* os) {
+  *os << a.what;
+}
+
+class ArcHeights : public FramePlan, public ::testing::WithParamInterface<Arc> {};
+
+TEST_P(ArcHeights, TopOfTheArcHalfWay) {
+  const Arc& a = GetParam();
+  showOnly({{a.from, Side::White, a.kind}});
+  browseAnimation(a.from, a.to);
+  const FileRank from = sq(a.from), to = sq(a.to);
+
+  // At 60 frames a second a move takes 40 frames (41 when the sum falls just short).
+  int frames = 0;
+  float top = 0;
+  int topFrame = 0;
+  while (game->animation.isActive()) {
+    ASSERT_LT(++frames, 60) << "never arrived";
+    const std::vector<DrawItem> items = frame();
+    if (!game->animation.isActive()) break;
+    const Planned& start = on(squaresOf(items), a.from);
+    ASSERT_TRUE(start.piece);
+    EXPECT_EQ(start.piece->piece, a.kind);
+    const Vec3 o = origin(start.piece->world);
+    if (o.y > top) {
+      top = o.y;
+      topFrame = frames;
+    }
+    if (frames == 20) {
+      // Half-way: over the middle of the two squares, at the full height.
+      EXPECT_NEAR(o.x, 1.5f * (from.file + to.file) - 13.5f, 1e-4f);
+      EXPECT_NEAR(o.z, 1.5f * (from.rank + to.rank) - 13.5f, 1e-4f);
+      EXPECT_NEAR(o.y, a.height, 1e-3f);
+    }
+    if (frames == 10) {
+      EXPECT_NEAR(o.y, a.height * 0.7071068f, 1e-3f);
+    }
+  }
+  EXPECT_GE(frames, 40);
+  EXPECT_LE(frames, 41);
+  EXPECT_EQ(topFrame, 20);
+  EXPECT_NEAR(top, a.height, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ArcHeights,
+                         ::testing::Values(Arc{"pawn", "e2", "e4", PieceKind::Pawn, 2.0f},
+                                           Arc{"knight", "g1", "f3", PieceKind::Knight, 5.0f},
+                                           Arc{"rook_along_a_rank", "a1", "d1", PieceKind::Rook,
+                                               3.0f},
+                                           Arc{"bishop", "c1", "h6", PieceKind::Bishop, 3.0f},
+                                           Arc{"king", "e1", "f2", PieceKind::King, 3.0f}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(FramePlan, TheStepIsFloorOfDtTimes350TenthsAtOrdinaryRates) {
+  // e2-e4 covers two ranks: one frame moves the pawn by 2 × s / 20 ranks.
+  const struct {
+    float dt;
+    float travelRank;
+  } cases[] = {{1.0f / 60, 0.05f}, {1.0f / 30, 0.11f},  {0.1f, 0.35f},
+               {0.0199f, 0.06f},   {1.5f / 350, 0.01f}, {1.0f / 144, 0.02f}};
+  for (const auto& k : cases) {
+    animator.reset();
+    browseAnimation("e2", "e4");
+    frame(k.dt);
+    EXPECT_NEAR(animator.progress.travelRank, k.travelRank, 1e-6f) << k.dt;
+    EXPECT_EQ(animator.progress.travelFile, 0.0f);
+  }
+}
+
+TEST_F(FramePlan, AMoveArrivesAtAThousandFramesASecond) {
+  // Every frame's own step rounds to nothing; the time adds up until a step is due, and the
+  // move takes its usual 0.57 s.
+  browseAnimation("e2", "e4");
+  int frames = 0;
+  while (game->animation.isActive()) {
+    ASSERT_LT(++frames, 2000) << "the pawn never arrived";
+    frame(0.001f);
+  }
+  EXPECT_GE(frames, 560);
+  EXPECT_LE(frames, 585);
+  EXPECT_TRUE(game->moveSoundRequested);
+
+  // A quick frame followed by an ordinary one: the ordinary one takes exactly its own step.
+  browseAnimation("e2", "e4");
+  frame(0.002f);
+  EXPECT_EQ(animator.progress.travelRank, 0.0f);
+  frame(1.0f / 60);
+  EXPECT_NEAR(animator.progress.travelRank, 0.05f, 1e-6f);
+}
+
+TEST_F(FramePlan, AnArrivalRestartsThePassOverTheNewBoard) {
+  // Through the board click: the human's e2-e4, validated by the in-line worker.
+  board::boardClick(*game, sq("e2"));
+  board::boardClick(*game, sq("e4"));
+  ASSERT_TRUE(game->animation.isActive());
+  game->computerSide = Side::Black;  // the arrival starts no search here
+  game->animation.handOver = false;
+
+  std::vector<DrawItem> items;
+  for (int n = 1;; ++n) {
+    ASSERT_LT(n, 60);
+    items = frame();
+    if (!game->animation.isActive()) break;
+    ASSERT_EQ(items.size(), 96u) << n;
+  }
+  // The arrival's frame: files a-d (32 squares, 16 pieces), e1 and its king, e2; then a whole
+  // pass over the new board.
+  ASSERT_EQ(items.size(), 51u + 96u);
+  EXPECT_EQ(squareAt(items[50]), sq("e2"));
+  EXPECT_EQ(squareAt(items[51]), sq("a1"));
+  const std::vector<Planned> pass = lastPass(items);
+  EXPECT_FALSE(on(pass, "e2").piece);
+  ASSERT_TRUE(on(pass, "e4").piece);
+  EXPECT_EQ(pieceOn(pass, "e4").piece, PieceKind::Pawn);
+  EXPECT_NEAR(origin(pieceOn(pass, "e4").world).y, 0.0f, 1e-6f);
+  // The arrival marks the destination and asks for the move sound.
+  EXPECT_EQ(on(pass, "e4").look, SquareLook::LightMarked);
+  EXPECT_TRUE(game->moveSoundRequested);
+  EXPECT_EQ(animator.progress.travelRank, 0.0f);
+}
+
+TEST_F(FramePlan, AMovingBlackKnightIsTurnedOnceAndRises) {
+  showOnly({{"g8", Side::Black, PieceKind::Knight}});
+  browseAnimation("g8", "f6");
+  for (int n = 0; n < 5; ++n) frame();
+  const Planned& start = on(squaresOf(frame()), "g8");
+  ASSERT_TRUE(start.piece);
+  const Vec3 x = axis(start.piece->world, {1, 0, 0});
+  EXPECT_NEAR(x.x, -0.8390715f, 1e-5f);
+  EXPECT_NEAR(x.z, 0.5440211f, 1e-5f);
+  EXPECT_GT(origin(start.piece->world).y, 1.0f);
+}
+
+// ---- The captured piece -------------------------------------------------------------------
+
+TEST_F(FramePlan, ACapturedBlackKnightRisesTwiceAsFastAndIsTurnedTwice) {
+  const struct {
+    const char* what;
+    Side colour;
+    PieceKind kind;
+    float rise;  // after one frame of 0.05 s
+    Vec3 up;     // where the piece's vertical axis points then
+  } cases[] = {
+      // Turned by 10 radians, tilted by RotationZ(0.2), turned by 10 radians again.
+      {"black knight", Side::Black, PieceKind::Knight, 2.0f, {0.1666970f, 0.9800666f, -0.1080801f}},
+      // Tilted by RotationZ(0.1) only.
+      {"black bishop", Side::Black, PieceKind::Bishop, 1.0f, {-0.0998334f, 0.9950042f, 0}},
+      {"white knight", Side::White, PieceKind::Knight, 1.0f, {-0.0998334f, 0.9950042f, 0}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    animator.reset();
+    const Side mover = opposite(k.colour);
+    showOnly({{"a1", mover, PieceKind::Rook}, {"a5", k.colour, k.kind}});
+    browseAnimation("a1", "a5");
+    const Planned& taken = on(squaresOf(frame(0.05f)), "a5");
+    ASSERT_TRUE(taken.piece);
+    EXPECT_EQ(taken.piece->piece, k.kind);
+    EXPECT_EQ(taken.piece->colour, k.colour);
+    EXPECT_NEAR(animator.progress.captureRise, k.rise, 1e-5f);
+    const Vec3 o = origin(taken.piece->world);
+    EXPECT_NEAR(o.x, -10.5f, 1e-5f);
+    EXPECT_NEAR(o.y, k.rise, 1e-5f);
+    EXPECT_NEAR(o.z, 1.5f, 1e-5f);
+    const Vec3 up = axis(taken.piece->world, {0, 1, 0});
+    EXPECT_NEAR(up.x, k.up.x, 1e-5f);
+    EXPECT_NEAR(up.y, k.up.y, 1e-5f);
+    EXPECT_NEAR(up.z, k.up.z, 1e-5f);
+  }
+}
+
+TEST_F(FramePlan, EnPassantRaisesNothingAndTheTakenPawnGoesOnArrival) {
+  script({"e2e4", "a7a6", "e4e5", "d7d5"});
+  board::boardClick(*game, sq("e5"));
+  board::boardClick(*game, sq("d6"));
+  ASSERT_TRUE(game->animation.isActive());
+  game->computerSide = Side::Black;
+  game->animation.handOver = false;
+
+  int frames = 0;
+  while (game->animation.isActive()) {
+    ASSERT_LT(++frames, 60);
+    const std::vector<DrawItem> items = frame();
+    if (!game->animation.isActive()) break;
+    const std::vector<Planned> pass = squaresOf(items);
+    EXPECT_FALSE(on(pass, "d6").piece);
+    ASSERT_TRUE(on(pass, "d5").piece) << "the taken pawn stays until the arrival";
+    EXPECT_NEAR(origin(pieceOn(pass, "d5").world).y, 0.0f, 1e-6f);
+    EXPECT_EQ(animator.progress.captureRise, 0.0f);
+  }
+  const BoardImage shown = game->record.display.read();
+  EXPECT_EQ(shown.piece[squareOf(sq("d5"))], PieceKind::Empty);
+  EXPECT_EQ(shown.piece[squareOf(sq("d6"))], PieceKind::Pawn);
+}
+
+TEST_F(FramePlan, APromotedPawnTravelsAsAPawnAndLandsAsAQueen) {
+  script({"a2a4", "b7b5", "a4b5", "a7a6", "b5a6", "b8c6", "a6a7", "a8b8"});
+  board::boardClick(*game, sq("a7"));
+  board::boardClick(*game, sq("b8"));
+  ASSERT_TRUE(game->animation.isActive()) << game->statusLine.get();
+  game->computerSide = Side::Black;
+  game->animation.handOver = false;
+
+  int frames = 0;
+  std::vector<DrawItem> items;
+  while (game->animation.isActive()) {
+    ASSERT_LT(++frames, 60);
+    items = frame();
+    if (!game->animation.isActive()) break;
+    const std::vector<Planned> pass = squaresOf(items);
+    EXPECT_EQ(pieceOn(pass, "a7").piece, PieceKind::Pawn);
+    EXPECT_EQ(pieceOn(pass, "b8").piece, PieceKind::Rook) << "the rook taken rises";
+    EXPECT_GT(origin(pieceOn(pass, "b8").world).y, 0.0f);
+  }
+  const Planned& landed = on(lastPass(items), "b8");
+  ASSERT_TRUE(landed.piece);
+  EXPECT_EQ(landed.piece->piece, PieceKind::Queen);
+  EXPECT_EQ(landed.piece->colour, Side::White);
+  EXPECT_FALSE(on(lastPass(items), "a7").piece);
+}
+
+// ---- Castling ---------------------------------------------------------------------------
+
+TEST_F(FramePlan, TheHumansCastlingMovesTheKingThenTheRookThenTheComputer) {
+  script({"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "g8f6"});
+  board::boardClick(*game, sq("e1"));
+  board::boardClick(*game, sq("g1"));
+  ASSERT_TRUE(game->animation.isActive());
+  EXPECT_TRUE(game->animation.handOver);
+  EXPECT_EQ(game->computerSide.load(), Side::Empty);
+
+  // The king: the turn does not pass on its arrival.
+  int frames = 0;
+  std::vector<DrawItem> items;
+  for (;;) {
+    ASSERT_LT(++frames, 60);
+    items = frame();
+    if (game->animation.fromFile != 5) break;  // the rook's move has begun
+    EXPECT_FALSE(game->animation.handOver);
+    const std::vector<Planned> pass = squaresOf(items);
+    EXPECT_EQ(pieceOn(pass, "e1").piece, PieceKind::King);
+    EXPECT_EQ(pieceOn(pass, "h1").piece, PieceKind::Rook);
+    EXPECT_FALSE(on(pass, "f1").piece);
+  }
+  EXPECT_GE(frames, 40);
+
+  // The king has landed, the rook is back on h1 for its own move to f1, and the computer waits.
+  ASSERT_TRUE(game->animation.isActive());
+  EXPECT_EQ(game->animation.fromFile.load(), 8);
+  EXPECT_EQ(game->animation.fromRank.load(), 1);
+  EXPECT_EQ(game->animation.toFile.load(), 6);
+  EXPECT_EQ(game->animation.toRank.load(), 1);
+  EXPECT_TRUE(game->animation.handOver);
+  EXPECT_EQ(game->computerSide.load(), Side::Empty);
+  EXPECT_EQ(game->record.viewedPly.load(), 6);
+  EXPECT_EQ(game->record.plyCount.load(), 7);
+  {
+    const std::vector<Planned> pass = lastPass(items);
+    EXPECT_EQ(pieceOn(pass, "g1").piece, PieceKind::King);
+    ASSERT_TRUE(on(pass, "h1").piece);
+    EXPECT_EQ(pieceOn(pass, "h1").piece, PieceKind::Rook);
+    EXPECT_EQ(pieceOn(pass, "h1").colour, Side::White);
+    EXPECT_GT(origin(pieceOn(pass, "h1").world).y, 0.0f) << "the rook has begun its move";
+    EXPECT_FALSE(on(pass, "f1").piece);
+  }
+
+  // The rook: on its arrival the computer's turn starts (and, in-line, answers).
+  frames = 0;
+  while (game->animation.isActive() && game->animation.fromFile == 8) {
+    ASSERT_LT(++frames, 60);
+    items = frame();
+  }
+  EXPECT_GE(frames, 40);
+  EXPECT_EQ(game->record.viewedPly.load(), 7);
+  EXPECT_EQ(game->computerSide.load(), Side::Black);
+  EXPECT_EQ(game->record.plyCount.load(), 8);
+  EXPECT_TRUE(game->animation.isActive()) << "the computer's answer is on its way";
+  const std::vector<Planned> pass = lastPass(items);
+  EXPECT_EQ(pieceOn(pass, "f1").piece, PieceKind::Rook);
+  EXPECT_FALSE(on(pass, "h1").piece);
+}
+
+TEST_F(FramePlan, TheDemosCastlingMovesTheRookWithoutHandingOver) {
+  script({"e2e4", "e7e5", "g1f3", "g8f6", "f1c4", "f8c5", "d2d3", "e8g8"});
+  // The demo shows the record from the position before Black's castling.
+  game->demoMode = true;
+  game->record.viewedPly = 7;
+  game->restoreSnapshot(7);
+  game->record.display.write(game->snapshotImage(7));
+  game->demoFrameCount = 21;
+  game->stepPlayback();
+  ASSERT_TRUE(game->animation.isActive());
+  ASSERT_FALSE(game->animation.navigationStep);
+
+  int frames = 0;
+  while (game->animation.fromFile == 5) {
+    ASSERT_LT(++frames, 60);
+    frame();
+    EXPECT_FALSE(game->animation.handOver);
+  }
+  ASSERT_TRUE(game->animation.isActive());
+  EXPECT_EQ(game->animation.fromFile.load(), 8);
+  EXPECT_EQ(game->animation.fromRank.load(), 8);
+  EXPECT_EQ(game->animation.toFile.load(), 6);
+  EXPECT_FALSE(game->animation.handOver);
+  while (game->animation.isActive()) {
+    ASSERT_LT(++frames, 120);
+    frame();
+    EXPECT_FALSE(game->animation.handOver);
+  }
+  const BoardImage shown = game->record.display.read();
+  EXPECT_EQ(shown.piece[squareOf(sq("f8"))], PieceKind::Rook);
+  EXPECT_EQ(shown.piece[squareOf(sq("g8"))], PieceKind::King);
+  EXPECT_EQ(shown.piece[squareOf(sq("h8"))], PieceKind::Empty);
+  EXPECT_EQ(game->record.plyCount.load(), 8);
+  EXPECT_TRUE(game->inputAllowed);
+}
+
+TEST_F(FramePlan, SteppingForwardOverACastlingShowsNoRookMove) {
+  script({"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "g8f6", "e1g1", "f8c5"});
+  for (int n = 0; n < 2; ++n) {
+    game->previousMove();
+    game->finishMoveAnimation(false);
+  }
+  ASSERT_EQ(game->record.viewedPly.load(), 6);
+  game->nextMove();  // the king e1 -> g1 as a browsing step
+  ASSERT_TRUE(game->animation.isActive());
+  int frames = 0;
+  while (game->animation.isActive()) {
+    ASSERT_LT(++frames, 60) << "a rook move followed";
+    EXPECT_EQ(game->animation.fromFile.load(), 5);
+    frame();
+  }
+  EXPECT_FALSE(game->animation.handOver);
+  EXPECT_EQ(game->record.viewedPly.load(), 7);
+  // The board shown is the snapshot: the rook is on f1 at once.
+  const BoardImage shown = game->record.display.read();
+  EXPECT_EQ(shown.piece[squareOf(sq("f1"))], PieceKind::Rook);
+  EXPECT_EQ(shown.piece[squareOf(sq("h1"))], PieceKind::Empty);
+}
+
+// ---- With the worker on its own thread -------------------------------------------------------
+
+TEST_F(FramePlan, FramesGoOnWhileTheComputerThinksAndItsAnswerArrives) {
+  game->runWorkerInline = false;
+  board::boardClick(*game, sq("d2"));
+  board::boardClick(*game, sq("d4"));
+
+  // Frame after frame, as the renderer does, until the computer's answer has landed; the worker
+  // validates, then searches, while the plan reads the board and the request.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  int frames = 0;
+  while (!(game->record.viewedPly == 2 && game->inputAllowed && !game->animation.isActive())) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the answer never arrived";
+    const std::vector<DrawItem> items = frame();
+    ++frames;
+    const std::vector<Planned> pass = lastPass(items);
+    ASSERT_EQ(pass.size(), 64u);
+    int pieces = 0;
+    for (const Planned& p : pass) pieces += p.piece ? 1 : 0;
+    EXPECT_EQ(pieces, 32) << "frame " << frames;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_GE(frames, 80) << "two moves of 40 frames each";
+  EXPECT_EQ(game->record.plyCount.load(), 2);
+  EXPECT_EQ(engine.sideToMove, Side::White);
+  const BoardImage shown = game->record.display.read();
+  EXPECT_EQ(shown.piece[squareOf(sq("d4"))], PieceKind::Pawn);
+  int black = 0;
+  for (int rank = 5; rank <= 8; ++rank) {
+    for (int file = 1; file <= 8; ++file) {
+      black += shown.colour[squareOf({int8_t(file), int8_t(rank)})] == Side::Black ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(black, 16) << "Black's answer stays in its half";
+}
+
+}  // namespace
+}  // namespace korvelan::scene

@@ -1,0 +1,284 @@
+// The saved-game browser: its geometry, its pages, low and narrow back buffers, and file names
+// that cannot be drawn as they are.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "ui/file_browser.h"
+#include "ui_test_support.h"
+
+namespace korvelan::ui::testing {
+namespace {
+
+class BrowserTest : public UiTest {
+ protected:
+  // `count` copies of one saved game of 1. e4, named game00.ech, game01.ech, ...
+  void fillSaves(int count) {
+    writeSavedGame("game00.ech", {"e2e4"});
+    for (int i = 1; i < count; ++i) {
+      const std::string name = std::string("game") + char('0' + i / 10) + char('0' + i % 10) + ".ech";
+      std::filesystem::copy_file(saves / "game00.ech", saves / name);
+    }
+  }
+  void openLoadEntry() {
+    startPlay();
+    ui.menuPage = 3;
+    clickGameRow(1);
+    ASSERT_TRUE(ui.loadEntry);
+  }
+  std::vector<Drawn> fileDraws() const {
+    std::vector<Drawn> files;
+    for (const Drawn& d : sink.drawn) {
+      if (d.text.ends_with(".ech") || d.text.ends_with("...")) files.push_back(d);
+    }
+    return files;
+  }
+};
+
+TEST(BrowserLayout, KnownSizes) {
+  const struct {
+    int width, height;
+    int columns, rows, firstY, lastY;
+    float nextPageY, nextTop, lastPageY;
+  } cases[] = {
+      {500, 480, 2, 3, 340, 400, 440, 430, 310},
+      {640, 480, 3, 3, 340, 400, 440, 430, 310},
+      {1280, 480, 7, 3, 340, 400, 440, 430, 310},
+      {1280, 800, 7, 8, 500, 710, 760, 740, 470},
+      {640, 340, 3, 1, 270, 270, 300, 300, 240},
+      // Lower: one row 70 pixels above the bottom, between the page buttons.
+      {640, 339, 3, 1, 269, 269, 299, 299, 239},
+      {640, 338, 3, 1, 268, 268, 298, 298, 238},
+      {640, 200, 3, 1, 130, 130, 160, 160, 100},
+      // Narrow: one column.
+      {200, 480, 1, 3, 340, 400, 440, 430, 310},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    const BrowserLayout layout = browserLayout(c.width, c.height);
+    EXPECT_EQ(layout.columns, c.columns);
+    EXPECT_EQ(layout.rows, c.rows);
+    EXPECT_EQ(layout.firstY, c.firstY);
+    EXPECT_EQ(layout.lastY, c.lastY);
+    EXPECT_FLOAT_EQ(layout.nextPageY, c.nextPageY);
+    EXPECT_FLOAT_EQ(layout.nextTop, c.nextTop);
+    EXPECT_FLOAT_EQ(layout.lastPageY, c.lastPageY);
+  }
+}
+
+TEST(BrowserLayout, CellUnderThePointer) {
+  const BrowserLayout layout = browserLayout(640, 480);
+  const struct {
+    int x, y;
+    BrowserCell cell;
+  } cases[] = {
+      {100, 340, {0, 0}},   {249, 369, {0, 0}},   {250, 370, {1, 1}}, {549, 400, {2, 2}},
+      {550, 400, {-1, -1}},  // beyond the third column
+      {-60, 340, {-1, -1}},  // left of the window
+      {20, 340, {0, 0}},     // truncated towards zero
+      {110, 339, {0, -120}}, // above the list: the low byte of a large row
+  };
+  for (const auto& c : cases) {
+    const BrowserCell cell = browserCellAt(layout, c.x, c.y);
+    EXPECT_EQ(int(cell.column), int(c.cell.column)) << c.x << "," << c.y;
+    EXPECT_EQ(int(cell.row), int(c.cell.row)) << c.x << "," << c.y;
+  }
+}
+
+TEST_F(BrowserTest, FilesFillTheColumnsAndRowsOfThePage) {
+  fillSaves(25);
+  openLoadEntry();
+  const struct {
+    int width;
+    std::set<float> xs;
+  } cases[] = {{500, {100, 250}},
+               {640, {100, 250, 400}},
+               {1280, {100, 250, 400, 550, 700, 850, 1000}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    frame(0, 0, c.width, 480);
+    std::set<float> xs, ys;
+    for (const Drawn& d : fileDraws()) {
+      xs.insert(d.x);
+      ys.insert(d.y);
+      EXPECT_EQ(d.font, FontId::Font9);
+      EXPECT_EQ(d.argb, scene::TextColour);
+    }
+    EXPECT_EQ(xs, c.xs);
+    EXPECT_EQ(ys, (std::set<float>{340, 370, 400}));
+    EXPECT_EQ(fileDraws().size(), c.xs.size() * 3);
+    EXPECT_TRUE(ui.morePages);
+    const Drawn next = sink.front("Next page");
+    EXPECT_EQ(next.x, 100);
+    EXPECT_EQ(next.y, 440);
+    EXPECT_FALSE(sink.has("Last page"));
+  }
+}
+
+TEST_F(BrowserTest, APageFilledExactlyOffersAnEmptyNextPage) {
+  fillSaves(9);
+  openLoadEntry();
+  frame(0, 0);
+  EXPECT_EQ(fileDraws().size(), 9u);
+  EXPECT_TRUE(sink.has("Next page"));
+  clickAt(150, H - 35);
+  ASSERT_EQ(ui.browserPage, 2);
+  frame(150, H / 2 + 80);
+  EXPECT_TRUE(fileDraws().empty());
+  EXPECT_FALSE(sink.has("Next page"));
+  const Drawn last = sink.front("Last page");
+  EXPECT_EQ(last.x, 100);
+  EXPECT_EQ(last.y, H / 2 + 70);
+  EXPECT_EQ(last.argb, scene::HotColour);
+}
+
+TEST_F(BrowserTest, TheHoveredFileIsDrawnHotAndLoadsOnAClick) {
+  writeSavedGame("short.ech", {"e2e4", "e7e5", "d2d4"});
+  openLoadEntry();
+  frame(120, 345);
+  EXPECT_EQ(sink.front("short.ech").argb, scene::HotColour);
+  EXPECT_EQ(ui.hoveredFile, "saves/short.ech");
+  click(host, ui);
+  EXPECT_EQ(game->resultLine.get(), "short.ech has been loaded !");
+  EXPECT_EQ(game->record.plyCount, 3);
+  EXPECT_FALSE(ui.textEntry || ui.loadEntry);
+  EXPECT_EQ(host.typed().typedLength, 0);
+}
+
+TEST_F(BrowserTest, SavingOntoAListedFileOverwritesIt) {
+  writeSavedGame("old.ech", {"e2e4"});
+  startPlay();
+  playMoves({"d2d4", "d7d5"});
+  ui.menuPage = 3;
+  clickGameRow(2);
+  ASSERT_TRUE(ui.saveEntry);
+  clickAt(120, 345);
+  EXPECT_EQ(game->resultLine.get(), "old.ech has been saved !");
+  EXPECT_EQ(std::filesystem::file_size(saves / "old.ech"), 36u);
+  EXPECT_FALSE(ui.textEntry || ui.saveEntry);
+}
+
+// Below 340 pixels the rows of the browser would go negative: it keeps one row inside the
+// window, and what it draws is what a click finds.
+TEST_F(BrowserTest, LowOrNarrowBackBuffersShowOneRowInsideTheWindow) {
+  fillSaves(5);
+  openLoadEntry();
+  const struct {
+    int width, height;
+  } sizes[] = {{640, 338}, {640, 300}, {640, 200}, {640, 100}, {200, 480}};
+  for (const auto& s : sizes) {
+    SCOPED_TRACE(std::to_string(s.width) + " x " + std::to_string(s.height));
+    const BrowserLayout layout = browserLayout(s.width, s.height);
+    ui.browserPage = 1;
+    frame(BrowserLeft + 5, layout.firstY + 5, s.width, s.height);
+    const std::vector<Drawn> files = fileDraws();
+    ASSERT_GE(files.size(), 1u);
+    std::vector<Drawn> browser = files;
+    for (const char* button : {"Next page", "Last page"}) {
+      for (const Drawn& d : sink.all(button)) browser.push_back(d);
+    }
+    for (const Drawn& d : browser) {
+      EXPECT_GE(d.y, 0) << d.text;
+      EXPECT_LE(d.y + 20, s.height) << d.text;
+      EXPECT_GE(d.x, 0) << d.text;
+      EXPECT_LE(d.x + sink.textWidth(d.font, d.text), s.width) << d.text;
+    }
+    // The first file is the hovered one and loads.
+    EXPECT_EQ(files[0].argb, scene::HotColour);
+    ASSERT_FALSE(ui.hoveredFile.empty());
+    // Its page buttons work too.
+    if (ui.morePages) {
+      frame(150, int(layout.nextPageY) + 5, s.width, s.height);
+      click(host, ui);
+      EXPECT_EQ(ui.browserPage, 2);
+      frame(150, int(layout.lastPageY) + 5, s.width, s.height);
+      EXPECT_TRUE(sink.has("Last page"));
+      click(host, ui);
+      EXPECT_EQ(ui.browserPage, 1);
+    }
+  }
+  frame(BrowserLeft + 5, browserLayout(640, 200).firstY + 5, 640, 200);
+  const std::string hovered = ui.hoveredFile;
+  click(host, ui);
+  EXPECT_EQ(game->resultLine.get(), hovered.substr(6) + " has been loaded !");
+}
+
+TEST_F(BrowserTest, NamesThatAreNotUtf8OrTooLongKeepTheLayoutAndStillLoad) {
+  const std::string badName = "bad\xff\xfe\n.ech";
+  const std::string longName = "a_very_long_saved_game_name_indeed.ech";
+  writeSavedGame(badName, {"e2e4"});
+  writeSavedGame(longName, {"e2e4", "e7e5"});
+  openLoadEntry();
+  frame(0, 0);
+  const std::vector<Drawn> files = fileDraws();
+  ASSERT_EQ(files.size(), 2u);
+  for (const Drawn& d : files) {
+    EXPECT_LE(sink.textWidth(d.font, d.text), BrowserNameWidth) << d.text;
+    EXPECT_EQ(d.y, 340);
+  }
+  const Drawn bad = sink.front("bad???.ech");
+  const Drawn cut = sink.front("a_very_long_saved...");  // 17 characters and the dots: 140 px
+
+  frame(int(bad.x) + 5, int(bad.y) + 5);
+  EXPECT_EQ(ui.hoveredFile, "saves/" + badName);
+  click(host, ui);
+  EXPECT_EQ(game->resultLine.get(), badName + " has been loaded !");
+  EXPECT_EQ(game->record.plyCount, 1);
+
+  ui.menuVisible = true;
+  clickGameRow(1);
+  clickAt(int(cut.x) + 5, int(cut.y) + 5);
+  EXPECT_EQ(game->resultLine.get(), longName + " has been loaded !");
+  EXPECT_EQ(game->record.plyCount, 2);
+}
+
+TEST_F(BrowserTest, AMissingFolderListsNothingAndOnlyTheWayBackShows) {
+  openLoadEntry();
+  frame(0, 0);
+  EXPECT_TRUE(fileDraws().empty());
+  EXPECT_FALSE(sink.has("Next page") || sink.has("Last page"));
+  ui.browserPage = 3;
+  frame(0, 0);
+  EXPECT_TRUE(sink.has("Last page"));
+  EXPECT_FALSE(sink.has("Next page"));
+}
+
+TEST_F(BrowserTest, OnlyRegularEchFilesAreListed) {
+  writeSavedGame("kept.ech", {"e2e4"});
+  std::filesystem::create_directory(saves / "folder.ech");
+  std::filesystem::copy_file(saves / "kept.ech", saves / "other.dat");
+  std::filesystem::copy_file(saves / "kept.ech", saves / "upper.ECH");
+  EXPECT_EQ(listSavedGames(saves), std::vector<std::string>{"kept.ech"});
+}
+
+TEST(BrowserNames, PrintableName) {
+  const struct {
+    const char* name;
+    const char* shown;
+  } cases[] = {
+      {"plain.ech", "plain.ech"},
+      {"\xc3\xa9t\xc3\xa9.ech", "\xc3\xa9t\xc3\xa9.ech"},  // two-byte letters stay
+      {"\xf0\x9f\x98\x80.ech", "\xf0\x9f\x98\x80.ech"},    // four bytes
+      {"\xc3\x28.ech", "?(.ech"},                          // a lead without its follower
+      {"\xc0\xaf.ech", "??.ech"},                          // overlong '/'
+      {"\xed\xa0\x80.ech", "???.ech"},                     // a surrogate
+      {"\xf4\x90\x80\x80.ech", "????.ech"},                // past U+10FFFF
+      {"end\xe2\x82", "end??"},                            // cut short
+      {"tab\tnew\nline\x7f", "tab?new?line?"},             // control characters
+  };
+  for (const auto& c : cases) EXPECT_EQ(printableName(c.name), c.shown) << c.name;
+}
+
+TEST(BrowserNames, FitTextCutsWholeCharacters) {
+  RecordingSink sink;  // 7 pixels a byte
+  EXPECT_EQ(fitText(sink, FontId::Font9, "abcdefghij", 70), "abcdefghij");
+  EXPECT_EQ(fitText(sink, FontId::Font9, "abcdefghijk", 70), "abcdefg...");
+  // "é" is two bytes (14 px): a cut never splits one.
+  EXPECT_EQ(fitText(sink, FontId::Font9, "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", 42),
+            "\xc3\xa9...");
+  EXPECT_EQ(fitText(sink, FontId::Font9, "abcdef", 14), "");
+}
+
+}  // namespace
+}  // namespace korvelan::ui::testing

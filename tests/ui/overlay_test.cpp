@@ -1,0 +1,293 @@
+// The overlay pass: each block's texts, fonts, colours, positions and shadows, which blocks
+// appear in which situation, and the move sound.
+#include <gtest/gtest.h>
+
+#include "ui_test_support.h"
+
+namespace korvelan::ui::testing {
+namespace {
+
+using scene::HintColour;
+using scene::HotColour;
+using scene::ShadowColour;
+using scene::TextColour;
+
+using OverlayTest = UiTest;
+
+// x of a text centred on the 640-pixel back buffer, at the sink's 7 pixels a byte.
+float centredX(const std::string& text) { return 320 - 3.5f * float(text.size()); }
+
+void expectAt(const Drawn& d, FontId font, float x, float y, uint32_t colour) {
+  EXPECT_EQ(d.font, font) << d.text;
+  EXPECT_FLOAT_EQ(d.x, x) << d.text;
+  EXPECT_FLOAT_EQ(d.y, y) << d.text;
+  EXPECT_EQ(d.argb, colour) << d.text;
+}
+
+// ---- The title demo -------------------------------------------------------------------------
+
+TEST_F(OverlayTest, DemoMenuIsCentredWithTheHoveredRowInTheLargerFont) {
+  frame(320, 165);  // row 1
+  expectAt(sink.front("New game"), FontId::Font16, centredX("New game"), 160, HotColour);
+  expectAt(sink.shadow("New game"), FontId::Font16, centredX("New game") + 3, 163, ShadowColour);
+  expectAt(sink.front("Load a game"), FontId::Font15, centredX("Load a game"), 200, TextColour);
+  expectAt(sink.front("Exit"), FontId::Font15, centredX("Exit"), 320, TextColour);
+  const std::string caption = "Korvelan 2 - Revision 2.023 - 11/14/2002";
+  expectAt(sink.front(caption), FontId::Font8, centredX(caption), 430, TextColour);
+  expectAt(sink.shadow(caption), FontId::Font8, centredX(caption) + 3, 433, ShadowColour);
+
+  ui.menuPage = 3;
+  frame(320, 245);  // row 3
+  expectAt(sink.front("Previous menu"), FontId::Font16, centredX("Previous menu"), 240, HotColour);
+  EXPECT_FALSE(sink.has("New game"));
+
+  ui.menuPage = 4;  // no such page in the demo
+  frame(320, 165);
+  EXPECT_EQ(sink.drawn.size(), 2u);  // the caption and its shadow
+
+  ui.menuVisible = false;
+  ui.menuPage = 1;
+  frame(320, 165);
+  EXPECT_FALSE(sink.has("New game"));
+  EXPECT_TRUE(sink.has(caption));
+  EXPECT_EQ(ui.hoveredItem, 0);
+}
+
+TEST_F(OverlayTest, AboutScreenReplacesTheMenuAndTheCaptionAndAClickOnlyClosesIt) {
+  ui.aboutShown = true;
+  frame(320, 165);
+  const struct {
+    const char* text;
+    float y;
+  } lines[] = {{"Korvelan 2", 160},
+               {"Revision 2.023", 200},
+               {"Programming :", 260},
+               {"The Korvelan 2 developers", 300},
+               {"November 2002", 360}};
+  for (const auto& line : lines) {
+    expectAt(sink.front(line.text), FontId::Font15, centredX(line.text), line.y, TextColour);
+    expectAt(sink.shadow(line.text), FontId::Font15, centredX(line.text) + 3, line.y + 3,
+             ShadowColour);
+  }
+  EXPECT_EQ(sink.drawn.size(), 10u);
+  EXPECT_EQ(ui.hoveredItem, 0);
+
+  click(host, ui);  // over where "New game" would be
+  EXPECT_FALSE(ui.aboutShown);
+  EXPECT_TRUE(game->demoMode);
+  // No row: only the board's pick, which does nothing in the demo.
+  EXPECT_EQ(host.calls, std::vector<std::string>{"boardClick"});
+  frame(320, 165);
+  EXPECT_TRUE(sink.has("New game"));
+}
+
+// ---- Play -----------------------------------------------------------------------------------
+
+TEST_F(OverlayTest, GameMenuRowsSitInTheCornerWithTheirShadows) {
+  startPlay();
+  frame(10, 65);  // row 3
+  expectAt(sink.front("Cancel move"), FontId::Font9, 2, 60, HotColour);
+  expectAt(sink.shadow("Cancel move"), FontId::Font9, 4, 62, ShadowColour);
+  expectAt(sink.front("New game"), FontId::Font8, 2, 20, TextColour);
+  expectAt(sink.shadow("New game"), FontId::Font8, 4, 22, ShadowColour);
+  expectAt(sink.front("Exit"), FontId::Font8, 2, 200, TextColour);
+
+  ui.menuPage = 2;
+  frame(400, 65);
+  expectAt(sink.shadow("Pieces model (1)"), FontId::Font8, 4, 123, ShadowColour);
+  expectAt(sink.shadow("Previous menu"), FontId::Font8, 4, 142, ShadowColour);
+
+  ui.menuPage = 4;
+  frame(400, 65);
+  expectAt(sink.shadow("Model 1"), FontId::Font8, 4, 23, ShadowColour);
+  expectAt(sink.shadow("Model 2"), FontId::Font8, 4, 43, ShadowColour);
+  expectAt(sink.shadow("Previous menu"), FontId::Font8, 4, 63, ShadowColour);
+
+  ui.menuVisible = false;
+  frame(10, 65);
+  EXPECT_FALSE(sink.has("Model 1"));
+  expectAt(sink.front("Press CTRL for menu"), FontId::Font7, 2, 10, TextColour);
+  expectAt(sink.shadow("Press CTRL for menu"), FontId::Font7, 4, 12, ShadowColour);
+}
+
+TEST_F(OverlayTest, StatisticsAndClockLine) {
+  startPlay();
+  game->record.humanSeconds = 3725.4;
+  game->record.computerSeconds = 61;
+  game->record.humanTurnStartMs = double(readClockMs());
+  frame(400, 300);
+  EXPECT_FALSE(sink.has("60.00 fps (640x480x32) (D24S8)"));
+  const std::string clock = "Whites   01:02:05        Blacks    00:01:01";
+  expectAt(sink.front(clock), FontId::Font9, centredX(clock), 10, TextColour);
+  expectAt(sink.shadow(clock), FontId::Font9, centredX(clock), 12, ShadowColour);
+
+  host.settings().showStats = true;
+  frame(400, 300);
+  expectAt(sink.front("60.00 fps (640x480x32) (D24S8)"), FontId::Font7, 430, 10, TextColour);
+  expectAt(sink.front("HAL (hw vp): test device"), FontId::Font7, 430, 30, TextColour);
+  EXPECT_EQ(sink.all("HAL (hw vp): test device").size(), 1u);  // no shadow
+
+  // With the human playing Black the computer's time is White's.
+  game->record.humanPlaysBlack = true;
+  frame(400, 300);
+  EXPECT_TRUE(sink.has("Whites   00:01:01        Blacks    01:02:05"));
+
+  // Neither in the demo.
+  game->demoMode = true;
+  frame(400, 300);
+  EXPECT_FALSE(sink.has("60.00 fps (640x480x32) (D24S8)"));
+  EXPECT_FALSE(sink.has("Whites   00:01:01        Blacks    01:02:05"));
+}
+
+TEST_F(OverlayTest, StatusLineOfTwoLinesIsDrawnFifteenPixelsHigher) {
+  startPlay();
+  const struct {
+    const char* text;
+    float shadowY;
+  } cases[] = {{"Illegal move...", H - 30}, {"Depth 3\nNodes 1200", H - 45}};
+  for (const auto& c : cases) {
+    game->statusLine.set(c.text);
+    frame(400, 300);
+    expectAt(sink.shadow(c.text), FontId::Font12, 4, c.shadowY, ShadowColour);
+    expectAt(sink.front(c.text), FontId::Font12, 4, c.shadowY - 2, TextColour);
+  }
+}
+
+TEST_F(OverlayTest, ResultLineHasItsShadowUpAndToTheLeft) {
+  for (const bool demo : {true, false}) {
+    game->demoMode = demo;
+    game->resultLine.set("1/2-1/2 Draw.");
+    frame(400, 300);
+    const float x = centredX("1/2-1/2 Draw.");
+    expectAt(sink.front("1/2-1/2 Draw."), FontId::Font15, x, H / 2 - 47, TextColour);
+    expectAt(sink.shadow("1/2-1/2 Draw."), FontId::Font15, x - 3, H / 2 - 50, ShadowColour);
+  }
+}
+
+// ---- The text entry box ---------------------------------------------------------------------
+
+TEST_F(OverlayTest, TextEntryBoxOfEachEntry) {
+  startPlay();
+  playMoves({"e2e4", "e7e5"});
+  typeText("ab");
+  const struct {
+    const char* what;
+    int row;  // of page 3, or 0 for the time entry
+    const char* title;
+  } entries[] = {{"load", 1, "LOAD A GAME"}, {"save", 2, "SAVE A GAME"}, {"time", 0, nullptr}};
+  for (const auto& e : entries) {
+    SCOPED_TRACE(e.what);
+    ui.menuPage = e.row ? 3 : 2;
+    clickGameRow(e.row ? e.row : 2);
+    ASSERT_TRUE(ui.textEntry);
+    frame(400, 300);
+    const std::string prompt = e.row ? "Please enter your name :" : "Time per move (seconds)";
+    expectAt(sink.front(prompt), FontId::Font15, centredX(prompt), H / 2 - 100, HintColour);
+    EXPECT_EQ(sink.all(prompt).size(), 1u);
+    expectAt(sink.front("ab_"), FontId::Font15, centredX("ab_"), H / 2 - 70, TextColour);
+    if (e.title) {
+      expectAt(sink.front(e.title), FontId::Font16, centredX(e.title), H / 2 - 140, HotColour);
+      expectAt(sink.front("(Press ESC for cancel)"), FontId::Font9,
+               centredX("(Press ESC for cancel)"), H / 2 - 10, HintColour);
+    } else {
+      EXPECT_FALSE(sink.has("LOAD A GAME") || sink.has("SAVE A GAME"));
+      EXPECT_FALSE(sink.has("(Press ESC for cancel)"));
+    }
+    // In play the corner and the clock stay; the menu, the move list and the status line go.
+    EXPECT_TRUE(sink.has("Press CTRL for menu"));
+    EXPECT_TRUE(sink.has(game->clockLine()));
+    EXPECT_FALSE(sink.has("New game"));
+    EXPECT_FALSE(sink.has("e2e4") || sink.has("<"));
+    EXPECT_EQ(sink.all(prompt)[0].y, H / 2 - 100);
+    escape(host, ui);
+    typeText("ab");
+  }
+}
+
+TEST_F(OverlayTest, DemoLoadEntryHidesTheMenuAndTheCaption) {
+  clickDemoRow(2);
+  ASSERT_TRUE(ui.loadEntry);
+  frame(400, 300);
+  EXPECT_TRUE(sink.has("LOAD A GAME"));
+  EXPECT_FALSE(sink.has("New game"));
+  EXPECT_FALSE(sink.has("Korvelan 2 - Revision 2.023 - 11/14/2002"));
+  EXPECT_FALSE(sink.has("Press CTRL for menu"));
+}
+
+// ---- The move list --------------------------------------------------------------------------
+
+TEST_F(OverlayTest, MoveListWindowAndTheShownMove) {
+  startPlay();
+  playMoves({"e2e4", "e7e5", "g1f3", "b8c6", "f1c4"});
+  game->record.listTop = 2;
+  game->record.viewedPly = 3;
+  frame(400, 300);
+  expectAt(sink.front("2  -"), FontId::Font8, W - 120, H - 150, TextColour);
+  expectAt(sink.front("g1f3"), FontId::Font8, W - 90, H - 150, HotColour);  // ply 2
+  expectAt(sink.front("b8c6"), FontId::Font8, W - 50, H - 150, TextColour);
+  expectAt(sink.front("f1c4"), FontId::Font8, W - 90, H - 130, TextColour);
+  EXPECT_EQ(sink.all("------").size(), 7u);  // plies 5 to 11
+  expectAt(sink.front("6  -"), FontId::Font8, W - 120, H - 70, TextColour);
+  EXPECT_FALSE(sink.has("e2e4"));
+
+  game->steppedBack = true;  // ply 3 was just stepped over
+  frame(400, 300);
+  EXPECT_EQ(sink.front("g1f3").argb, TextColour);
+  EXPECT_EQ(sink.front("b8c6").argb, HotColour);
+
+  expectAt(sink.front("<"), FontId::Font8, W - 80, H - 50, TextColour);
+  expectAt(sink.front(">"), FontId::Font8, W - 60, H - 50, TextColour);
+  frame(W - 80, H - 45);
+  EXPECT_EQ(sink.front("<").argb, HotColour);
+  frame(W - 50, H - 45);
+  EXPECT_EQ(sink.front(">").argb, HotColour);
+  EXPECT_EQ(sink.front("<").argb, TextColour);
+
+  host.settings().displayMoves = false;
+  frame(400, 300);
+  EXPECT_FALSE(sink.has("<") || sink.has("g1f3"));
+}
+
+TEST_F(OverlayTest, MoveListNamesCastlingAndLeavesOutThePromotionLetter) {
+  startPlay();
+  playMoves({"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "f8c5", "e1g1"});
+  frame(400, 300);
+  expectAt(sink.front("o-o"), FontId::Font8, W - 90, H - 90, HotColour);  // ply 6, the last
+  expectAt(sink.front("4  -"), FontId::Font8, W - 120, H - 90, TextColour);
+}
+
+TEST_F(OverlayTest, HoverIsWrittenEveryFrame) {
+  startPlay();
+  frame(W - 50, H - 45);
+  EXPECT_EQ(ui.hoveredArrow, 2);
+  const struct {
+    int x, y;
+    uint8_t arrow;
+  } cases[] = {{W - 80, H - 50, 0}, {W - 80, H - 40, 0}, {W - 89, H - 49, 1}, {W - 70, H - 45, 0},
+               {W - 41, H - 41, 2}, {W - 60, H - 45, 0}};
+  for (const auto& c : cases) {
+    frame(c.x, c.y);
+    EXPECT_EQ(int(ui.hoveredArrow), int(c.arrow)) << c.x << "," << c.y;
+  }
+}
+
+// ---- The move sound -------------------------------------------------------------------------
+
+TEST_F(OverlayTest, MoveSoundPlaysOnceForALandedMoveAndNeverInTheDemo) {
+  game->moveSoundRequested = true;
+  frame(0, 0);
+  EXPECT_FALSE(called("playMoveSound"));
+  EXPECT_TRUE(game->moveSoundRequested);
+
+  startPlay();  // the new game forgets the demo's move
+  frame(0, 0);
+  EXPECT_FALSE(called("playMoveSound"));
+
+  playMoves({"e2e4"});
+  frame(0, 0);
+  frame(0, 0);
+  EXPECT_EQ(host.calls, std::vector<std::string>{"playMoveSound"});
+}
+
+}  // namespace
+}  // namespace korvelan::ui::testing

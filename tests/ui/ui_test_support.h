@@ -1,0 +1,211 @@
+// A game in a fake application for the menu and overlay tests: a real Game with its worker run
+// in-line, a host that records what the menus asked of the application, and a text sink that
+// records every text drawn and measures 7 pixels per byte.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/game.h"
+#include "game/saved_game.h"
+#include "scene/overlay.h"
+#include "tests/game/record_harness.h"
+#include "ui/in_view_page.h"
+#include "ui/menus.h"
+#include "ui/text_sink.h"
+#include "ui/ui_host.h"
+#include "ui/ui_state.h"
+
+namespace korvelan::ui::testing {
+
+struct Drawn {
+  FontId font;
+  float x;
+  float y;
+  uint32_t argb;
+  std::string text;
+};
+
+class RecordingSink : public TextSink {
+ public:
+  static constexpr float CharWidth = 7;
+
+  void drawText(FontId font, float x, float y, uint32_t argb, const std::string& text) override {
+    drawn.push_back({font, x, y, argb, text});
+  }
+  float textWidth(FontId, const std::string& text) const override {
+    const std::size_t lineBreak = text.rfind('\n');
+    const std::size_t length = lineBreak == std::string::npos ? text.size() : text.size() - lineBreak - 1;
+    return CharWidth * float(length);
+  }
+
+  // The draws of `text`, shadows included (a shadowed text gives two).
+  std::vector<Drawn> all(const std::string& text) const {
+    std::vector<Drawn> found;
+    for (const Drawn& d : drawn) {
+      if (d.text == text) found.push_back(d);
+    }
+    return found;
+  }
+  // The draw of `text` in a colour other than the shadow's; fails the test when missing.
+  Drawn front(const std::string& text) const {
+    for (const Drawn& d : drawn) {
+      if (d.text == text && d.argb != scene::ShadowColour) return d;
+    }
+    ADD_FAILURE() << "\"" << text << "\" was not drawn";
+    return {};
+  }
+  Drawn shadow(const std::string& text) const {
+    for (const Drawn& d : drawn) {
+      if (d.text == text && d.argb == scene::ShadowColour) return d;
+    }
+    ADD_FAILURE() << "\"" << text << "\" has no shadow";
+    return {};
+  }
+  bool has(const std::string& text) const { return !all(text).empty(); }
+
+  std::vector<Drawn> drawn;
+};
+
+// Hides the menu when the game leaves the demo, as the application does.
+struct MenuPresentation : GamePresentation {
+  UiState* ui = nullptr;
+  void hideMenu() override { ui->menuVisible = false; }
+};
+
+class FakeHost : public UiHost {
+ public:
+  FakeHost(Game& game, std::filesystem::path saves) : game_(game), saves_(std::move(saves)) {}
+
+  Game& game() override { return game_; }
+  Settings& settings() override { return settings_; }
+  TypedText& typed() override { return typed_; }
+  std::filesystem::path savesFolder() const override { return saves_; }
+
+  void requestExit() override { calls.push_back("requestExit"); }
+  void requestDisplayPage() override { calls.push_back("requestDisplayPage"); }
+  void openHelp() override { calls.push_back("openHelp"); }
+  void switchModel(int set) override {
+    calls.push_back("switchModel " + std::to_string(set));
+    settings_.pieceModel = set;
+  }
+  bool printGame() override {
+    calls.push_back("printGame");
+    return printAllowed;
+  }
+  void boardClick() override { calls.push_back("boardClick"); }
+  void playMoveSound() override { calls.push_back("playMoveSound"); }
+  std::vector<DisplayInfo> displays() override { return displayList; }
+  void chooseDisplay(int display, int mode) override {
+    calls.push_back("chooseDisplay " + std::to_string(display) + " " + std::to_string(mode));
+  }
+
+  std::vector<std::string> calls;
+  std::vector<DisplayInfo> displayList;
+  bool printAllowed = true;
+
+ private:
+  Game& game_;
+  Settings settings_;
+  TypedText typed_;
+  std::filesystem::path saves_;
+};
+
+// Everything of one test: the game, the menus' state, the host and the sink.
+class UiWorld {
+ public:
+  static constexpr int W = 640;
+  static constexpr int H = 480;
+
+  UiWorld()
+      : saves(std::filesystem::path(::testing::TempDir()) /
+              ("korvelan_ui_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))),
+        game(std::make_unique<Game>(engine, presentation)),
+        host(*game, saves) {
+    std::filesystem::remove_all(saves);
+    presentation.ui = &ui;
+    game->settings.thinkingTimeMs = 60;
+    game->answerPauseMs = 0;
+    game->runWorkerInline = true;
+  }
+  ~UiWorld() { std::filesystem::remove_all(saves); }
+  UiWorld(const UiWorld&) = delete;
+  UiWorld& operator=(const UiWorld&) = delete;
+
+  // Out of the title demo, with the menu shown.
+  void startPlay() {
+    game->leaveDemo();
+    ui.menuVisible = true;
+  }
+
+  // One frame's overlay with the pointer at (x, y).
+  void frame(int x, int y, int width = W, int height = H) {
+    sink.drawn.clear();
+    scene::OverlayFrame f;
+    f.pointerX = x;
+    f.pointerY = y;
+    f.width = width;
+    f.height = height;
+    f.frameStats = "60.00 fps (640x480x32) (D24S8)";
+    f.deviceStats = "HAL (hw vp): test device";
+    scene::overlayPass(host, ui, sink, f);
+  }
+  // A frame with the pointer there, then a press of mouse button 0.
+  void clickAt(int x, int y, int width = W, int height = H) {
+    frame(x, y, width, height);
+    click(host, ui);
+  }
+  // A row of the menu in play, or of the title demo's centred menu.
+  void clickGameRow(int row) { clickAt(10, 20 * row + 5); }
+  void clickDemoRow(int row) { clickAt(W / 2, H / 2 - 120 + 40 * row + 5); }
+
+  // Each move validated as the human's; no computer turn in between.
+  void playMoves(const std::vector<const char*>& moves) {
+    for (const char* move : moves) {
+      game->pickFrom = korvelan::testing::at(move);
+      game->pickTo = korvelan::testing::at(move + 2);
+      game->pickHighlight = true;
+      game->awaitingFirstPick = false;
+      game->submitHumanMove();
+      ASSERT_TRUE(game->animation.isActive()) << move << ": " << game->statusLine.get();
+      game->computerSide = opposite(engine.sideToMove);
+      game->finishMoveAnimation(game->animation.handOver);
+    }
+  }
+
+  // A saved game of `moves` under saves/NAME; the game on the board is unchanged afterwards
+  // only in that a new game follows.
+  void writeSavedGame(const std::string& fileName, const std::vector<const char*>& moves) {
+    std::filesystem::create_directories(saves);
+    playMoves(moves);
+    ASSERT_TRUE(game->saveGame(saves / fileName));
+    game->newGame();
+  }
+
+  void typeText(const std::string& text) {
+    for (const char c : text) host.typed().type(c);
+  }
+
+  bool called(const std::string& call) const {
+    for (const std::string& c : host.calls) {
+      if (c == call) return true;
+    }
+    return false;
+  }
+
+  std::filesystem::path saves;
+  Engine engine;
+  MenuPresentation presentation;
+  std::unique_ptr<Game> game;
+  UiState ui;
+  FakeHost host;
+  RecordingSink sink;
+};
+
+class UiTest : public ::testing::Test, public UiWorld {};
+
+}  // namespace korvelan::ui::testing

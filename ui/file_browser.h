@@ -1,0 +1,58 @@
+// The saved-game browser of the load and save entries: where its cells and page buttons lie on
+// a back buffer of a given size, which cell is under the pointer, the files it lists and how a
+// file name is shown in a cell. The overlay draws it; the click handling acts on what the
+// overlay found under the pointer.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/text_sink.h"
+#include "ui/ui_state.h"
+
+namespace korvelan::ui {
+
+constexpr int BrowserLeft = 100;        // x of the first column and of the page buttons
+constexpr int BrowserColumnStep = 150;  // cell width
+constexpr int BrowserRowStep = 30;      // cell height
+constexpr float BrowserNameWidth = 140; // widest name shown in a cell, pixels
+
+struct BrowserLayout {
+  int columns = 1;     // cells per row, at x = 100, 250, ...
+  int rows = 1;        // rows per page, at y = firstY, firstY + 30, ... lastY
+  int firstY = 0;
+  int lastY = 0;
+  float nameWidth = BrowserNameWidth;  // a name is cut to this width
+  // "Next page" at (100, nextPageY); hovered while 100 < x < 200 and nextTop < y < nextBottom.
+  float nextPageY = 0;
+  float nextTop = 0, nextBottom = 0;
+  // "Last page" at (100, lastPageY); hovered while 100 < x < 200 and lastTop < y < lastBottom.
+  float lastPageY = 0;
+  float lastTop = 0, lastBottom = 0;
+};
+
+// The layout for a back buffer of width × height pixels. From 340 pixels high up, the rows fill
+// the lower half below y = H/2 + 100; lower back buffers get one row, kept inside the window
+// with the page buttons above and below it. Narrow ones keep one column.
+BrowserLayout browserLayout(int width, int height);
+
+// The cell under the pointer: column (x - 100) / 150 and row (y - firstY) / 30 (the row as an
+// unsigned division, so a pointer above the list gives a row no page has); -1, -1 outside the
+// columns. Each is kept as its low byte.
+BrowserCell browserCellAt(const BrowserLayout& layout, int x, int y);
+
+// The names of the saved games in `folder` (the regular files ending in ".ech"), in the order
+// the file system returns them; none when the folder is missing or unreadable.
+std::vector<std::string> listSavedGames(const std::filesystem::path& folder);
+
+// A file name as it can be drawn: bytes that are not valid UTF-8 and control characters
+// become '?'.
+std::string printableName(std::string_view name);
+
+// `text` cut at a character boundary so that it is at most `maxWidth` wide in `font`, ending
+// with "..." when cut.
+std::string fitText(const TextSink& sink, FontId font, const std::string& text, float maxWidth);
+
+}  // namespace korvelan::ui

@@ -1,0 +1,68 @@
+#include "ui/in_view_page.h"
+
+#include <algorithm>
+
+namespace korvelan::ui {
+
+void InViewPage::escape(UiHost&, UiState& ui) { closePage(ui); }
+
+void openPage(UiState& ui, InViewPage& page) {
+  ui.page = &page;
+  ui.pageScreen = 0;
+  ui.pageRows.clear();
+  ui.hoveredPageRow = -1;
+  ui.pageMoreRows = false;
+  ui.pageNextHovered = false;
+  ui.pageLastHovered = false;
+  // Nothing hovered beneath the page stays clickable.
+  ui.hoveredItem = 0;
+  ui.hoveredFile.clear();
+  ui.hoveredArrow = 0;
+}
+
+void closePage(UiState& ui) {
+  ui.page = nullptr;
+  ui.pageRows.clear();
+  ui.hoveredPageRow = -1;
+  ui.pageMoreRows = false;
+  ui.pageNextHovered = false;
+  ui.pageLastHovered = false;
+}
+
+PageLayout pageLayout(int width, int height) {
+  PageLayout layout;
+  layout.buttonsY = std::max(layout.firstRowY, height - 40);
+  layout.rowsPerScreen =
+      std::max(1, (layout.buttonsY - 10 - layout.firstRowY) / layout.rowStep);
+  layout.lastPageX = width / 2 - 150.0f;
+  layout.nextPageX = width / 2 + 70.0f;
+  return layout;
+}
+
+int pageSlotAt(const PageLayout& layout, int y) {
+  if (y < layout.firstRowY) return -1;
+  const int slot = (y - layout.firstRowY) / layout.rowStep;
+  return slot < layout.rowsPerScreen ? slot : -1;
+}
+
+bool overPageButton(const PageLayout& layout, float buttonX, int x, int y) {
+  return x >= buttonX && x < buttonX + PageLayout::buttonWidth && y >= layout.buttonsY &&
+         y < layout.buttonsY + PageLayout::buttonHeight;
+}
+
+void pageClick(UiHost& host, UiState& ui) {
+  if (!ui.page) return;
+  if (ui.pageNextHovered && ui.pageMoreRows) {
+    ++ui.pageScreen;
+    return;
+  }
+  if (ui.pageLastHovered && ui.pageScreen > 0) {
+    --ui.pageScreen;
+    return;
+  }
+  if (ui.hoveredPageRow < 0 || ui.hoveredPageRow >= int(ui.pageRows.size())) return;
+  const int choice = ui.pageRows[ui.hoveredPageRow].choice;
+  if (choice >= 0) ui.page->choose(host, ui, choice);
+}
+
+}  // namespace korvelan::ui

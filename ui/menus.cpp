@@ -1,0 +1,241 @@
+#include "ui/menus.h"
+
+#include <string>
+
+#include "game/saved_game.h"
+#include "ui/file_browser.h"
+#include "ui/in_view_page.h"
+#include "ui/menu_table.h"
+
+namespace korvelan::ui {
+
+namespace {
+
+// A load or save entry is over: by a click on a listed file or by Enter.
+void endNameEntry(UiHost& host, UiState& ui) {
+  ui.loadEntry = false;
+  ui.saveEntry = false;
+  ui.textEntry = false;
+  host.typed().clear();
+}
+
+void clearMessageLines(Game& game) {
+  game.statusLine.clear();
+  game.resultLine.clear();
+}
+
+}  // namespace
+
+// ---- Hover --------------------------------------------------------------------------------
+
+bool menuDrawn(const UiState& ui, bool demoMode) {
+  return ui.menuVisible && !ui.textEntry && !pageOpen(ui) && !(demoMode && ui.aboutShown);
+}
+
+uint8_t hoveredMenuItem(const UiState& ui, bool demoMode, int x, int y, int height) {
+  if (!menuDrawn(ui, demoMode)) return 0;
+  if (demoMode) {
+    // Unsigned on purpose: a pointer above the first row gives a number no page has.
+    const uint32_t item = (uint32_t(y) - uint32_t(height / 2) + 120u) / 40u;
+    return uint8_t(item);
+  }
+  return x < 150 ? uint8_t(y / 20) : 0;
+}
+
+void updateHover(UiState& ui, bool demoMode, int x, int y, int width, int height) {
+  ui.hoveredItem = hoveredMenuItem(ui, demoMode, x, y, height);
+
+  const BrowserLayout layout = browserLayout(width, height);
+  ui.hoveredCell = browserCellAt(layout, x, y);
+  ui.nextPageHovered = false;
+  ui.lastPageHovered = false;
+  if (x > BrowserLeft && x < BrowserLeft + 100) {
+    ui.nextPageHovered = y > layout.nextTop && y < layout.nextBottom;
+    ui.lastPageHovered = y > layout.lastTop && y < layout.lastBottom;
+  }
+
+  ui.hoveredArrow = 0;
+  if (y > height - 50 && y < height - 40) {
+    if (x > width - 90 && x < width - 70) ui.hoveredArrow = 1;
+    if (x > width - 60 && x < width - 40) ui.hoveredArrow = 2;
+  }
+}
+
+int lastListTop(int plyCount) {
+  if (plyCount < 10) return 0;
+  return plyCount % 2 == 0 ? plyCount - 10 : plyCount - 9;
+}
+
+// ---- Click, Escape, Enter -------------------------------------------------------------------
+
+void click(UiHost& host, UiState& ui) {
+  if (pageOpen(ui)) {
+    pageClick(host, ui);
+    return;
+  }
+  Game& game = host.game();
+  if (!game.inputAllowed) return;
+
+  // 1.-2.
+  clearMessageLines(game);
+  if (ui.clearHoverOnClick) {
+    ui.hoveredItem = 0;
+    ui.clearHoverOnClick = false;
+  }
+
+  // 3. The browser's page buttons.
+  if (ui.loadEntry || ui.saveEntry) {
+    if (ui.nextPageHovered && ui.morePages) {
+      ++ui.browserPage;
+      return;
+    }
+    if (ui.lastPageHovered && ui.browserPage > 1) {
+      --ui.browserPage;
+      return;
+    }
+  }
+
+  // 4.-5. A listed file completes the entry.
+  const bool fileHovered = ui.hoveredFile.find(SavedGameExtension) != std::string::npos;
+  if (ui.loadEntry && fileHovered) {
+    loadListedFile(game, ui.hoveredFile, host.savesFolder());
+    endNameEntry(host, ui);
+    return;
+  }
+  if (ui.saveEntry && fileHovered) {
+    saveOntoListedFile(game, ui.hoveredFile, host.savesFolder());
+    endNameEntry(host, ui);
+    return;
+  }
+
+  // 6.-7.
+  if (!game.demoMode) game.animation.handOver = true;
+  ui.aboutShown = false;
+
+  // 8. The move list's buttons; the click goes on.
+  const int top = game.record.listTop;
+  if (ui.hoveredArrow == 2 && top < lastListTop(game.record.plyCount)) game.record.listTop = top + 2;
+  if (ui.hoveredArrow == 1 && top > 1) game.record.listTop = top - 2;
+
+  // 9. The hovered row; the demo's "New game" goes on with the game's "New game".
+  if (ui.hoveredItem != 0) {
+    const bool demo = game.demoMode;
+    if (const MenuRow* row = menuRow(demo, ui.menuPage, ui.hoveredItem)) {
+      row->action(host, ui);
+      if (demo && !game.demoMode) {
+        if (const MenuRow* gameRow = menuRow(false, ui.menuPage, ui.hoveredItem)) {
+          gameRow->action(host, ui);
+        }
+      }
+    }
+    return;
+  }
+
+  // 10.
+  host.boardClick();
+}
+
+void escape(UiHost& host, UiState& ui) {
+  if (pageOpen(ui)) {
+    ui.page->escape(host, ui);
+    return;
+  }
+  Game& game = host.game();
+  if (!game.inputAllowed) return;
+
+  // 1. The entry is abandoned: nothing is loaded, saved or changed.
+  if (ui.textEntry) {
+    ui.textEntry = false;
+    ui.loadEntry = false;
+    ui.saveEntry = false;
+    ui.timeEntry = false;
+    clearMessageLines(game);
+    host.typed().clear();
+    return;
+  }
+  // 2.
+  if (ui.aboutShown) {
+    ui.aboutShown = false;
+    return;
+  }
+  // 3.
+  clearMessageLines(game);
+}
+
+void enter(UiHost& host, UiState& ui) {
+  if (pageOpen(ui)) return;
+  Game& game = host.game();
+
+  // While the computer searches the engine is the worker's: a load or save waits for the
+  // player to press Enter again after the move.
+  if ((ui.saveEntry || ui.loadEntry) && !game.inputAllowed) {
+    game.resultLine.set(messages::WaitForComputer);
+    return;
+  }
+
+  if (ui.saveEntry) {
+    saveUnderTypedName(game, host.typed().str(), host.savesFolder());
+    endNameEntry(host, ui);
+  } else if (ui.loadEntry) {
+    loadTypedName(game, host.typed().str(), host.savesFolder());
+    endNameEntry(host, ui);
+  } else if (ui.timeEntry) {
+    Settings& settings = host.settings();
+    game.statusLine.clear();
+    settings.thinkingTimeMs = thinkingTimeFromEntry(host.typed().str());
+    copyGameSettings(host);
+    game.resultLine.set(thinkingTimeConfirmation(settings.thinkingTimeMs, game.demoMode));
+    ui.textEntry = false;
+    ui.timeEntry = false;
+    host.typed().clear();
+  }
+}
+
+void toggleMenu(UiState& ui, const Game& game) {
+  ui.menuVisible = game.demoMode || !ui.menuVisible;
+}
+
+// ---- Row actions ----------------------------------------------------------------------------
+
+void beginTimeEntry(UiHost& host, UiState& ui) {
+  Game& game = host.game();
+  if (!game.inputAllowed) return;
+  ui.textEntry = true;
+  ui.timeEntry = true;
+  ui.loadEntry = false;
+  ui.saveEntry = false;
+  game.statusLine.set(TimeEntryPrompt);
+}
+
+void beginLoadEntry(UiHost& host, UiState& ui) {
+  Game& game = host.game();
+  if (!loadEntryAllowed(game)) return;
+  game.beginLoadEntry();
+  ui.textEntry = true;
+  ui.loadEntry = true;
+  ui.saveEntry = false;
+  ui.timeEntry = false;
+}
+
+void beginSaveEntry(UiHost& host, UiState& ui) {
+  Game& game = host.game();
+  if (!saveEntryAllowed(game)) return;
+  game.beginSaveEntry();
+  ui.textEntry = true;
+  ui.saveEntry = true;
+  ui.loadEntry = false;
+  ui.timeEntry = false;
+}
+
+void switchModel(UiHost& host, UiState& ui, int set) {
+  host.switchModel(set);
+  ui.clearHoverOnClick = true;
+  ui.menuPage = 2;
+}
+
+void copyGameSettings(UiHost& host) {
+  host.game().settings.thinkingTimeMs = host.settings().thinkingTimeMs;
+  host.game().settings.showThinking = host.settings().showThinking;
+}
+
+}  // namespace korvelan::ui

@@ -1,0 +1,60 @@
+// The in-view menus at work: the hover rule, the click, Escape and Enter, the text entries for
+// a file name and the thinking time, the model switch and Ctrl's show/hide. The pages and their
+// rows are ui/menu_table.h.
+//
+// click and escape may be called for every press: they refuse the menus themselves while the
+// computer thinks (an open in-view page still takes them). enter completes a thinking-time
+// entry at any time, a load or save entry only between the computer's turns.
+#pragma once
+
+#include "ui/ui_host.h"
+#include "ui/ui_state.h"
+
+namespace korvelan::ui {
+
+namespace messages {
+inline constexpr const char* PrintingInProgress = "Printing in progress...";
+// Enter in a load or save entry while the computer searches: the entry stays open.
+inline constexpr const char* WaitForComputer = "Please wait for the computer's move !";
+}  // namespace messages
+
+// ---- What the pointer is over (the overlay applies it at the start of every frame)
+
+// The menu is drawn: shown, no text entry and no in-view page, and in the demo no About screen.
+bool menuDrawn(const UiState& ui, bool demoMode);
+
+// The row under pointer (x, y) of a back buffer `height` pixels high, by the hover rule: in play
+// y / 20 while x < 150; in the demo (y - H/2 + 120) / 40 on unsigned 32-bit numbers. Only the
+// low byte is kept; 0 when the menu is not drawn.
+uint8_t hoveredMenuItem(const UiState& ui, bool demoMode, int x, int y, int height);
+
+// Writes hoveredItem, hoveredCell, nextPageHovered, lastPageHovered and hoveredArrow for the
+// pointer at (x, y) of a width × height back buffer. The browser's hoveredFile and morePages,
+// and the in-view page's rows, are found while drawing them.
+void updateHover(UiState& ui, bool demoMode, int x, int y, int width, int height);
+
+// ---- Clicks and keys
+
+// Mouse button 0 pressed.
+void click(UiHost& host, UiState& ui);
+// Escape pressed.
+void escape(UiHost& host, UiState& ui);
+// Enter or keypad Enter pressed.
+void enter(UiHost& host, UiState& ui);
+// Ctrl pressed: in play hides a shown menu, otherwise shows it.
+void toggleMenu(UiState& ui, const Game& game);
+
+// ---- Row actions used by the table and the keys
+
+void beginTimeEntry(UiHost& host, UiState& ui);
+void beginLoadEntry(UiHost& host, UiState& ui);
+void beginSaveEntry(UiHost& host, UiState& ui);
+// "Model 1" / "Model 2": the host reloads the set, the configuration page comes back.
+void switchModel(UiHost& host, UiState& ui, int set);
+// Copies the settings the computer's turn reads into the game.
+void copyGameSettings(UiHost& host);
+
+// The last listTop the move list's ">" button reaches for a game of `plyCount` plies.
+int lastListTop(int plyCount);
+
+}  // namespace korvelan::ui

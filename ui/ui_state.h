@@ -1,0 +1,66 @@
+// The state of the in-view menus and screens: which page is shown, which text entry is open,
+// and what lies under the pointer. The overlay pass writes the hover fields every frame from
+// the pointer; the click, Escape and Enter handling of ui/menus.h read them. Interface thread
+// only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace korvelan::ui {
+
+class InViewPage;
+
+// A browser cell: column and row of the saved-game list, -1 and -1 = none. Each is kept as
+// the low byte of its computed value.
+struct BrowserCell {
+  int8_t column = -1;
+  int8_t row = -1;
+  friend bool operator==(BrowserCell, BrowserCell) = default;
+};
+
+// One drawn row of an in-view page (ui/in_view_page.h): the text, and what choosing it does.
+struct PageRow {
+  std::string text;
+  int choice = -1;      // handed to InViewPage::choose; -1: a heading that cannot be chosen
+  bool marked = false;  // the choice in use (drawn as such)
+};
+
+struct UiState {
+  // ---- The menus
+  bool menuVisible = true;  // Ctrl shows and hides it; leaving the demo hides it
+  // 1 main, 2 configuration; in play 3 load/save and 4 piece models, in the demo 3 piece models.
+  uint8_t menuPage = 1;
+  uint8_t hoveredItem = 0;         // menu row under the pointer, 1..n; 0 = none
+  bool clearHoverOnClick = false;  // the next click forgets the hovered row (after a model switch)
+  bool aboutShown = false;         // the About screen replaces the demo menu
+
+  // ---- The text entry (the typed line itself is the host's TypedText)
+  bool textEntry = false;
+  bool loadEntry = false;  // at most one of the three is on, and only with textEntry
+  bool saveEntry = false;
+  bool timeEntry = false;
+
+  // ---- The saved-game browser of the load and save entries
+  int32_t browserPage = 1;  // from 1; kept across entries
+  bool morePages = false;   // the page shown is full
+  bool nextPageHovered = false;
+  bool lastPageHovered = false;
+  std::string hoveredFile;  // "saves/NAME" of the listed file under the pointer, with its real bytes
+  BrowserCell hoveredCell;
+
+  // ---- The move list
+  uint8_t hoveredArrow = 0;  // 0 none, 1 the "<" button, 2 the ">" button
+
+  // ---- An in-view page (the display page, the key page) shown over everything else
+  InViewPage* page = nullptr;  // not owned; none when null
+  int32_t pageScreen = 0;      // which screenful of the page's rows is shown, from 0
+  std::vector<PageRow> pageRows;  // the rows drawn in the last frame, which a click chooses from
+  int32_t hoveredPageRow = -1;    // index into pageRows of the choosable row under the pointer
+  bool pageMoreRows = false;      // rows beyond the screenful shown
+  bool pageNextHovered = false;
+  bool pageLastHovered = false;
+};
+
+}  // namespace korvelan::ui
