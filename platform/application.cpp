@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_ttf.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "platform/device_gl.h"
 #include "platform/event_translation.h"
 #include "platform/media.h"
+#include "platform/text_font.h"
 
 namespace korvelan::platform {
 
@@ -65,6 +67,8 @@ struct Backend {
   bool closeRequested = false;
   int windowedX = 0, windowedY = 0;  // where the window stands when it is not full screen
   Uint64 nextPresent = 0;            // performance-counter time the next frame is due
+  int pointerX = 0, pointerY = 0;    // where the last pointer event put the pointer
+  bool pointerKnown = false;
 
   static std::unique_ptr<Device> makeDevice(std::unique_ptr<Device::Impl> impl) {
     return std::unique_ptr<Device>(new Device(std::move(impl)));
@@ -300,6 +304,12 @@ int ApplicationBase::run(int maxFrames) {
 }
 
 void ApplicationBase::dispatch(const AppEvent& event) {
+  if (backend_ && (event.kind == EventKind::MouseMove || event.kind == EventKind::MouseButtonDown ||
+                   event.kind == EventKind::MouseButtonUp)) {
+    backend_->pointerX = event.x;
+    backend_->pointerY = event.y;
+    backend_->pointerKnown = true;
+  }
   handleMessage(event);
   if (event.kind != EventKind::KeyDown || event.repeat || !backend_) return;
   // The accelerator table turns a few key combinations into commands.
@@ -493,6 +503,25 @@ void ApplicationBase::showError(AppResult error, bool mustExit) {
   if (mustExit) requestClose();
 }
 
+void ApplicationBase::showLoadingText(const std::string& text) {
+  if (!backend_ || !backend_->splash) return;
+  SDL_Surface* target = SDL_GetWindowSurface(backend_->splash);
+  const std::string face = findFontFile("Arial", true);
+  if (!target || face.empty() || TTF_Init() != 0) return;
+  if (TTF_Font* font = TTF_OpenFont(face.c_str(), 15 * 96 / 72)) {
+    if (SDL_Surface* line = TTF_RenderUTF8_Blended(font, text.c_str(), {240, 240, 240, 255})) {
+      SDL_Rect band{0, target->h - line->h - 16, target->w, line->h + 8};
+      SDL_FillRect(target, &band, SDL_MapRGB(target->format, 32, 32, 32));
+      SDL_Rect where{(target->w - line->w) / 2, band.y + 4, line->w, line->h};
+      SDL_BlitSurface(line, nullptr, target, &where);
+      SDL_FreeSurface(line);
+      SDL_UpdateWindowSurface(backend_->splash);
+    }
+    TTF_CloseFont(font);
+  }
+  TTF_Quit();
+}
+
 void ApplicationBase::sendMessage(const AppEvent& event) {
   dispatch(event);
 }
@@ -537,6 +566,11 @@ bool ApplicationBase::handleMessage(const AppEvent& event) {
 void ApplicationBase::pointerPosition(int& x, int& y) const {
   x = y = 0;
   if (!backend_) return;
+  if (backend_->pointerKnown) {
+    x = backend_->pointerX;
+    y = backend_->pointerY;
+    return;
+  }
   SDL_GetMouseState(&x, &y);
   windowToBackBuffer(backend_->windowScale(), x, y);
 }

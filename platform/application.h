@@ -128,6 +128,8 @@ class ApplicationBase {
   // display configuration page).
   AppResult selectNewDevice(int display, const DisplayMode& mode);
   void showError(AppResult error, bool mustExit);
+  // Writes one line of text over the lower part of the splash picture while the game loads.
+  void showLoadingText(const std::string& text);
   // Delivers an event to handleMessage at once.
   void sendMessage(const AppEvent& event);
   // Asks the window to close; the frame loop shuts down at its next turn.
@@ -148,7 +150,8 @@ class ApplicationBase {
   const std::string& frameStats() const { return frameStats_; }
   const std::string& deviceStats() const { return deviceStats_; }
   const std::string& lastErrorText() const { return lastErrorText_; }
-  // Pointer position in back-buffer pixels.
+  // Pointer position in back-buffer pixels, as the last pointer event left it (before any, as
+  // the window system has it).
   void pointerPosition(int& x, int& y) const;
   // ---- Displays and their full-screen modes
   int displayCount() const;

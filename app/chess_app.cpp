@@ -1,0 +1,304 @@
+#include "app/chess_app.h"
+
+#include <filesystem>
+
+#include <cstdio>
+
+#include "board/board_click.h"
+#include "game/saved_game.h"
+#include "input/actions.h"
+#include "platform/desktop.h"
+#include "platform/media.h"
+#include "scene/renderer.h"
+
+namespace korvelan::app {
+
+using platform::AppEvent;
+using platform::AppResult;
+using platform::EventKind;
+
+namespace {
+
+// The demo game replayed behind the title menu.
+constexpr const char* DemoGameFile = "demo.dat";
+constexpr const char* LoadingText = "Loading in progress... Please wait...";
+// The help page, installed beside the media.
+constexpr const char* HelpPage = "Korvelan.html";
+
+// The splash picture: beside the media of the build folder, or of an installed program.
+std::string splashPicture() {
+  for (const char* candidate : {"../resources/splash.bmp", "../splash.bmp"}) {
+    const std::string path = platform::mediaFolder() + candidate;
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error)) return path;
+  }
+  return "splash.bmp";
+}
+
+}  // namespace
+
+// ---- Construction and the device lifecycle -------------------------------------------------
+
+ChessApp::ChessApp(AppOptions options)
+    : options_(std::move(options)),
+      engine_(std::make_unique<Engine>()),
+      game_(std::make_unique<Game>(*engine_, *this)) {
+  windowTitle_ = "Korvelan2";
+  creationWidth_ = 500;
+  creationHeight_ = 375;
+  minDepthBits_ = 16;
+  minStencilBits_ = 0;
+  showCursorWhenFullScreen_ = true;
+  clipCursorWhenFullScreen_ = true;
+  startFullScreen_ = options_.startFullScreen;
+  hiddenWindow_ = options_.hiddenWindow;
+  vsync_ = options_.vsync;
+  splashImagePath_ = splashPicture();
+  for (const platform::Accelerator& a : input::accelerators()) accelerators_.push_back(a);
+  setQuietErrors(options_.quietErrors);
+
+  // The settings last: the window's size comes from them.
+  loadSettings(settings_, options_.settingsFolder);
+  creationWidth_ = settings_.width;
+  creationHeight_ = settings_.height;
+  game_->settings.thinkingTimeMs = settings_.thinkingTimeMs;
+  game_->settings.showThinking = settings_.showThinking;
+}
+
+ChessApp::~ChessApp() {
+  // A computer turn still running stops before the engine and the game go.
+  game_->shutdown();
+}
+
+AppResult ChessApp::oneTimeInit() {
+  // 1. The meshes and fonts exist from construction (assets_).
+  // 2. The loading text.
+  AppEvent paint;
+  paint.kind = EventKind::Paint;
+  sendMessage(paint);
+  // 3.-4. Input and sound; without them the game still runs.
+  initInput();
+  initSound();
+  // 5.-6. A new game, then the demo game behind the title menu.
+  game_->newGame();
+  if (game_->demoMode) {
+    game_->loadGame(platform::findMediaFile(DemoGameFile));
+    game_->statusLine.clear();
+    game_->resultLine.clear();
+    game_->record.viewedPly = 0;
+  }
+  // 7.
+  loadingInProgress_ = false;
+  return AppResult::Ok;
+}
+
+AppResult ChessApp::initDeviceObjects() {
+  std::string failed;
+  if (!assets_.loadDeviceAssets(device(), settings_.pieceModel, failed)) {
+    std::fprintf(stderr, "Korvelan2: cannot load %s\n", platform::findMediaFile(failed).c_str());
+    return AppResult::MediaNotFound;
+  }
+  modelOnScreen_ = settings_.pieceModel;
+  return AppResult::Ok;
+}
+
+AppResult ChessApp::restoreDeviceObjects() {
+  assets_.restore();
+  // Every restore keeps the lighting of the mode the game is in.
+  scene::restoreSceneState(device(), camera_.cameraDistance, playLighting_);
+  return AppResult::Ok;
+}
+
+AppResult ChessApp::invalidateDeviceObjects() {
+  assets_.invalidate();
+  return AppResult::Ok;
+}
+
+AppResult ChessApp::deleteDeviceObjects() {
+  assets_.deleteDeviceObjects();
+  return AppResult::Ok;
+}
+
+AppResult ChessApp::finalCleanup() {
+  // The computer's turn ends first: nothing may run on the engine once the program goes.
+  game_->shutdown();
+  // Meshes and fonts were emptied with the device; input (its bindings kept), then sound.
+  if (inputManager_) inputManager_->keyMap().save(options_.settingsFolder);
+  inputManager_.reset();
+  moveSound_.reset();
+  musicManager_.reset();
+  // The settings, with the size the window has now.
+  if (backBufferWidth() > 0 && backBufferHeight() > 0) {
+    settings_.width = backBufferWidth();
+    settings_.height = backBufferHeight();
+  }
+  saveSettings(settings_, options_.settingsFolder);
+  return AppResult::Ok;
+}
+
+// ---- The frame -----------------------------------------------------------------------------
+
+AppResult ChessApp::frameMove() {
+  // 1. Keys, buttons, axes, menu clicks, board clicks and game commands.
+  input::handleInput(inputManager_.get(), inputState_, *this, typed_, camera_.zoomPlusHeld,
+                     camera_.zoomMinusHeld);
+  // 2.-3. The key page and the display page open in the view.
+  if (inputState_.configureInputRequested) {
+    inputState_.configureInputRequested = false;
+    openKeyPage();
+  }
+  if (inputState_.configureDisplayRequested) {
+    inputState_.configureDisplayRequested = false;
+    openDisplayPage();
+  }
+  // 4. The camera.
+  board::updateCamera(camera_, elapsedTime(), inputState_.yawRate, inputState_.pitchRate);
+  return AppResult::Ok;
+}
+
+AppResult ChessApp::render() {
+  platform::Device& d = device();
+  const float dt = elapsedTime();
+
+  // 1. A clean back buffer.
+  d.clear(scene::BackgroundColour, 1.0f);
+  // 2. The title demo turns the board slowly, tilted.
+  const bool demo = game_->demoMode;
+  if (demo) {
+    camera_.yaw += dt * 0.1f;
+    camera_.pitch = 0.5f;
+  }
+  // 3. The demo step and the replay request.
+  game_->stepPlayback();
+  // 4. The zoom keys.
+  if (board::zoomStep(camera_)) refreshView();
+  // 5. Squares, pieces and the moving ones, then the whole scene.
+  const platform::Matrix world = board::boardWorld(camera_.yaw, camera_.pitch);
+  frameItems_.clear();
+  scene::planSquares(*game_, animator_, world, dt, frameItems_);
+  scene::drawScene(d, assets_, {world, game_->demoMode.load(), &frameItems_});
+  // 6. The text over the scene, which ends with the move sound.
+  drawOverlays();
+  // 7. Exit ends the program once this frame is drawn.
+  return exitRequested_ ? AppResult::ExitRequested : AppResult::Ok;
+}
+
+// ---- Messages and pausing ------------------------------------------------------------------
+
+bool ChessApp::handleMessage(const AppEvent& event) {
+  switch (event.kind) {
+    case EventKind::Paint:
+      if (loadingInProgress_) showLoadingText(LoadingText);
+      break;
+    case EventKind::Command:
+      if (event.command == CommandConfigureDisplay) {
+        inputState_.configureDisplayRequested = true;
+        return true;
+      }
+      if (event.command == CommandConfigureKeys) inputState_.configureInputRequested = true;
+      break;
+    default:
+      if (keyPage_ && ui_.page == keyPage_.get() && keyPage_->capture(event)) return true;
+      if (popupEvent(event)) return true;
+      if (inputManager_) inputManager_->feed(event);
+      break;
+  }
+  return ApplicationBase::handleMessage(event);
+}
+
+void ChessApp::pause(bool paused) {
+  // No key stays held across a pause: its release may go to another window meanwhile.
+  if (inputManager_) inputManager_->zeroAllStates();
+  ApplicationBase::pause(paused);
+}
+
+// ---- Input and sound -----------------------------------------------------------------------
+
+void ChessApp::initInput() {
+  inputManager_ = std::make_unique<input::InputDeviceManager>();
+  inputManager_->keyMap().load(options_.settingsFolder);
+}
+
+void ChessApp::initSound() {
+  musicManager_ = std::make_unique<platform::MusicManager>();
+  if (!musicManager_->initialize(128)) return;  // no audio device: a silent game
+  musicManager_->setSearchDirectory("");
+  moveSound_ = musicManager_->createSegmentFromFile("textures/bruit1.wav");
+}
+
+void ChessApp::playMoveSound() {
+  // Played once: no repeat after the first play.
+  if (moveSound_) {
+    moveSound_->setRepeats(0);
+    moveSound_->play();
+  }
+}
+
+// ---- Commands of the keys ------------------------------------------------------------------
+
+bool ChessApp::demoMode() const { return game_->demoMode; }
+bool ChessApp::inputAllowed() const { return game_->inputAllowed; }
+bool ChessApp::computerSearching() const { return !game_->inputAllowed; }
+void ChessApp::toggleStats() { settings_.showStats = !settings_.showStats; }
+void ChessApp::toggleDisplayMoves() { settings_.displayMoves = !settings_.displayMoves; }
+void ChessApp::newGame() { game_->newGame(); }
+void ChessApp::replayLastMove() { game_->replayLastMove(); }
+void ChessApp::previousMove() { game_->previousMove(); }
+void ChessApp::nextMove() { game_->nextMove(); }
+void ChessApp::cancelMove() { game_->cancelMove(); }
+
+void ChessApp::wheelZoom(uint32_t movement) {
+  board::wheelZoom(camera_, movement, game_->demoMode);
+  refreshView();
+}
+
+void ChessApp::openHelp() {
+  const std::string page = platform::findMediaFile(HelpPage);
+  std::error_code error;
+  const std::filesystem::path file = std::filesystem::absolute(page, error);
+  if (!platform::openInBrowser(file.string())) {
+    game_->resultLine.set("Help: " + file.string());
+  }
+}
+
+std::filesystem::path ChessApp::savesFolder() const {
+  if (!options_.savesFolder.empty()) return options_.savesFolder;
+  return defaultSavesFolder();
+}
+
+void ChessApp::switchModel(int model) {
+  if (!created()) return;
+  pause(true);
+  std::string failed;
+  if (assets_.replacePieces(device(), model, failed)) {
+    settings_.pieceModel = model;
+    modelOnScreen_ = model;
+  } else {
+    game_->resultLine.set("Model " + std::to_string(model) + " could not be loaded !");
+  }
+  if (resize3DEnvironment() != AppResult::Ok) showError(AppResult::ResetFailed, true);
+  pause(false);
+}
+
+// ---- GamePresentation ----------------------------------------------------------------------
+
+void ChessApp::resetAnimationProgress() { animator_.reset(); }
+void ChessApp::setCameraDistance(float distance) { camera_.cameraDistance = distance; }
+
+void ChessApp::refreshView() {
+  if (created()) {
+    device().setTransform(platform::TransformKind::View, board::viewMatrix(camera_.cameraDistance));
+  }
+}
+
+void ChessApp::useGameLighting() {
+  playLighting_ = true;
+  if (created()) scene::useLighting(device(), true);
+}
+
+void ChessApp::resetCameraAngles() {
+  camera_.yaw = 0.0f;
+  camera_.pitch = 0.0f;
+}
+
+}  // namespace korvelan::app

@@ -1,0 +1,157 @@
+// The program's application object: the window, device and frame cycle of the application base,
+// with the chess game on top. It owns the engine and the game, the settings, the scene's meshes
+// and fonts, the input devices, the move sound, the camera and the menus' state, and it is what
+// the game, the input layer and the menus call back into.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/camera.h"
+#include "engine/engine.h"
+#include "game/game.h"
+#include "game/presentation.h"
+#include "game/settings.h"
+#include "input/handle_input.h"
+#include "input/input_manager.h"
+#include "platform/application.h"
+#include "platform/music.h"
+#include "scene/frame_plan.h"
+#include "scene/scene_assets.h"
+#include "app/key_page.h"
+#include "app/popup_menu.h"
+#include "ui/display_page.h"
+#include "ui/typed_text.h"
+#include "ui/ui_host.h"
+#include "ui/ui_state.h"
+
+namespace korvelan::app {
+
+// Command ids of the window menu, the pop-up menu and the accelerators.
+inline constexpr int CommandConfigureDisplay = 40002;
+inline constexpr int CommandConfigureKeys = 40011;
+
+// Where the program keeps its files, and how its window behaves. The defaults are the
+// player's; tests give folders of their own and a hidden window.
+struct AppOptions {
+  std::filesystem::path settingsFolder = defaultSettingsFolder();
+  std::filesystem::path savesFolder;  // empty: the user's data folder
+  bool startFullScreen = true;
+  bool hiddenWindow = false;
+  bool vsync = true;
+  bool quietErrors = false;
+};
+
+class ChessApp final : public platform::ApplicationBase,
+                       public GamePresentation,
+                       public input::InputCommands,
+                       public ui::UiHost {
+ public:
+  explicit ChessApp(AppOptions options = {});
+  ~ChessApp() override;
+
+  // ---- What tests and tools look at
+  const Settings& currentSettings() const { return settings_; }
+  const board::Camera& camera() const { return camera_; }
+  bool exitRequested() const { return exitRequested_; }
+  bool loadingInProgress() const { return loadingInProgress_; }
+  int pieceModelOnScreen() const { return modelOnScreen_; }
+
+  // ---- GamePresentation: what the game asks of the scene
+  void resetAnimationProgress() override;
+  void setCameraDistance(float distance) override;
+  void refreshView() override;
+  void useGameLighting() override;
+  void hideMenu() override;
+  void resetCameraAngles() override;
+
+  // ---- InputCommands: what the keys, buttons and axes do
+  bool demoMode() const override;
+  bool textEntry() const override;
+  bool inputAllowed() const override;
+  bool computerSearching() const override;
+  bool menuVisible() const override;
+  void setMenuVisible(bool visible) override;
+  void click() override;
+  void escape() override;
+  void enter() override;
+  void toggleStats() override;
+  void wheelZoom(uint32_t movement) override;
+  void openHelp() override;
+  void toggleDisplayMoves() override;
+  void newGame() override;
+  void replayLastMove() override;
+  void previousMove() override;
+  void nextMove() override;
+  void cancelMove() override;
+
+  // ---- UiHost: what the menus ask of the application
+  Game& game() override { return *game_; }
+  Settings& settings() override { return settings_; }
+  ui::TypedText& typed() override { return typed_; }
+  std::filesystem::path savesFolder() const override;
+  void requestExit() override { exitRequested_ = true; }
+  void requestDisplayPage() override { inputState_.configureDisplayRequested = true; }
+  // openHelp: above
+  void switchModel(int set) override;
+  bool printGame() override;
+  void boardClick() override;
+  void playMoveSound() override;
+  std::vector<ui::DisplayInfo> displays() override;
+  void chooseDisplay(int display, int mode) override;
+
+  const ui::UiState& uiState() const { return ui_; }
+
+ protected:
+  platform::AppResult oneTimeInit() override;
+  platform::AppResult initDeviceObjects() override;
+  platform::AppResult restoreDeviceObjects() override;
+  platform::AppResult frameMove() override;
+  platform::AppResult render() override;
+  platform::AppResult invalidateDeviceObjects() override;
+  platform::AppResult deleteDeviceObjects() override;
+  platform::AppResult finalCleanup() override;
+  bool handleMessage(const platform::AppEvent& event) override;
+
+ public:
+  void pause(bool paused) override;
+
+ private:
+  void initInput();
+  void initSound();
+  void openKeyPage();
+  void openDisplayPage();
+  void drawOverlays();
+  bool popupEvent(const platform::AppEvent& event);
+
+  AppOptions options_;
+  Settings settings_;
+  std::unique_ptr<Engine> engine_;
+  std::unique_ptr<Game> game_;
+
+  scene::SceneAssets assets_;
+  scene::SceneAnimator animator_;
+  std::vector<scene::DrawItem> frameItems_;
+  int modelOnScreen_ = 0;
+
+  std::unique_ptr<input::InputDeviceManager> inputManager_;
+  input::InputState inputState_;
+  ui::TypedText typed_;
+
+  std::unique_ptr<platform::MusicManager> musicManager_;
+  std::unique_ptr<platform::MusicSegment> moveSound_;
+
+  ui::UiState ui_;
+  ui::DisplayPage displayPage_;
+  std::unique_ptr<KeyPage> keyPage_;
+  PopupMenu popup_;
+
+  board::Camera camera_;
+  bool playLighting_ = false;
+  bool loadingInProgress_ = true;
+  bool exitRequested_ = false;
+};
+
+}  // namespace korvelan::app

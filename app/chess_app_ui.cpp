@@ -1,0 +1,132 @@
+// The application's side of the menus, the in-view pages and the overlays.
+#include <algorithm>
+
+#include "app/chess_app.h"
+#include "board/board_click.h"
+#include "scene/overlay.h"
+#include "scene/renderer.h"
+#include "ui/menus.h"
+
+namespace korvelan::app {
+
+using platform::AppEvent;
+using platform::AppResult;
+using platform::EventKind;
+
+// ---- The keys' commands that go through the menus -------------------------------------------
+
+bool ChessApp::textEntry() const { return ui_.textEntry; }
+bool ChessApp::menuVisible() const { return ui_.menuVisible; }
+void ChessApp::setMenuVisible(bool visible) { ui_.menuVisible = visible; }
+void ChessApp::hideMenu() { ui_.menuVisible = false; }
+
+void ChessApp::click() {
+  if (popup_.isOpen()) {
+    int x = 0, y = 0;
+    pointerPosition(x, y);
+    const std::optional<int> command = popup_.commandAt(x, y);
+    popup_.close();
+    if (command) {
+      AppEvent e;
+      e.kind = EventKind::Command;
+      e.command = *command;
+      sendMessage(e);
+    }
+    return;
+  }
+  ui::click(*this, ui_);
+}
+
+void ChessApp::escape() {
+  if (popup_.isOpen()) {
+    popup_.close();
+    return;
+  }
+  ui::escape(*this, ui_);
+}
+
+void ChessApp::enter() { ui::enter(*this, ui_); }
+
+void ChessApp::boardClick() {
+  int x = 0, y = 0;
+  pointerPosition(x, y);
+  const platform::Device& d = device();
+  const auto target = board::pickSquare(d.getTransform(platform::TransformKind::Projection),
+                                        d.getTransform(platform::TransformKind::View), x, y,
+                                        backBufferWidth(), backBufferHeight(), camera_.yaw,
+                                        camera_.pitch);
+  board::boardClick(*game_, target);
+}
+
+bool ChessApp::printGame() {
+  // Printing arrives with the printer choice; until then nothing is printed.
+  return false;
+}
+
+// ---- The in-view pages ---------------------------------------------------------------------
+
+void ChessApp::openKeyPage() {
+  if (!inputManager_) return;
+  if (!keyPage_) keyPage_ = std::make_unique<KeyPage>(*inputManager_, options_.settingsFolder);
+  ui::openPage(ui_, *keyPage_);
+}
+
+void ChessApp::openDisplayPage() { ui::openPage(ui_, displayPage_); }
+
+std::vector<ui::DisplayInfo> ChessApp::displays() {
+  std::vector<ui::DisplayInfo> list;
+  const int current = currentDisplay();
+  for (int d = 0; d < displayCount(); ++d) {
+    ui::DisplayInfo info;
+    info.name = displayName(d);
+    for (const platform::DisplayMode& m : displayModes(d)) {
+      info.modes.push_back({m.width, m.height, m.refreshRate});
+      if (d == current && !windowed() && m.width == backBufferWidth() &&
+          m.height == backBufferHeight() && info.currentMode < 0) {
+        info.currentMode = int(info.modes.size()) - 1;
+      }
+    }
+    list.push_back(std::move(info));
+  }
+  return list;
+}
+
+void ChessApp::chooseDisplay(int display, int mode) {
+  const std::vector<platform::DisplayMode> modes = displayModes(display);
+  if (mode < 0 || mode >= int(modes.size())) return;
+  pause(true);
+  if (selectNewDevice(display, modes[mode]) != AppResult::Ok ||
+      resize3DEnvironment() != AppResult::Ok) {
+    showError(AppResult::ResetFailed, true);
+  }
+  pause(false);
+}
+
+// A right click in a window opens the pop-up menu; while it is open, clicks belong to it.
+bool ChessApp::popupEvent(const AppEvent& event) {
+  if (event.kind == EventKind::MouseButtonDown && event.button == 3) {
+    if (windowed()) popup_.openAt(event.x, event.y, backBufferWidth(), backBufferHeight());
+    return true;
+  }
+  return false;
+}
+
+// ---- The overlays --------------------------------------------------------------------------
+
+void ChessApp::drawOverlays() {
+  scene::FontTextSink text(assets_);
+  scene::OverlayFrame frame;
+  pointerPosition(frame.pointerX, frame.pointerY);
+  frame.width = backBufferWidth();
+  frame.height = backBufferHeight();
+  frame.frameStats = frameStats();
+  frame.deviceStats = deviceStats();
+  // The pop-up menu lies over everything: nothing beneath it is hovered.
+  if (popup_.isOpen()) frame.pointerX = frame.pointerY = -1000;
+  scene::overlayPass(*this, ui_, text, frame);
+  int x = 0, y = 0;
+  pointerPosition(x, y);
+  popup_.draw(text, x, y);
+}
+
+}  // namespace korvelan::app

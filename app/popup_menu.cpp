@@ -1,0 +1,72 @@
+#include "app/popup_menu.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace korvelan::app {
+
+namespace {
+
+constexpr int RowCount = int(std::size(PopupRows));
+constexpr uint32_t TextColour = 0xFFF0F0F0;
+constexpr uint32_t HotColour = 0xFFFFAAAA;
+constexpr uint32_t ShadowColour = 0xFF505050;
+
+}  // namespace
+
+void PopupMenu::openAt(int x, int y, int width, int height) {
+  x_ = std::clamp(x, 0, std::max(width - Width, 0));
+  y_ = std::clamp(y, 0, std::max(height - RowHeight * RowCount, 0));
+  open_ = true;
+}
+
+int PopupMenu::rowAt(int x, int y) const {
+  if (!open_ || x < x_ || x >= x_ + Width || y < y_) return -1;
+  const int row = (y - y_) / RowHeight;
+  return row < RowCount ? row : -1;
+}
+
+std::optional<int> PopupMenu::commandAt(int x, int y) const {
+  const int row = rowAt(x, y);
+  if (row < 0 || PopupRows[row].command == 0) return std::nullopt;
+  return PopupRows[row].command;
+}
+
+std::string PopupMenu::label(const char* text) {
+  std::string out;
+  for (const char* p = text; *p && *p != '\t'; ++p) {
+    if (*p != '&') out += *p;
+  }
+  return out;
+}
+
+std::string PopupMenu::keyText(const char* text) {
+  const std::string s = text;
+  const size_t tab = s.find('\t');
+  return tab == std::string::npos ? std::string() : s.substr(tab + 1);
+}
+
+void PopupMenu::draw(ui::TextSink& text, int pointerX, int pointerY) const {
+  if (!open_) return;
+  const int hovered = rowAt(pointerX, pointerY);
+  for (int row = 0; row < RowCount; ++row) {
+    const float y = float(y_ + row * RowHeight);
+    const PopupRow& r = PopupRows[row];
+    if (r.command == 0) {
+      text.drawText(ui::FontId::Font8, float(x_ + 8), y, ShadowColour, "--------------------------");
+      continue;
+    }
+    const uint32_t colour = row == hovered ? HotColour : TextColour;
+    const std::string name = label(r.text);
+    const std::string key = keyText(r.text);
+    text.drawText(ui::FontId::Font9, float(x_ + 10), y + 2, ShadowColour, name);
+    text.drawText(ui::FontId::Font9, float(x_ + 8), y, colour, name);
+    if (!key.empty()) {
+      const float kx = float(x_ + Width - 8) - text.textWidth(ui::FontId::Font9, key);
+      text.drawText(ui::FontId::Font9, kx + 2, y + 2, ShadowColour, key);
+      text.drawText(ui::FontId::Font9, kx, y, colour, key);
+    }
+  }
+}
+
+}  // namespace korvelan::app

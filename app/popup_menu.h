@@ -1,0 +1,49 @@
+// The pop-up menu of a window: a right click opens it where the pointer is, a left click on a
+// row sends its command, a click anywhere else or Escape closes it. Its texts are the French
+// ones of the window's menu; it is drawn in the view like the other menus.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "ui/text_sink.h"
+
+namespace korvelan::app {
+
+struct PopupRow {
+  const char* text;  // "&" marks the row's letter; after a tab, the key that does the same
+  int command;       // 0: a separator
+};
+
+inline constexpr PopupRow PopupRows[] = {
+    {"Configuration de l'&affichage...\tF2", 40002},
+    {"Configuration des &touches...\tF3", 40011},
+    {"", 0},
+    {"&Quitter", 40006},
+};
+
+class PopupMenu {
+ public:
+  static constexpr int RowHeight = 18;
+  static constexpr int Width = 300;
+
+  // Opens with its top-left corner at the pointer, moved in so the menu stays in the window.
+  void openAt(int x, int y, int width, int height);
+  void close() { open_ = false; }
+  bool isOpen() const { return open_; }
+
+  // The command of the row under the pointer; none over a separator or outside the menu.
+  std::optional<int> commandAt(int x, int y) const;
+  void draw(ui::TextSink& text, int pointerX, int pointerY) const;
+
+  // A row's text as shown: without the "&" marks, the key text apart.
+  static std::string label(const char* text);
+  static std::string keyText(const char* text);
+
+ private:
+  int rowAt(int x, int y) const;
+  bool open_ = false;
+  int x_ = 0, y_ = 0;
+};
+
+}  // namespace korvelan::app

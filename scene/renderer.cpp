@@ -1,0 +1,89 @@
+#include "scene/renderer.h"
+
+#include <glm/glm.hpp>
+
+#include "board/camera.h"
+
+namespace korvelan::scene {
+
+using namespace platform;
+
+void useLighting(Device& device, bool playLighting) {
+  device.enableLight(1, !playLighting);
+  device.enableLight(0, playLighting);
+  device.setLighting(true);
+}
+
+void restoreSceneState(Device& device, float cameraDistance, bool playLighting) {
+  // 1.-3. Material, texture stage 0 and the render states.
+  device.setMaterial(initMaterial(1, 0, 0, 1));
+  device.setColorOp(ColorOp::Modulate);
+  device.setTextureFilter(TextureFilter::Linear);
+  device.setDepthTest(true);
+  device.setDepthWrite(true);
+  device.setAmbient(AmbientColour);
+
+  // 4. Transforms.
+  device.setTransform(TransformKind::World, identity());
+  device.setTransform(TransformKind::View, board::viewMatrix(cameraDistance));
+  const float aspect = float(device.backBufferWidth()) / float(std::max(device.backBufferHeight(), 1));
+  device.setTransform(TransformKind::Projection, perspectiveFovLH(0.7853982f, aspect, 1.0f, 100.0f));
+
+  // 5. The point light of the title demo and the directional light of a game in play.
+  Light point = initLight(LightType::Point, 5, 12, -5);
+  point.attenuation0 = 0.9f;
+  point.attenuation1 = 0.01f;
+  point.attenuation2 = 0.0f;
+  device.setLight(1, point);
+  const Vec3 dir = glm::normalize(Vec3(-3, -3, 2));
+  device.setLight(0, initLight(LightType::Directional, dir.x, dir.y, dir.z));
+  useLighting(device, playLighting);
+}
+
+void drawScene(Device& device, const SceneAssets& assets, const SceneFrame& frame) {
+  device.setTransform(TransformKind::World, frame.boardWorld);
+
+  // Sky: the view without its translation keeps it centred on the eye; it turns with the board.
+  const Matrix savedView = device.getTransform(TransformKind::View);
+  Matrix skyView = savedView;
+  at(skyView, 4, 1) = at(skyView, 4, 2) = at(skyView, 4, 3) = 0.0f;
+  device.setTransform(TransformKind::View, skyView);
+  device.setDepthTest(false);
+  device.setDepthWrite(false);
+  device.setColorOp(ColorOp::SelectTexture);
+  device.setTextureAddress(TextureAddress::Mirror);
+  assets.sky().draw(device, true, true);
+  device.setTransform(TransformKind::View, savedView);
+  device.setDepthTest(true);
+  device.setDepthWrite(true);
+  device.setColorOp(ColorOp::Modulate);
+
+  // Board frame, and the title object 9 units over the board's centre in the demo.
+  assets.board().draw(device, true, false);
+  if (frame.title) {
+    device.setTransform(TransformKind::World, multiply(translation(0, 9, 0), frame.boardWorld));
+    assets.title().draw(device, true, false);
+  }
+
+  // Squares and pieces, in the order the frame's plan gives.
+  if (!frame.items) return;
+  for (const DrawItem& item : *frame.items) {
+    device.setTransform(TransformKind::World, item.world);
+    if (item.kind == DrawItem::Kind::Square) {
+      assets.square(int(item.look)).draw(device, true, false);
+    } else if (int(item.piece) >= 0 && int(item.piece) <= int(PieceKind::King)) {
+      assets.piece(item.colour, item.piece).draw(device, true, false);
+    }
+  }
+}
+
+void FontTextSink::drawText(ui::FontId font, float x, float y, uint32_t argb,
+                            const std::string& text) {
+  assets_.font(font).drawText(x, y, argb, text);
+}
+
+float FontTextSink::textWidth(ui::FontId font, const std::string& text) const {
+  return assets_.font(font).textWidth(text);
+}
+
+}  // namespace korvelan::scene

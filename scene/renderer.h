@@ -1,0 +1,48 @@
+// The drawing half of a frame: the device state a restore sets, and the pass that issues the
+// draw calls for the sky, the board frame, the title object and the squares and pieces planned
+// for the frame. What to draw is decided before (scene/frame_plan.h); nothing here reads the
+// game.
+#pragma once
+
+#include <vector>
+
+#include "platform/device.h"
+#include "platform/math3d.h"
+#include "scene/frame_plan.h"
+#include "scene/scene_assets.h"
+#include "ui/text_sink.h"
+
+namespace korvelan::scene {
+
+// The clear colour behind everything (pure blue, seen only where the sky does not reach).
+inline constexpr uint32_t BackgroundColour = 0x000000FF;
+inline constexpr uint32_t AmbientColour = 0x000F0F0F;
+
+// Material, texture stage, depth test, ambient, world, view and projection, and both lights
+// with the lighting of the title demo (a point light) or of a game in play (a directional one).
+void restoreSceneState(platform::Device& device, float cameraDistance, bool playLighting);
+// Switches between the two lightings.
+void useLighting(platform::Device& device, bool playLighting);
+
+struct SceneFrame {
+  platform::Matrix boardWorld;
+  bool title = false;  // the floating title object of the demo
+  const std::vector<DrawItem>* items = nullptr;
+};
+
+// Sky (centred on the eye, unlit, behind everything), board frame, title object, then the
+// planned squares and pieces in their order.
+void drawScene(platform::Device& device, const SceneAssets& assets, const SceneFrame& frame);
+
+// The overlays' text drawn with the six fonts of the assets.
+class FontTextSink final : public ui::TextSink {
+ public:
+  explicit FontTextSink(const SceneAssets& assets) : assets_(assets) {}
+  void drawText(ui::FontId font, float x, float y, uint32_t argb, const std::string& text) override;
+  float textWidth(ui::FontId font, const std::string& text) const override;
+
+ private:
+  const SceneAssets& assets_;
+};
+
+}  // namespace korvelan::scene

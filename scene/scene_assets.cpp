@@ -1,0 +1,106 @@
+#include "scene/scene_assets.h"
+
+namespace korvelan::scene {
+
+using platform::SceneMesh;
+
+namespace {
+
+// Piece files by kind (the board arrays' codes), and the order the twelve pieces load in.
+constexpr const char* PieceFiles[6] = {"pion.x", "cavalier.x", "fou.x", "tour.x", "reine.x", "roi.x"};
+constexpr PieceKind PieceLoadOrder[6] = {PieceKind::King,   PieceKind::Queen,  PieceKind::Rook,
+                                         PieceKind::Knight, PieceKind::Bishop, PieceKind::Pawn};
+
+}  // namespace
+
+SceneAssets::SceneAssets() {
+  for (auto& colour : pieces_) {
+    for (auto& mesh : colour) mesh = std::make_unique<SceneMesh>();
+  }
+  for (int i = 0; i < ui::FontCount; ++i) {
+    fonts_[i] = std::make_unique<platform::TextFont>("Arial", FontPoints[i], true);
+  }
+}
+
+SceneAssets::~SceneAssets() = default;
+
+std::vector<SceneAssets::Source> SceneAssets::pieceSources(PieceSet& set, int model) {
+  std::vector<Source> list;
+  if (model != 1 && model != 2) return list;
+  const std::string folder = model == 1 ? "modele1/" : "modele2/";
+  const char* wood[2][2] = {{"textures/bois1.bmp", "textures/bois2.bmp"},
+                            {"textures/bois3.bmp", "textures/bois4.bmp"}};
+  for (int colour = 0; colour < 2; ++colour) {
+    for (PieceKind kind : PieceLoadOrder) {
+      list.push_back({set[colour][int(kind)].get(), folder + PieceFiles[int(kind)],
+                      wood[model - 1][colour]});
+    }
+  }
+  return list;
+}
+
+std::vector<SceneAssets::Source> SceneAssets::sources(int model) {
+  std::vector<Source> list = pieceSources(pieces_, model);
+  const char* squareTextures[SquareMeshCount] = {"textures/mat1.bmp", "textures/mat2.bmp",
+                                                 "textures/mat3.bmp", "textures/mat4.bmp"};
+  for (int i = 0; i < SquareMeshCount; ++i) {
+    list.push_back({&squares_[i], "modele1/caseb.x", squareTextures[i]});
+  }
+  list.push_back({&sky_, "modele1/ciel.x", ""});
+  list.push_back({&board_, "modele1/plateau.x", "textures/mat1.bmp"});
+  list.push_back({&title_, "modele1/korvelan.x", "textures/marbre.bmp"});
+  return list;
+}
+
+std::vector<SceneMesh*> SceneAssets::allMeshes() {
+  std::vector<SceneMesh*> all;
+  for (const Source& s : sources(1)) all.push_back(s.mesh);
+  return all;
+}
+
+bool SceneAssets::loadDeviceAssets(platform::Device& device, int model, std::string& failed) {
+  for (const Source& s : sources(model)) {
+    if (!s.mesh->loadSceneMesh(device, s.file, s.texture)) {
+      failed = s.file;
+      return false;
+    }
+  }
+  for (auto& font : fonts_) font->initDeviceObjects(device);
+  return true;
+}
+
+void SceneAssets::restore() {
+  for (SceneMesh* mesh : allMeshes()) mesh->restore();
+  for (auto& font : fonts_) font->restoreDeviceObjects();
+}
+
+void SceneAssets::invalidate() {
+  for (SceneMesh* mesh : allMeshes()) mesh->invalidate();
+  for (auto& font : fonts_) font->invalidateDeviceObjects();
+}
+
+void SceneAssets::deleteDeviceObjects() {
+  for (SceneMesh* mesh : allMeshes()) mesh->destroy();
+  for (auto& font : fonts_) font->deleteDeviceObjects();
+}
+
+bool SceneAssets::replacePieces(platform::Device& device, int model, std::string& failed) {
+  PieceSet incoming;
+  for (auto& colour : incoming) {
+    for (auto& mesh : colour) mesh = std::make_unique<SceneMesh>();
+  }
+  for (const Source& s : pieceSources(incoming, model)) {
+    if (!s.mesh->loadSceneMesh(device, s.file, s.texture)) {
+      failed = s.file;
+      return false;  // the incoming set goes; the one on screen was never touched
+    }
+  }
+  if (model != 1 && model != 2) return false;
+  for (auto& colour : pieces_) {
+    for (auto& mesh : colour) mesh->destroy();
+  }
+  pieces_.swap(incoming);
+  return true;
+}
+
+}  // namespace korvelan::scene
