@@ -72,8 +72,8 @@ constexpr ActionRow row(int number, ActionId id, uint32_t semantic, uint32_t fla
   return {number, id, semantic, flags, name, bindingOf(semantic)};
 }
 
-// The key page shows the actions in this order; the action numbers follow the order in which
-// the actions were added, which is why they do not always rise with the rows.
+// The key page shows the actions in this order. The action numbers do not always rise with the
+// rows: F2 and F3, Help and the two zoom keys stand apart.
 constexpr std::array<ActionRow, ActionCount> actions = {{
     row(1, ActionId(1), 0x24008201, 0, "Rotation left/right"),
     row(2, ActionId(2), 0x24010202, 0, "Rotation up/down"),

@@ -140,7 +140,8 @@ void drawTextEntry(Pass& p) {
   p.centred(FontId::Font15, half - 100, HintColour, p.game.statusLine.get());
   p.centred(FontId::Font15, half - 70, TextColour, p.host.typed().str() + "_");
   if (p.ui.loadEntry || p.ui.saveEntry) {
-    p.centred(FontId::Font16, half - 140, HotColour, p.ui.loadEntry ? "LOAD A GAME" : "SAVE A GAME");
+    p.centred(FontId::Font16, half - 140, HotColour,
+              p.ui.loadEntry ? "LOAD A GAME" : "SAVE A GAME");
     p.centred(FontId::Font9, half - 10, HintColour, "(Press ESC for cancel)");
   }
   // A refused Enter says why between the typed line and the hint.
@@ -222,7 +223,7 @@ void drawPage(Pass& p) {
   }
   for (int s = 0; s < perScreen && first + s < count; ++s) {
     const ui::PageRow& row = ui.pageRows[first + s];
-    const uint32_t colour = row.choice < 0                      ? HintColour
+    const uint32_t colour = row.choice < 0                   ? HintColour
                             : first + s == ui.hoveredPageRow ? HotColour
                                                              : TextColour;
     p.centred(FontId::Font9, float(layout.firstRowY + s * layout.rowStep), colour,

@@ -10,7 +10,9 @@ std::string screenModeText(const ScreenMode& mode) {
   return text;
 }
 
-std::string DisplayPage::title(UiHost&) { return "DISPLAY"; }
+std::string DisplayPage::title(UiHost&) {
+  return "DISPLAY";
+}
 
 std::vector<PageRow> DisplayPage::rows(UiHost& host) {
   std::vector<PageRow> rows;

@@ -53,8 +53,7 @@ BrowserLayout browserLayout(int width, int height) {
   const int half = floorDiv(height, 2);
   const float halfF = height / 2.0f;
   layout.columns = std::max(1, floorDiv(width - BrowserLeft, BrowserColumnStep));
-  layout.nameWidth =
-      std::clamp(float(width - BrowserLeft - 4), 0.0f, BrowserNameWidth);
+  layout.nameWidth = std::clamp(float(width - BrowserLeft - 4), 0.0f, BrowserNameWidth);
 
   if (height >= 340) {
     // The rows fill the lower half, from H/2 + 100 down to 70 pixels above the bottom;
@@ -64,7 +63,8 @@ BrowserLayout browserLayout(int width, int height) {
     layout.lastY = layout.firstY + BrowserRowStep * (layout.rows - 1);
     layout.nextPageY = float(height - 40);
     layout.nextTop =
-        halfF + 100 + BrowserRowStep * std::trunc((height - 70 - (halfF + 100)) / BrowserRowStep + 1);
+        halfF + 100 +
+        BrowserRowStep * std::trunc((height - 70 - (halfF + 100)) / BrowserRowStep + 1);
     layout.nextBottom = float(height - 20);
     layout.lastPageY = halfF + 70;
     layout.lastTop = halfF + 70;

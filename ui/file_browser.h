@@ -14,14 +14,14 @@
 
 namespace korvelan::ui {
 
-constexpr int BrowserLeft = 100;        // x of the first column and of the page buttons
-constexpr int BrowserColumnStep = 150;  // cell width
-constexpr int BrowserRowStep = 30;      // cell height
-constexpr float BrowserNameWidth = 140; // widest name shown in a cell, pixels
+constexpr int BrowserLeft = 100;         // x of the first column and of the page buttons
+constexpr int BrowserColumnStep = 150;   // cell width
+constexpr int BrowserRowStep = 30;       // cell height
+constexpr float BrowserNameWidth = 140;  // widest name shown in a cell, pixels
 
 struct BrowserLayout {
-  int columns = 1;     // cells per row, at x = 100, 250, ...
-  int rows = 1;        // rows per page, at y = firstY, firstY + 30, ... lastY
+  int columns = 1;  // cells per row, at x = 100, 250, ...
+  int rows = 1;     // rows per page, at y = firstY, firstY + 30, ... lastY
   int firstY = 0;
   int lastY = 0;
   float nameWidth = BrowserNameWidth;  // a name is cut to this width

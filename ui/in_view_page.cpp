@@ -4,7 +4,9 @@
 
 namespace korvelan::ui {
 
-void InViewPage::escape(UiHost&, UiState& ui) { closePage(ui); }
+void InViewPage::escape(UiHost&, UiState& ui) {
+  closePage(ui);
+}
 
 void openPage(UiState& ui, InViewPage& page) {
   ui.page = &page;
@@ -32,8 +34,7 @@ void closePage(UiState& ui) {
 PageLayout pageLayout(int width, int height) {
   PageLayout layout;
   layout.buttonsY = std::max(layout.firstRowY, height - 40);
-  layout.rowsPerScreen =
-      std::max(1, (layout.buttonsY - 10 - layout.firstRowY) / layout.rowStep);
+  layout.rowsPerScreen = std::max(1, (layout.buttonsY - 10 - layout.firstRowY) / layout.rowStep);
   layout.lastPageX = width / 2 - 150.0f;
   layout.nextPageX = width / 2 + 70.0f;
   return layout;

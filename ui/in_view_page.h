@@ -29,7 +29,9 @@ class InViewPage {
 
 void openPage(UiState& ui, InViewPage& page);
 void closePage(UiState& ui);
-inline bool pageOpen(const UiState& ui) { return ui.page != nullptr; }
+inline bool pageOpen(const UiState& ui) {
+  return ui.page != nullptr;
+}
 
 // Where a page's texts lie on a back buffer of width × height pixels.
 struct PageLayout {

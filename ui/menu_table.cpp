@@ -35,7 +35,9 @@ std::string showThinkingText(UiHost& host) {
   return yesNo("Show the thinking process", host.settings().showThinking);
 }
 
-std::string showStatsText(UiHost& host) { return yesNo("Show stats", host.settings().showStats); }
+std::string showStatsText(UiHost& host) {
+  return yesNo("Show stats", host.settings().showStats);
+}
 
 std::string displayMovesText(UiHost& host) {
   return yesNo("Display moves", host.settings().displayMoves);
@@ -47,23 +49,55 @@ std::string piecesModelText(UiHost& host) {
 
 // ---- Actions
 
-void newGame(UiHost& host, UiState&) { host.game().newGame(); }
-void leaveDemo(UiHost& host, UiState&) { host.game().leaveDemo(); }
-void switchSides(UiHost& host, UiState&) { host.game().switchSides(); }
-void cancelMove(UiHost& host, UiState&) { host.game().cancelMove(); }
-void replayLastMove(UiHost& host, UiState&) { host.game().replayLastMove(); }
-void previousMove(UiHost& host, UiState&) { host.game().previousMove(); }
-void nextMove(UiHost& host, UiState&) { host.game().nextMove(); }
-void help(UiHost& host, UiState&) { host.openHelp(); }
-void exitProgram(UiHost& host, UiState&) { host.requestExit(); }
-void display(UiHost& host, UiState&) { host.requestDisplayPage(); }
-void about(UiHost&, UiState& ui) { ui.aboutShown = true; }
+void newGame(UiHost& host, UiState&) {
+  host.game().newGame();
+}
+void leaveDemo(UiHost& host, UiState&) {
+  host.game().leaveDemo();
+}
+void switchSides(UiHost& host, UiState&) {
+  host.game().switchSides();
+}
+void cancelMove(UiHost& host, UiState&) {
+  host.game().cancelMove();
+}
+void replayLastMove(UiHost& host, UiState&) {
+  host.game().replayLastMove();
+}
+void previousMove(UiHost& host, UiState&) {
+  host.game().previousMove();
+}
+void nextMove(UiHost& host, UiState&) {
+  host.game().nextMove();
+}
+void help(UiHost& host, UiState&) {
+  host.openHelp();
+}
+void exitProgram(UiHost& host, UiState&) {
+  host.requestExit();
+}
+void display(UiHost& host, UiState&) {
+  host.requestDisplayPage();
+}
+void about(UiHost&, UiState& ui) {
+  ui.aboutShown = true;
+}
 
-void toMainPage(UiHost&, UiState& ui) { ui.menuPage = 1; }
-void toConfigurationPage(UiHost&, UiState& ui) { ui.menuPage = 2; }
-void toLoadSavePage(UiHost&, UiState& ui) { ui.menuPage = 3; }
-void toGameModelsPage(UiHost&, UiState& ui) { ui.menuPage = 4; }
-void toDemoModelsPage(UiHost&, UiState& ui) { ui.menuPage = 3; }
+void toMainPage(UiHost&, UiState& ui) {
+  ui.menuPage = 1;
+}
+void toConfigurationPage(UiHost&, UiState& ui) {
+  ui.menuPage = 2;
+}
+void toLoadSavePage(UiHost&, UiState& ui) {
+  ui.menuPage = 3;
+}
+void toGameModelsPage(UiHost&, UiState& ui) {
+  ui.menuPage = 4;
+}
+void toDemoModelsPage(UiHost&, UiState& ui) {
+  ui.menuPage = 3;
+}
 
 void leaveLoadSavePage(UiHost&, UiState& ui) {
   ui.menuPage = 1;
@@ -72,9 +106,15 @@ void leaveLoadSavePage(UiHost&, UiState& ui) {
   ui.loadEntry = false;
 }
 
-void timeEntry(UiHost& host, UiState& ui) { beginTimeEntry(host, ui); }
-void loadEntry(UiHost& host, UiState& ui) { beginLoadEntry(host, ui); }
-void saveEntry(UiHost& host, UiState& ui) { beginSaveEntry(host, ui); }
+void timeEntry(UiHost& host, UiState& ui) {
+  beginTimeEntry(host, ui);
+}
+void loadEntry(UiHost& host, UiState& ui) {
+  beginLoadEntry(host, ui);
+}
+void saveEntry(UiHost& host, UiState& ui) {
+  beginSaveEntry(host, ui);
+}
 
 void toggleShowThinking(UiHost& host, UiState&) {
   host.settings().showThinking = !host.settings().showThinking;
@@ -91,8 +131,12 @@ void print(UiHost& host, UiState&) {
   if (host.printGame()) host.game().resultLine.set(messages::PrintingInProgress);
 }
 
-void model1(UiHost& host, UiState& ui) { switchModel(host, ui, 1); }
-void model2(UiHost& host, UiState& ui) { switchModel(host, ui, 2); }
+void model1(UiHost& host, UiState& ui) {
+  switchModel(host, ui, 1);
+}
+void model2(UiHost& host, UiState& ui) {
+  switchModel(host, ui, 2);
+}
 
 // Sorted by mode (play first), page and row: each page is one run of rows 1, 2, ...
 constexpr MenuRow menuTable[] = {

@@ -19,13 +19,13 @@ using RowTextMaker = std::string (*)(UiHost& host);
 using RowAction = void (*)(UiHost& host, UiState& ui);
 
 struct MenuRow {
-  bool demo;             // a row of the title demo's menu
+  bool demo;  // a row of the title demo's menu
   uint8_t page;
-  uint8_t row;           // the hoveredItem value, from 1
-  const char* label;     // the text, unless `maker` makes it from the state
+  uint8_t row;        // the hoveredItem value, from 1
+  const char* label;  // the text, unless `maker` makes it from the state
   RowTextMaker maker;
   RowAction action;
-  int8_t shadowDy = 2;   // in play the shadow lies at (4, 20 × row + shadowDy)
+  int8_t shadowDy = 2;  // in play the shadow lies at (4, 20 × row + shadowDy)
 };
 
 // The rows of a page in order (row i at index i - 1); empty for a page that does not exist.

@@ -114,7 +114,8 @@ void click(UiHost& host, UiState& ui) {
 
   // 8. The move list's buttons; the click goes on.
   const int top = game.record.listTop;
-  if (ui.hoveredArrow == 2 && top < lastListTop(game.record.plyCount)) game.record.listTop = top + 2;
+  if (ui.hoveredArrow == 2 && top < lastListTop(game.record.plyCount))
+    game.record.listTop = top + 2;
   if (ui.hoveredArrow == 1 && top > 1) game.record.listTop = top - 2;
 
   // 9. The hovered row; the demo's "New game" goes on with the game's "New game".

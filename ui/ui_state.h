@@ -47,15 +47,16 @@ struct UiState {
   bool morePages = false;   // the page shown is full
   bool nextPageHovered = false;
   bool lastPageHovered = false;
-  std::string hoveredFile;  // "saves/NAME" of the listed file under the pointer, with its real bytes
+  std::string
+      hoveredFile;  // "saves/NAME" of the listed file under the pointer, with its real bytes
   BrowserCell hoveredCell;
 
   // ---- The move list
   uint8_t hoveredArrow = 0;  // 0 none, 1 the "<" button, 2 the ">" button
 
   // ---- An in-view page (the display page, the key page) shown over everything else
-  InViewPage* page = nullptr;  // not owned; none when null
-  int32_t pageScreen = 0;      // which screenful of the page's rows is shown, from 0
+  InViewPage* page = nullptr;     // not owned; none when null
+  int32_t pageScreen = 0;         // which screenful of the page's rows is shown, from 0
   std::vector<PageRow> pageRows;  // the rows drawn in the last frame, which a click chooses from
   int32_t hoveredPageRow = -1;    // index into pageRows of the choosable row under the pointer
   bool pageMoreRows = false;      // rows beyond the screenful shown

@@ -17,7 +17,8 @@ class BrowserTest : public UiTest {
   void fillSaves(int count) {
     writeSavedGame("game00.ech", {"e2e4"});
     for (int i = 1; i < count; ++i) {
-      const std::string name = std::string("game") + char('0' + i / 10) + char('0' + i % 10) + ".ech";
+      const std::string name =
+          std::string("game") + char('0' + i / 10) + char('0' + i % 10) + ".ech";
       std::filesystem::copy_file(saves / "game00.ech", saves / name);
     }
   }
@@ -73,11 +74,11 @@ TEST(BrowserLayout, CellUnderThePointer) {
     int x, y;
     BrowserCell cell;
   } cases[] = {
-      {100, 340, {0, 0}},   {249, 369, {0, 0}},   {250, 370, {1, 1}}, {549, 400, {2, 2}},
-      {550, 400, {-1, -1}},  // beyond the third column
-      {-60, 340, {-1, -1}},  // left of the window
-      {20, 340, {0, 0}},     // truncated towards zero
-      {110, 339, {0, -120}}, // above the list: the low byte of a large row
+      {100, 340, {0, 0}},    {249, 369, {0, 0}},   {250, 370, {1, 1}},
+      {549, 400, {2, 2}},    {550, 400, {-1, -1}},  // beyond the third column
+      {-60, 340, {-1, -1}},                         // left of the window
+      {20, 340, {0, 0}},                            // truncated towards zero
+      {110, 339, {0, -120}},                        // above the list: the low byte of a large row
   };
   for (const auto& c : cases) {
     const BrowserCell cell = browserCellAt(layout, c.x, c.y);
@@ -92,9 +93,8 @@ TEST_F(BrowserTest, FilesFillTheColumnsAndRowsOfThePage) {
   const struct {
     int width;
     std::set<float> xs;
-  } cases[] = {{500, {100, 250}},
-               {640, {100, 250, 400}},
-               {1280, {100, 250, 400, 550, 700, 850, 1000}}};
+  } cases[] = {
+      {500, {100, 250}}, {640, {100, 250, 400}}, {1280, {100, 250, 400, 550, 700, 850, 1000}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.width);
     frame(0, 0, c.width, 480);
@@ -275,8 +275,7 @@ TEST(BrowserNames, FitTextCutsWholeCharacters) {
   EXPECT_EQ(fitText(sink, FontId::Font9, "abcdefghij", 70), "abcdefghij");
   EXPECT_EQ(fitText(sink, FontId::Font9, "abcdefghijk", 70), "abcdefg...");
   // "é" is two bytes (14 px): a cut never splits one.
-  EXPECT_EQ(fitText(sink, FontId::Font9, "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", 42),
-            "\xc3\xa9...");
+  EXPECT_EQ(fitText(sink, FontId::Font9, "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", 42), "\xc3\xa9...");
   EXPECT_EQ(fitText(sink, FontId::Font9, "abcdef", 14), "");
 }
 

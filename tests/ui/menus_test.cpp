@@ -39,7 +39,8 @@ TEST(HoverRule, RowUnderThePointer) {
       {"demo: just above the first row", true, true, false, false, 320, 159, 480, 0},
       {"demo: x is not tested", true, true, false, false, 630, 160, 480, 1},
       {"demo: fifth row", true, true, false, false, 5, 320, 480, 5},
-      {"demo: one pixel above the band of row 0 wraps", true, true, false, false, 320, 119, 480, 102},
+      {"demo: one pixel above the band of row 0 wraps", true, true, false, false, 320, 119, 480,
+       102},
       {"demo: odd height", true, true, false, false, 320, 161, 481, 1},
       {"demo: About screen", true, true, false, true, 320, 160, 480, 0},
       {"demo: name being typed", true, true, true, false, 320, 160, 480, 0},
@@ -72,8 +73,8 @@ TEST_F(MenusTest, HiddenMenuOrTypedNameNeverActivatesARow) {
   EXPECT_EQ(host.calls, std::vector<std::string>{"boardClick"});
 
   ui.menuVisible = true;
-  clickGameRow(8);   // "Configuration"
-  clickGameRow(2);   // the time entry
+  clickGameRow(8);  // "Configuration"
+  clickGameRow(2);  // the time entry
   ASSERT_TRUE(ui.textEntry);
   host.calls.clear();
   clickGameRow(1);  // "Display" under the entry box
@@ -111,9 +112,7 @@ void runRowCase(const RowCase& c) {
 }
 
 TEST(MenuRows, EveryRowOfBothModesDoesItsAction) {
-  const auto page = [](int p) {
-    return [p](UiWorld& t) { EXPECT_EQ(t.ui.menuPage, p); };
-  };
+  const auto page = [](int p) { return [p](UiWorld& t) { EXPECT_EQ(t.ui.menuPage, p); }; };
   const auto hostCall = [](std::string call) {
     return [call](UiWorld& t) { EXPECT_TRUE(t.called(call)) << call; };
   };

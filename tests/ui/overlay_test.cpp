@@ -15,7 +15,9 @@ using scene::TextColour;
 using OverlayTest = UiTest;
 
 // x of a text centred on the 640-pixel back buffer, at the sink's 7 pixels a byte.
-float centredX(const std::string& text) { return 320 - 3.5f * float(text.size()); }
+float centredX(const std::string& text) {
+  return 320 - 3.5f * float(text.size());
+}
 
 void expectAt(const Drawn& d, FontId font, float x, float y, uint32_t colour) {
   EXPECT_EQ(d.font, font) << d.text;
@@ -263,8 +265,8 @@ TEST_F(OverlayTest, HoverIsWrittenEveryFrame) {
   const struct {
     int x, y;
     uint8_t arrow;
-  } cases[] = {{W - 80, H - 50, 0}, {W - 80, H - 40, 0}, {W - 89, H - 49, 1}, {W - 70, H - 45, 0},
-               {W - 41, H - 41, 2}, {W - 60, H - 45, 0}};
+  } cases[] = {{W - 80, H - 50, 0}, {W - 80, H - 40, 0}, {W - 89, H - 49, 1},
+               {W - 70, H - 45, 0}, {W - 41, H - 41, 2}, {W - 60, H - 45, 0}};
   for (const auto& c : cases) {
     frame(c.x, c.y);
     EXPECT_EQ(int(ui.hoveredArrow), int(c.arrow)) << c.x << "," << c.y;

@@ -29,9 +29,9 @@ TEST_F(PageTest, DisplayPageListsEveryDisplayWithItsModesAndMarksTheOneInUse) {
   startPlay();
   openPage(ui, displayPage);
   frame(0, 0);
-  const std::vector<std::string> expected = {
-      "Display 1 : Main screen", "1920 x 1080  60 Hz",  "1280 x 800  60 Hz  (current)",
-      "640 x 480",               "Display 2 : Side screen", "1024 x 768  75 Hz"};
+  const std::vector<std::string> expected = {"Display 1 : Main screen",      "1920 x 1080  60 Hz",
+                                             "1280 x 800  60 Hz  (current)", "640 x 480",
+                                             "Display 2 : Side screen",      "1024 x 768  75 Hz"};
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const Drawn d = sink.front(expected[i]);
     EXPECT_EQ(d.y, 100 + 22 * int(i)) << expected[i];

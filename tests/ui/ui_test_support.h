@@ -39,7 +39,8 @@ class RecordingSink : public TextSink {
   }
   float textWidth(FontId, const std::string& text) const override {
     const std::size_t lineBreak = text.rfind('\n');
-    const std::size_t length = lineBreak == std::string::npos ? text.size() : text.size() - lineBreak - 1;
+    const std::size_t length =
+        lineBreak == std::string::npos ? text.size() : text.size() - lineBreak - 1;
     return CharWidth * float(length);
   }
 
@@ -123,7 +124,8 @@ class UiWorld {
 
   UiWorld()
       : saves(std::filesystem::path(::testing::TempDir()) /
-              ("korvelan_ui_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))),
+              ("korvelan_ui_" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))),
         game(std::make_unique<Game>(engine, presentation)),
         host(*game, saves) {
     std::filesystem::remove_all(saves);
