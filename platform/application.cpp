@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_syswm.h>
 #include <SDL_ttf.h>
 #include <epoxy/gl.h>
 
@@ -44,6 +45,31 @@ class FrameTimer {
   bool stopped_ = false;
 };
 
+// Whether a window manager runs that can take a window to full screen. Without one (a bare X
+// server) a full-screen request is never answered, and the window covers the display itself.
+bool windowManagerRunning(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+    Display* display = info.info.x11.display;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                                          XA_WINDOW, &type, &format, &count, &after, &data);
+    if (data) XFree(data);
+    return status == Success && count > 0;
+  }
+#else
+  (void)window;
+#endif
+  return true;
+}
+
 bool isSoftwareRenderer(const std::string& renderer) {
   for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software"}) {
     if (renderer.find(name) != std::string::npos) return true;
@@ -67,6 +93,7 @@ struct Backend {
   bool closeRequested = false;
   int windowedX = 0, windowedY = 0;  // where the window stands when it is not full screen
   Uint64 nextPresent = 0;            // performance-counter time the next frame is due
+  bool coversDisplay = false;        // full screen without a window manager: a borderless window
   int pointerX = 0, pointerY = 0;    // where the last pointer event put the pointer
   bool pointerKnown = false;
 
@@ -172,7 +199,10 @@ AppResult ApplicationBase::create() {
   b->sdlStarted = true;
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // no controllers is not an error
 
-  // Step 2: the splash picture while loading.
+  // Step 2: the splash picture while loading. Its window is drawn by plain copies: a window
+  // surface drawn through a renderer of SDL's own would bring a second OpenGL context, which
+  // would take the place of the game's as the current one.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (!splashImagePath_.empty() && !hiddenWindow_) {
     if (SDL_Surface* image = IMG_Load(findMediaFile(splashImagePath_).c_str())) {
       b->splash = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, image->w,
@@ -458,7 +488,14 @@ AppResult ApplicationBase::switchWindow(unsigned fullScreenFlags, int display,
   pause(true);
   SDL_Window* window = backend_->window;
   bool ok = true;
-  if (!windowed_) ok = SDL_SetWindowFullscreen(window, 0) == 0;
+  if (!windowed_) {
+    if (backend_->coversDisplay) {
+      SDL_SetWindowBordered(window, SDL_TRUE);
+      backend_->coversDisplay = false;
+    } else {
+      ok = SDL_SetWindowFullscreen(window, 0) == 0;
+    }
+  }
   if (ok && display >= 0) {
     SDL_SetWindowPosition(window, int(SDL_WINDOWPOS_CENTERED_DISPLAY(display)),
                           int(SDL_WINDOWPOS_CENTERED_DISPLAY(display)));
@@ -469,7 +506,21 @@ AppResult ApplicationBase::switchWindow(unsigned fullScreenFlags, int display,
     ok = SDL_GetClosestDisplayMode(display, &wanted, &closest) != nullptr &&
          SDL_SetWindowDisplayMode(window, &closest) == 0;
   }
-  if (ok && fullScreenFlags != 0) ok = SDL_SetWindowFullscreen(window, fullScreenFlags) == 0;
+  if (ok && fullScreenFlags != 0) {
+    if (windowManagerRunning(window)) {
+      ok = SDL_SetWindowFullscreen(window, fullScreenFlags) == 0;
+    } else {
+      SDL_Rect bounds;
+      const int on = display >= 0 ? display : std::max(SDL_GetWindowDisplayIndex(window), 0);
+      ok = SDL_GetDisplayBounds(on, &bounds) == 0;
+      if (ok) {
+        SDL_SetWindowBordered(window, SDL_FALSE);
+        SDL_SetWindowPosition(window, bounds.x, bounds.y);
+        SDL_SetWindowSize(window, bounds.w, bounds.h);
+        backend_->coversDisplay = true;
+      }
+    }
+  }
   if (!ok) {
     std::fprintf(stderr, "%s: %s\n", windowTitle_.c_str(), SDL_GetError());
     pause(false);
@@ -520,6 +571,7 @@ void ApplicationBase::showLoadingText(const std::string& text) {
     TTF_CloseFont(font);
   }
   TTF_Quit();
+  if (backend_->context) SDL_GL_MakeCurrent(backend_->window, backend_->context);
 }
 
 void ApplicationBase::sendMessage(const AppEvent& event) {

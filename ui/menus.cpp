@@ -108,8 +108,9 @@ void click(UiHost& host, UiState& ui) {
     return;
   }
 
-  // 6.-7.
-  if (!game.demoMode) game.animation.handOver = true;
+  // 6.-7. A move on its way already hands over as it should; a step through the game must
+  // not, or its arrival would store the browsed board as the last position.
+  if (!game.demoMode && !game.animation.isActive()) game.animation.handOver = true;
   ui.aboutShown = false;
 
   // 8. The move list's buttons; the click goes on.

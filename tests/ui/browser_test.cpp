@@ -134,14 +134,14 @@ TEST_F(BrowserTest, APageFilledExactlyOffersAnEmptyNextPage) {
 }
 
 TEST_F(BrowserTest, TheHoveredFileIsDrawnHotAndLoadsOnAClick) {
-  writeSavedGame("short.ech", {"e2e4", "e7e5", "d2d4"});
+  writeSavedGame("short.ech", {"e2e4", "e7e5", "d2d4", "d7d5"});
   openLoadEntry();
   frame(120, 345);
   EXPECT_EQ(sink.front("short.ech").argb, scene::HotColour);
   EXPECT_EQ(ui.hoveredFile, "saves/short.ech");
   click(host, ui);
   EXPECT_EQ(game->resultLine.get(), "short.ech has been loaded !");
-  EXPECT_EQ(game->record.plyCount, 3);
+  EXPECT_EQ(game->record.plyCount, 4);
   EXPECT_FALSE(ui.textEntry || ui.loadEntry);
   EXPECT_EQ(host.typed().typedLength, 0);
 }
@@ -207,7 +207,7 @@ TEST_F(BrowserTest, LowOrNarrowBackBuffersShowOneRowInsideTheWindow) {
 TEST_F(BrowserTest, NamesThatAreNotUtf8OrTooLongKeepTheLayoutAndStillLoad) {
   const std::string badName = "bad\xff\xfe\n.ech";
   const std::string longName = "a_very_long_saved_game_name_indeed.ech";
-  writeSavedGame(badName, {"e2e4"});
+  writeSavedGame(badName, {"e2e4", "e7e5"});
   writeSavedGame(longName, {"e2e4", "e7e5"});
   openLoadEntry();
   frame(0, 0);
@@ -224,7 +224,7 @@ TEST_F(BrowserTest, NamesThatAreNotUtf8OrTooLongKeepTheLayoutAndStillLoad) {
   EXPECT_EQ(ui.hoveredFile, "saves/" + badName);
   click(host, ui);
   EXPECT_EQ(game->resultLine.get(), badName + " has been loaded !");
-  EXPECT_EQ(game->record.plyCount, 1);
+  EXPECT_EQ(game->record.plyCount, 2);
 
   ui.menuVisible = true;
   clickGameRow(1);

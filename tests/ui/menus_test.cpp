@@ -471,7 +471,7 @@ TEST_F(MenusTest, EnterSavesUnderTheTypedNameAndAnEmptyNameOnlyClosesTheEntry) {
 }
 
 TEST_F(MenusTest, EnterLoadsTheTypedNameAndAnEmptyNameFails) {
-  writeSavedGame("mine.ech", {"e2e4", "e7e5", "g1f3"});
+  writeSavedGame("mine.ech", {"e2e4", "e7e5", "g1f3", "b8c6"});
   game->demoMode = true;
   ui.menuVisible = true;
   clickDemoRow(2);
@@ -486,14 +486,14 @@ TEST_F(MenusTest, EnterLoadsTheTypedNameAndAnEmptyNameFails) {
   typeText("mine");
   enter(host, ui);
   EXPECT_EQ(game->resultLine.get(), "mine has been loaded !");
-  EXPECT_EQ(game->record.plyCount, 3);
+  EXPECT_EQ(game->record.plyCount, 4);
   EXPECT_EQ(game->statusLine.get(), "");
 }
 
 // An entry opened during the animation of the human's move can still be open when the search
 // starts: Enter then waits for the move, with the entry kept.
 TEST_F(MenusTest, EnterInALoadOrSaveEntryIsRefusedWhileTheComputerSearches) {
-  writeSavedGame("old.ech", {"d2d4"});
+  writeSavedGame("old.ech", {"d2d4", "d7d5"});
   startPlay();
   playMoves({"e2e4", "e7e5"});
   for (const bool save : {true, false}) {
@@ -521,7 +521,7 @@ TEST_F(MenusTest, EnterInALoadOrSaveEntryIsRefusedWhileTheComputerSearches) {
     if (save) {
       EXPECT_TRUE(std::filesystem::exists(saves / "late.ech"));
     } else {
-      EXPECT_EQ(game->record.plyCount, 1);
+      EXPECT_EQ(game->record.plyCount, 2);
     }
   }
 }
@@ -599,6 +599,24 @@ TEST_F(MenusTest, BrowserPagingButtonsComeBeforeEverythingElse) {
   ASSERT_TRUE(ui.saveEntry);
   EXPECT_EQ(ui.browserPage, 2);
 }
+
+// A click while a step back is still on its way leaves the step a step: the game's last
+// position stays what it was, and the board shows the earlier one.
+TEST_F(MenusTest, AClickDuringAStepBackKeepsTheGamesLastPosition) {
+  startPlay();
+  playMoves({"e2e4", "e7e5"});
+  const BoardImage last = game->snapshotImage(2);
+  game->previousMove();
+  ASSERT_TRUE(game->animation.isActive());
+  ui.menuVisible = false;
+  click(host, ui);
+  game->finishMoveAnimation(game->animation.handOver);
+  EXPECT_EQ(game->record.viewedPly, 1);
+  EXPECT_EQ(game->record.plyCount, 2);
+  EXPECT_EQ(game->snapshotImage(2).piece, last.piece);
+  EXPECT_EQ(game->snapshotImage(2).colour, last.colour);
+}
+
 
 }  // namespace
 }  // namespace korvelan::ui::testing
