@@ -240,6 +240,30 @@ TEST_F(PrinterChoiceTest, AnUnwritableFolderShowsTheStartPageMessage) {
   EXPECT_EQ(outcome.resultLine, "");
 }
 
+// A desktop without a print system still prints into a PDF file, and a printer that cannot be
+// reached says so in the result line.
+TEST(NoPrintServer, OnlyThePdfFileIsOfferedAndAJobGivesTheReason) {
+  ScratchFolder folder;
+  setenv("CUPS_SERVER", (folder.path / "no-server.sock").c_str(), 1);
+  EXPECT_TRUE(listPrintDestinations().empty());
+
+  PrinterChoice choice;
+  choice.setPdfFolder(folder.path);
+  choice.open(PrintableGame{{"e2e4"}});
+  ASSERT_TRUE(waitUntil([&] { return !choice.listing(); }));
+  EXPECT_EQ(choice.labels(), std::vector<std::string>{PdfFileChoice});
+  ASSERT_TRUE(choice.choose(0));
+  std::optional<PrintOutcome> outcome;
+  ASSERT_TRUE(waitUntil([&] { return (outcome = choice.poll()).has_value(); }));
+  EXPECT_EQ(outcome->messageBox, "");
+  EXPECT_EQ(outcome->resultLine.rfind("Printed to " + folder.path.string() + "/Korvelan2-", 0), 0u)
+      << outcome->resultLine;
+
+  const PrintSubmission sent = submitPrintJob("Korvelan_Test", "Korvelan 2", "%!PS\n");
+  EXPECT_FALSE(sent.accepted);
+  EXPECT_FALSE(sent.reason.empty());
+}
+
 // ---- Names and folders ------------------------------------------------------------------------
 
 TEST(PdfFile, NamedAfterTheLocalDateAndTime) {
