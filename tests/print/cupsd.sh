@@ -8,11 +8,13 @@
 # Output files are named "<title>-job_<id>.pdf"; FOLDER/driver says which back end is used.
 #
 #   cupsd.sh start FOLDER   starts the server (socket FOLDER/cups.sock) and sets up the printers
-#   cupsd.sh stop FOLDER    stops the server started there and removes what it put elsewhere
+#   cupsd.sh stop FOLDER    stops the server started there and removes the folder and what it
+#                           put elsewhere
 set -euo pipefail
 
 action=${1:?start or stop}
 folder=${2:?folder}
+if [ "$action" = stop ] && [ ! -d "$folder" ]; then exit 0; fi
 mkdir -p "$folder"
 folder=$(cd "$folder" && pwd)
 socket=$folder/cups.sock
@@ -41,6 +43,8 @@ stop_server() {
 
 if [ "$action" = stop ]; then
   stop_server
+  # Only a folder that this script set up is removed.
+  if [ -f "$folder/etc/cupsd.conf" ]; then rm -rf "$folder"; fi
   exit 0
 fi
 [ "$action" = start ] || { echo "usage: $0 start|stop FOLDER" >&2; exit 2; }
