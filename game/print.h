@@ -18,6 +18,9 @@ namespace korvelan {
 
 class Game;
 
+// The result line while a page is on its way (the message line is cleared first).
+inline constexpr const char* PrintingInProgress = "Printing in progress...";
+
 // ---- What the page shows ------------------------------------------------------------------
 
 // The game's moves as the page prints them, one text per ply: "e2e4", "o-o", "o-o-o"; a
