@@ -1,30 +1,27 @@
 #!/usr/bin/env bash
 # A print server of the tests' own: cupsd with its configuration, spool, logs and socket in one
-# folder, and two printers:
+# fresh folder of the system's temporary folder, and two printers:
 #   Korvelan_Test      the default, on Letter paper; the cups-pdf back end writes each job as a
 #                      PDF into FOLDER/out (run as root, which cups-pdf needs), otherwise a raw
 #                      queue whose back end turns the PostScript it receives into a PDF there
 #   Korvelan_Refusing  a printer that does not accept jobs
 # Output files are named "<title>-job_<id>.pdf"; FOLDER/driver says which back end is used.
+# The temporary folder rather than the build folder: when the tests run as root the print
+# filters run as the print system's user, who must reach the spool (a build below a home folder
+# is often closed to others), and the socket's path stays short.
 #
-#   cupsd.sh start FOLDER   starts the server (socket FOLDER/cups.sock) and sets up the printers
-#   cupsd.sh stop FOLDER    stops the server started there and removes the folder and what it
+#   cupsd.sh start POINTER  starts a server and writes its folder into the file POINTER (the
+#                           socket is FOLDER/cups.sock)
+#   cupsd.sh stop POINTER   stops the server POINTER names and removes its folder and what it
 #                           put elsewhere
 set -euo pipefail
 
 action=${1:?start or stop}
-folder=${2:?folder}
-if [ "$action" = stop ] && [ ! -d "$folder" ]; then exit 0; fi
-mkdir -p "$folder"
-folder=$(cd "$folder" && pwd)
-socket=$folder/cups.sock
-pidfile=$folder/cupsd.pid
-# cups-pdf reads its settings from the system's configuration folder only, one file per back end
-# instance; the instance is named after this folder so that servers of several builds coexist.
-instance=korvelan-test-$(printf '%s' "$folder" | md5sum | cut -c1-12)
-instance_conf=/etc/cups/cups-pdf-$instance.conf
+pointer=${2:?pointer file}
 
 stop_server() {
+  local folder=$1
+  local pidfile=$folder/cupsd.pid
   if [ -f "$pidfile" ]; then
     local pid
     pid=$(cat "$pidfile")
@@ -36,22 +33,30 @@ stop_server() {
       done
       kill -0 "$pid" 2>/dev/null && kill -9 "$pid" 2>/dev/null || true
     fi
-    rm -f "$pidfile"
   fi
-  if [ "$(id -u)" -eq 0 ]; then rm -f "$instance_conf"; fi
-}
-
-if [ "$action" = stop ]; then
-  stop_server
+  if [ "$(id -u)" -eq 0 ]; then rm -f "$(instance_conf_of "$folder")"; fi
   # Only a folder that this script set up is removed.
   if [ -f "$folder/etc/cupsd.conf" ]; then rm -rf "$folder"; fi
-  exit 0
-fi
-[ "$action" = start ] || { echo "usage: $0 start|stop FOLDER" >&2; exit 2; }
+}
 
-stop_server
-rm -rf "$folder/etc" "$folder/bin" "$folder/spool" "$folder/run" "$folder/cache" "$folder/log" \
-  "$folder/out" "$socket"
+# cups-pdf reads its settings from the system's configuration folder only, one file per back end
+# instance; the instance is named after the server's folder so that several servers coexist.
+instance_of() { echo "korvelan-test-$(printf '%s' "$1" | md5sum | cut -c1-12)"; }
+instance_conf_of() { echo "/etc/cups/cups-pdf-$(instance_of "$1").conf"; }
+
+if [ -s "$pointer" ]; then
+  stop_server "$(cat "$pointer")"
+  rm -f "$pointer"
+fi
+if [ "$action" = stop ]; then exit 0; fi
+[ "$action" = start ] || { echo "usage: $0 start|stop POINTER" >&2; exit 2; }
+
+folder=$(mktemp -d -t korvelan-print-XXXXXX)
+echo "$folder" >"$pointer"
+socket=$folder/cups.sock
+pidfile=$folder/cupsd.pid
+instance=$(instance_of "$folder")
+instance_conf=$(instance_conf_of "$folder")
 mkdir -p "$folder"/{etc/ppd,bin/backend,spool/tmp,run,cache,log,out}
 # Filters run as the print system's user when the server runs as root: they must reach the spool.
 chmod 755 "$folder"

@@ -8,7 +8,7 @@ set -euo pipefail
 
 build=${1:?build folder}
 shift
-prefix=$(mktemp -d "${TMPDIR:-/tmp}/korvelan-install-XXXXXX")
+prefix=$(mktemp -d -t korvelan-install-XXXXXX)
 trap 'rm -rf "$prefix"' EXIT
 
 failures=0

@@ -17,10 +17,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The server's folder; its printers write into out/ there.
+// The server's folder, which the server's start wrote into the file the environment names; its
+// printers write into out/ there.
 std::filesystem::path serverFolder() {
-  const char* folder = std::getenv("KORVELAN_TEST_CUPS_FOLDER");
-  return folder ? std::filesystem::path(folder) : std::filesystem::path();
+  const char* pointer = std::getenv("KORVELAN_TEST_CUPS_POINTER");
+  if (!pointer) return {};
+  std::string folder = readFile(pointer);
+  while (!folder.empty() && folder.back() == '\n') folder.pop_back();
+  return folder;
 }
 
 template <typename Done>
@@ -240,12 +244,21 @@ TEST_F(PrinterChoiceTest, AnUnwritableFolderShowsTheStartPageMessage) {
   EXPECT_EQ(outcome.resultLine, "");
 }
 
+// The print system keeps its server and connection per thread: a call on a thread of its own
+// reads CUPS_SERVER afresh, whatever ran before in this process.
+template <typename Call>
+auto onNewThread(Call call) {
+  decltype(call()) result;
+  std::thread([&] { result = call(); }).join();
+  return result;
+}
+
 // A desktop without a print system still prints into a PDF file, and a printer that cannot be
 // reached says so in the result line.
 TEST(NoPrintServer, OnlyThePdfFileIsOfferedAndAJobGivesTheReason) {
   ScratchFolder folder;
   setenv("CUPS_SERVER", (folder.path / "no-server.sock").c_str(), 1);
-  EXPECT_TRUE(listPrintDestinations().empty());
+  EXPECT_TRUE(onNewThread(listPrintDestinations).empty());
 
   PrinterChoice choice;
   choice.setPdfFolder(folder.path);
@@ -259,7 +272,8 @@ TEST(NoPrintServer, OnlyThePdfFileIsOfferedAndAJobGivesTheReason) {
   EXPECT_EQ(outcome->resultLine.rfind("Printed to " + folder.path.string() + "/Korvelan2-", 0), 0u)
       << outcome->resultLine;
 
-  const PrintSubmission sent = submitPrintJob("Korvelan_Test", "Korvelan 2", "%!PS\n");
+  const PrintSubmission sent =
+      onNewThread([] { return submitPrintJob("Korvelan_Test", "Korvelan 2", "%!PS\n"); });
   EXPECT_FALSE(sent.accepted);
   EXPECT_FALSE(sent.reason.empty());
 }
