@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -187,13 +188,19 @@ struct PrinterChoice::State {
   PrintableGame game;
   std::optional<PrintOutcome> outcome;
   std::filesystem::path pdfFolder;
-  std::thread worker;  // the listing or the job; one at a time
+  std::thread lister;  // asks the print system for its printers
+  std::thread sender;  // draws the page and sends it off
 };
 
-PrinterChoice::PrinterChoice() : state_(std::make_unique<State>()) {}
+PrinterChoice::PrinterChoice() : state_(std::make_unique<State>()) {
+  // The listing and the page (its date stamp, the file's name) read the local time zone on
+  // their own threads; reading it here first leaves them only the check that it is unchanged.
+  tzset();
+}
 
 PrinterChoice::~PrinterChoice() {
-  if (state_->worker.joinable()) state_->worker.join();
+  if (state_->lister.joinable()) state_->lister.join();
+  if (state_->sender.joinable()) state_->sender.join();
 }
 
 void PrinterChoice::open(PrintableGame game) {
@@ -205,10 +212,10 @@ void PrinterChoice::open(PrintableGame game) {
     s.open = true;
     s.game = std::move(game);
     if (s.listing) return;  // a listing started before is still under way
-    finished = std::move(s.worker);  // it has set its flags and is ending
+    finished = std::move(s.lister);  // it has set its flags and is ending
     s.listing = true;
     s.printers.clear();
-    s.worker = std::thread([&s] {
+    s.lister = std::thread([&s] {
       std::vector<PrintDestination> printers = listPrintDestinations();
       std::lock_guard lock(s.mutex);
       s.printers = std::move(printers);
@@ -242,14 +249,16 @@ bool PrinterChoice::choose(std::size_t row) {
   std::thread finished;
   {
     std::lock_guard lock(s.mutex);
-    if (!s.open || s.listing || row > s.printers.size()) return false;
-    finished = std::move(s.worker);
+    // While the printers are being listed only "PDF file…" is shown.
+    const std::size_t printers = s.listing ? 0 : s.printers.size();
+    if (!s.open || s.busy || row > printers) return false;
+    finished = std::move(s.sender);
     s.open = false;
     s.busy = true;
-    const bool toFile = row == s.printers.size();
+    const bool toFile = row == printers;
     std::string destination = toFile ? std::string() : s.printers[row].name;
     std::filesystem::path folder = s.pdfFolder;
-    s.worker = std::thread([&s, toFile, destination = std::move(destination), folder = std::move(folder),
+    s.sender = std::thread([&s, toFile, destination = std::move(destination), folder = std::move(folder),
                             game = std::move(s.game)] {
       PrintOutcome outcome = toFile ? printToPdfFile(game, folder.empty() ? documentsFolder() : folder)
                                     : printToPrinter(game, destination);

@@ -74,12 +74,12 @@ class PrinterChoice {
   // is still being sent.
   void open(PrintableGame game);
   bool isOpen() const;
-  // True until the printers are known; the rows are not final meanwhile.
+  // True until the printers are known; the rows grow when they are.
   bool listing() const;
   // The rows: the printers, the default first, then "PDF file…". Only "PDF file…" while listing.
   std::vector<std::string> labels() const;
-  // A row was chosen: closes the choice and sends the page off the frame's thread. Refused while
-  // listing and for a row that does not exist.
+  // A row of labels() was chosen: closes the choice and sends the page off the frame's thread.
+  // Refused for a row that does not exist (printer rows while listing) and while a job is sent.
   bool choose(std::size_t row);
   // Escape: closes the choice; nothing is printed.
   void cancel();

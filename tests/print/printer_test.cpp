@@ -9,6 +9,11 @@
 #include <optional>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "platform/printing.h"
 #include "tests/print/print_support.h"
 
@@ -276,6 +281,37 @@ TEST(NoPrintServer, OnlyThePdfFileIsOfferedAndAJobGivesTheReason) {
       onNewThread([] { return submitPrintJob("Korvelan_Test", "Korvelan 2", "%!PS\n"); });
   EXPECT_FALSE(sent.accepted);
   EXPECT_FALSE(sent.reason.empty());
+}
+
+// A print server that takes the connection and never answers: the printers stay unknown, and
+// "PDF file…" can be chosen all the same.
+TEST(NoPrintServer, APdfFileWhileThePrintersAreStillBeingListed) {
+  const int server = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(server, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(server, 4), 0);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(getsockname(server, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  setenv("CUPS_SERVER", ("127.0.0.1:" + std::to_string(ntohs(address.sin_port))).c_str(), 1);
+
+  ScratchFolder folder;
+  {
+    PrinterChoice choice;
+    choice.setPdfFolder(folder.path);
+    choice.open(PrintableGame{{"e2e4", "e7e5"}});
+    EXPECT_TRUE(choice.listing());
+    EXPECT_EQ(choice.labels(), std::vector<std::string>{PdfFileChoice});
+    EXPECT_FALSE(choice.choose(1));
+    ASSERT_TRUE(choice.choose(0));
+    std::optional<PrintOutcome> outcome;
+    ASSERT_TRUE(waitUntil([&] { return (outcome = choice.poll()).has_value(); }));
+    EXPECT_EQ(outcome->resultLine.rfind("Printed to ", 0), 0u) << outcome->resultLine;
+    EXPECT_TRUE(choice.listing()) << "the server was expected to keep the listing waiting";
+    close(server);  // the waiting listing fails now, and the choice can be put away
+  }
 }
 
 // ---- Names and folders ------------------------------------------------------------------------
