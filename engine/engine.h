@@ -197,7 +197,11 @@ class Engine {
   uint64_t perft(int depth);
 
   // -- Lookup and game end
-  std::optional<int> findMove(std::string_view text) const;  // index into the root list
+  // The index into the root list of the move a coordinate text names (e2e4, e7e8n): files
+  // 'a'-'h', ranks '1'-'8', and after them nothing, or the letter n, b, r or q in either case
+  // (a promotion with no letter is a queen; on another move the letter is ignored). Any other
+  // text, or squares of no generated move, give none.
+  std::optional<int> findMove(std::string_view text) const;
   PositionState classifyPosition();
 
   // ---- State (read by the game logic; write only through the operations above,

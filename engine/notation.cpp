@@ -8,8 +8,7 @@ namespace korvelan {
 
 namespace {
 
-// The square named by a file letter and a rank digit; any other characters give a number that
-// names no square of a generated move.
+// The square named by a file letter 'a'-'h' and a rank digit '1'-'8'.
 int squareFromText(char letter, char digit) { return (letter - 'a') + 8 * (8 - (digit - '0')); }
 
 }  // namespace
@@ -60,20 +59,30 @@ std::string progressText(bool showThinking, int depth, int32_t nodes, int score,
 // ---- Lookup and game end --------------------------------------------------------------------
 
 std::optional<int> Engine::findMove(std::string_view text) const {
+  // Only the squares a1-h8 and the promotion letters name anything; any other text is no move,
+  // so a damaged text can never stand for another move (g1n4 is not g1f3).
   if (text.size() < 4) return std::nullopt;
+  const auto isFile = [](char c) { return c >= 'a' && c <= 'h'; };
+  const auto isRank = [](char c) { return c >= '1' && c <= '8'; };
+  if (!isFile(text[0]) || !isRank(text[1]) || !isFile(text[2]) || !isRank(text[3]))
+    return std::nullopt;
+  // The piece a pawn becomes, in the order of the four promotion entries; no letter is a queen.
+  int promotionEntry = 3;
+  if (text.size() > 4) {
+    switch (text[4]) {
+      case 'n': case 'N': promotionEntry = 0; break;
+      case 'b': case 'B': promotionEntry = 1; break;
+      case 'r': case 'R': promotionEntry = 2; break;
+      case 'q': case 'Q': promotionEntry = 3; break;
+      default: return std::nullopt;
+    }
+  }
   const int from = squareFromText(text[0], text[1]);
   const int to = squareFromText(text[2], text[3]);
   for (int i = plyListStart[0]; i < plyListStart[1]; ++i) {
     const Move move = moveStack[i].move;
     if (move.from() != from || move.to() != to) continue;
-    if (!move.has(Promotion)) return i;
-    const char letter = text.size() > 4 ? text[4] : 'q';
-    switch (letter) {
-      case 'n': case 'N': return i;
-      case 'b': case 'B': return i + 1;
-      case 'r': case 'R': return i + 2;
-      default: return i + 3;
-    }
+    return move.has(Promotion) ? i + promotionEntry : i;
   }
   return std::nullopt;
 }

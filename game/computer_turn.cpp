@@ -141,15 +141,8 @@ void Game::validateHumanMove() {
     return;
   }
 
-  // 2.1-2.3 The four-character text of the two squares; a promotion becomes a queen.
-  if (!onBoard(from) || !onBoard(to)) {
-    refuseHumanMove(messages::IllegalMove);
-    return;
-  }
-  const std::string text = squaresToText(from.file, from.rank, to.file, to.rank,
-                                         engine.boardPiece[squareOf(from)], false);
-  const std::optional<int> index = engine.findMove(text);
-  if (!index || !engine.playMove(engine.moveStack[*index].move)) {
+  // 2.1-2.3 The move between the two squares; a promotion becomes a queen.
+  if (!playGameMove(engine, from, to)) {
     refuseHumanMove(messages::IllegalMove);
     return;
   }
@@ -157,7 +150,6 @@ void Game::validateHumanMove() {
   // 2.4 The move is made.
   const int plies = ++record.plyCount;
   followListTop(plies);
-  rootListAgain();
   const PositionState reached = classifyAndAnnounce();
 
   // 2.5 The renderer animates the human's piece.
@@ -200,11 +192,10 @@ void Game::playComputerMove(const WorkerTask& task) {
   // 3.4-3.5 The answer, then the move.
   const std::string text = moveToText(best);
   statusLine.set(std::string(messages::ComputersAnswer) + shortMoveText(text));
-  if (!engine.playMove(best)) {
+  if (!playGameMove(engine, best)) {
     giveUpComputerTurn(messages::NoSolution);
     return;
   }
-  rootListAgain();
   const PositionState reached = classifyAndAnnounce();
 
   // 3.6 The piece about to move is highlighted for a moment before it goes.

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 namespace korvelan {
@@ -153,9 +154,55 @@ void Game::clearFile(std::atomic<FileRank>& square) {
   square.store(s);
 }
 
-void Game::rootListAgain() {
+// ---- Moves at game level --------------------------------------------------------------------
+
+namespace {
+
+void rootListAgain(Engine& engine) {
   engine.searchPly = 0;
   engine.generateMoves();
+}
+
+}  // namespace
+
+bool playGameMove(Engine& engine, std::string_view text) {
+  const std::optional<int> index = engine.findMove(text);
+  return index && playGameMove(engine, engine.moveStack[*index].move);
+}
+
+bool playGameMove(Engine& engine, FileRank from, FileRank to, PieceKind promotion) {
+  if (!onBoard(from) || !onBoard(to)) return false;
+  std::string text =
+      squaresToText(from.file, from.rank, to.file, to.rank, PieceKind::Empty, false);
+  switch (promotion) {
+    case PieceKind::Knight: text += 'n'; break;
+    case PieceKind::Bishop: text += 'b'; break;
+    case PieceKind::Rook: text += 'r'; break;
+    case PieceKind::Queen: text += 'q'; break;
+    default: break;
+  }
+  return playGameMove(engine, text);
+}
+
+bool playGameMove(Engine& engine, Move move) {
+  if (!engine.playMove(move)) return false;
+  rootListAgain(engine);
+  return true;
+}
+
+void takeBackGameMoves(Engine& engine, int count) {
+  for (; count > 0; --count) engine.undoMove();
+  rootListAgain(engine);
+}
+
+// The game's moves after position `ply` go for good. They are taken back from the position
+// they lead to (while browsing, the engine board holds the viewed one); the engine board is then
+// snapshot `ply`.
+void Game::takeBackTo(int ply) {
+  restoreSnapshot(record.plyCount);
+  takeBackGameMoves(engine, record.plyCount - ply);
+  record.plyCount = ply;
+  restoreSnapshot(ply);
 }
 
 // ---- Commands -------------------------------------------------------------------------------
@@ -221,15 +268,8 @@ void Game::cancelMove() {
   if (demoMode || !inputAllowed || animation.isActive() || record.plyCount < 2) return;
 
   // 1.-2. One move of each side goes; the board is the snapshot of the position before them.
-  // While browsing, the engine board holds the viewed position; the moves are taken back
-  // from the position they were made in.
-  restoreSnapshot(record.plyCount);
-  engine.undoMove();
-  engine.undoMove();
-  rootListAgain();
-  record.plyCount -= 2;
-  const int plies = record.plyCount;
-  restoreSnapshot(plies);
+  const int plies = record.plyCount - 2;
+  takeBackTo(plies);
   record.viewedPly = plies;
   animation.handOver = true;
 
@@ -339,12 +379,9 @@ void Game::switchSides() {
 }
 
 void Game::takeBackOpeningMove() {
-  engine.undoMove();
-  rootListAgain();
-  record.plyCount = 0;
+  takeBackTo(0);
   record.viewedPly = 0;
   record.listTop = 0;
-  restoreSnapshot(0);
   commitDisplay();
   pickHighlight = false;
   clearFile(pickTo);
@@ -356,15 +393,8 @@ void Game::resumeFromViewedPly() {
   const int viewed = record.viewedPly;
   if (viewed == record.plyCount) return;
 
-  // 1. The plies after the viewed position are taken back for good, from the last position,
-  //    the one they lead to (the engine board holds the viewed one).
-  restoreSnapshot(record.plyCount);
-  for (int n = record.plyCount - viewed; n > 0; --n) engine.undoMove();
-  record.plyCount = viewed;
-  rootListAgain();
-
-  // 2.-3.
-  restoreSnapshot(viewed);
+  // 1.-2. The plies after the viewed position are taken back for good.
+  takeBackTo(viewed);
   animation.handOver = true;
   commitDisplay();
   followListTop(viewed);

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "engine/engine.h"
 #include "game/presentation.h"
@@ -163,6 +164,25 @@ std::string formatClock(double seconds);
 // 24 days; a turn across the wrap still counts its real length.
 double secondsSince(double clockReadingMs);
 
+// ---- Moves at game level --------------------------------------------------------------------
+// A move of the game itself, not of a search: made on the engine's position, after which the
+// engine's ply goes back to the root and the root move list of the new position is generated,
+// ready for the next lookup, the game-end test and the computer's search. A move the engine
+// does not find or refuses (it would leave the mover's king in check) returns false and
+// changes nothing.
+
+// The move written as a coordinate text ("e2e4", "e7e8n"), looked up with findMove; a
+// promotion without its letter becomes a queen.
+bool playGameMove(Engine& engine, std::string_view text);
+// The move from one square to another; `promotion` names the piece a pawn becomes there
+// (Empty: a queen).
+bool playGameMove(Engine& engine, FileRank from, FileRank to,
+                  PieceKind promotion = PieceKind::Empty);
+// A move of the root list, as the search found it.
+bool playGameMove(Engine& engine, Move move);
+// Takes back the game's last `count` moves.
+void takeBackGameMoves(Engine& engine, int count);
+
 // ---- The game -------------------------------------------------------------------------------
 
 class Game {
@@ -280,8 +300,8 @@ class Game {
   void waitForWorker();
   void clearFile(std::atomic<FileRank>& square);
   void browseTo(int ply, FileRank from, FileRank to);
+  void takeBackTo(int ply);
   void takeBackOpeningMove();
-  void rootListAgain();
 
   GamePresentation& presentation_;
 

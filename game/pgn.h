@@ -2,6 +2,7 @@
 // algebraic notation with their numbers, and the result, wrapped at 80 columns.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -35,15 +36,29 @@ std::string formatPgn(const PgnTags& tags, std::span<const std::string> sanMoves
 // game-end test of the last position.
 std::string gameToPgn(std::span<const Move> moves, bool humanPlaysBlack);
 
-// The PGN text of the saved game at `path`, loaded with the game's own loader (the same checks,
-// the same replay). False when the file cannot be loaded, with `error` saying why; `notice`
-// tells of records that matched no legal move and were skipped (empty when none were).
+// ---- Saved games ----------------------------------------------------------------------------
+
+// What in a saved game's bytes the game's own saver would not have written, one message per
+// fault in file order; empty for a file exactly as saved. A record is named by its number from 1
+// and its text, as in `record 3 "e7e5qq": ...`. The records are replayed the way the loader
+// replays them (a record that matches no legal move is skipped, one found is played), so every
+// message is about the position the loader reaches.
+std::vector<std::string> savedGameFaults(std::span<const uint8_t> bytes);
+
+// How the printer takes a file with faults: Strict refuses it; Lenient prints what the game's
+// loader loads from it and still tells each fault.
+enum class PgnReading { Strict, Lenient };
+
+// The PGN text of the saved game at `path`, loaded with the game's own loader. `faults` holds the
+// messages of savedGameFaults. ok is false when the file cannot be opened or the loader refuses
+// it (`error` says why), and in Strict reading when there is any fault; the PGN is then empty.
 struct SavedGamePgn {
   bool ok = false;
   std::string pgn;
   std::string error;
-  std::string notice;
+  std::vector<std::string> faults;
 };
-SavedGamePgn savedGameToPgn(const std::filesystem::path& path);
+SavedGamePgn savedGameToPgn(const std::filesystem::path& path,
+                            PgnReading reading = PgnReading::Strict);
 
 }  // namespace korvelan

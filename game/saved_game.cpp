@@ -172,7 +172,7 @@ bool Game::replaySavedGame(const std::filesystem::path& path) {
   // 1. Start over from the starting position.
   engine.resetPosition();
   resetGameRecord();
-  rootListAgain();
+  engine.generateMoves();
 
   // 2.-4. The header.
   record.humanPlaysBlack = file.humanPlaysBlack;
@@ -185,9 +185,7 @@ bool Game::replaySavedGame(const std::filesystem::path& path) {
   int made = 0;
   PositionState reached = PositionState::InPlay;
   for (const std::string& text : file.moves) {
-    const std::optional<int> index = engine.findMove(text);
-    if (!index || !engine.playMove(engine.moveStack[*index].move)) continue;
-    rootListAgain();
+    if (!playGameMove(engine, text)) continue;
     ++made;
     record.plyCount = made;
     record.viewedPly = made;

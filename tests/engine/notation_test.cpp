@@ -38,10 +38,12 @@ struct FindCase {
 TEST(FindMove, PromotionLettersAndMisses) {
   auto e = engineAt("k7/4P3/8/8/8/8/8/4K3 w - - 0 1");
   const FindCase cases[] = {
-      {"e7e8", "e7e8q"},  {"e7e8q", "e7e8q"}, {"e7e8Q", "e7e8q"}, {"e7e8x", "e7e8q"},
-      {"e7e8n", "e7e8n"}, {"e7e8N", "e7e8n"}, {"e7e8b", "e7e8b"}, {"e7e8R", "e7e8r"},
-      {"e1d1", "e1d1"},   {"e7e6", nullptr},  {"a1a2", nullptr},  {"e7", nullptr},
-      {"", nullptr},      {"z9e8", nullptr},
+      {"e7e8", "e7e8q"},  {"e7e8q", "e7e8q"}, {"e7e8Q", "e7e8q"}, {"e7e8n", "e7e8n"},
+      {"e7e8N", "e7e8n"}, {"e7e8b", "e7e8b"}, {"e7e8R", "e7e8r"}, {"e1d1", "e1d1"},
+      {"e7e6", nullptr},  {"a1a2", nullptr},  {"e7", nullptr},    {"", nullptr},
+      {"z9e8", nullptr},
+      // A fifth character that names no piece: no move, not a queen.
+      {"e7e8x", nullptr}, {"e7e8k", nullptr}, {"e7e8p", nullptr}, {"e7e8K", nullptr},
   };
   for (const FindCase& c : cases) {
     const auto index = e->findMove(c.text);
@@ -54,11 +56,32 @@ TEST(FindMove, PromotionLettersAndMisses) {
       EXPECT_EQ(moveToText(e->moveStack[*index].move), c.found) << c.text;
     }
   }
+  EXPECT_FALSE(e->findMove(std::string_view("e7e8\0", 5)).has_value());
   auto start = std::make_unique<Engine>();
   start->generateMoves();
   EXPECT_FALSE(start->findMove("e2e5").has_value());
   EXPECT_FALSE(start->findMove("e3e4").has_value());
   EXPECT_TRUE(start->findMove("e2e4").has_value());
+}
+
+// Characters outside a-h and 1-8 name no square. Read as numbers they used to land on another
+// square of the board: g1n4 was taken for g1f3, e2m4 for e2e3, E2E4 for a move from e6.
+TEST(FindMove, TextsThatNameNoSquareFindNothing) {
+  auto start = std::make_unique<Engine>();
+  start->generateMoves();
+  const std::string_view misses[] = {
+      "g1n4", "e2m4", "i2e4", "`2e4", "e2e9", "e2e0", "e0e4", "e9e4", "e2e:",
+      "E2E4", "E2e4", "e2E4", "G1F3", "g1f3x", "e2e4k", "e2e4 ", "e2e4-",
+  };
+  for (std::string_view text : misses) EXPECT_FALSE(start->findMove(text).has_value()) << text;
+  // What they were taken for is found from its own text, and a letter on a move that does not
+  // promote is ignored as before.
+  const FindCase hits[] = {{"g1f3", "g1f3"}, {"e2e3", "e2e3"}, {"e2e4q", "e2e4"}, {"e2e4N", "e2e4"}};
+  for (const FindCase& c : hits) {
+    const auto index = start->findMove(c.text);
+    ASSERT_TRUE(index.has_value()) << c.text;
+    EXPECT_EQ(moveToText(start->moveStack[*index].move), c.found) << c.text;
+  }
 }
 
 struct ClassifyCase {

@@ -1,6 +1,8 @@
 // Which of the two clocks counts time at the moment, seen from outside as the overlay sees it.
 #pragma once
 
+#include <ostream>
+
 #include "game/game.h"
 
 namespace korvelan {

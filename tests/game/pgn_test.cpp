@@ -19,7 +19,7 @@ TEST(Pgn, SavedGamesExportAsTheExpectedTexts) {
     const SavedGamePgn result = savedGameToPgn(fixtureFolder() / (std::string(name) + ".ech"));
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(result.pgn, readText(fixtureFolder() / (std::string(name) + ".pgn")));
-    EXPECT_EQ(result.notice, "");
+    EXPECT_TRUE(result.faults.empty());
   }
 }
 
@@ -45,15 +45,23 @@ TEST(Pgn, RefusedFilesSayWhy) {
   EXPECT_EQ(missing.error, "cannot be opened");
 }
 
-TEST(Pgn, SkippedRecordsAreTold) {
+TEST(Pgn, SkippedRecordsRefuseTheFileUnlessLenient) {
   TemporaryFolder folder;
   SavedGameFile file;
   file.moves = {"e2e4", "e2e4", "e7e5"};
   writeBytes(folder.path() / "skip.ech", encodeSavedGame(file));
-  const SavedGamePgn result = savedGameToPgn(folder.path() / "skip.ech");
-  ASSERT_TRUE(result.ok);
-  EXPECT_NE(result.pgn.find("\n1. e4 e5 *\n"), std::string::npos);
-  EXPECT_EQ(result.notice, "1 of 3 stored moves matched no legal move and were skipped");
+  const std::vector<std::string> faults = {"record 2 \"e2e4\": matches no legal move"};
+
+  const SavedGamePgn strict = savedGameToPgn(folder.path() / "skip.ech");
+  EXPECT_FALSE(strict.ok);
+  EXPECT_EQ(strict.pgn, "");
+  EXPECT_EQ(strict.error, "");
+  EXPECT_EQ(strict.faults, faults);
+
+  const SavedGamePgn lenient = savedGameToPgn(folder.path() / "skip.ech", PgnReading::Lenient);
+  ASSERT_TRUE(lenient.ok);
+  EXPECT_NE(lenient.pgn.find("\n1. e4 e5 *\n"), std::string::npos);
+  EXPECT_EQ(lenient.faults, faults);
 }
 
 TEST(Pgn, ResultFollowsTheGameEndTest) {

@@ -364,6 +364,53 @@ TEST_F(RecordTest, NewGameWithTheHumanAsBlackStartsTheComputersFirstMove) {
   EXPECT_TRUE(game->inputAllowed);
 }
 
+// Game-level moves on a bare engine: found by squares or text, made, and the root list of the
+// new position ready; a refusal changes nothing.
+TEST(GameMoves, PlayByTextOrSquaresAndTakeBack) {
+  Engine engine;
+  engine.resetPosition();
+  engine.generateMoves();
+  for (const char* text : {"a2a4", "b7b5", "a4b5", "a7a6", "b5a6", "c8b7", "a6b7", "b8c6"}) {
+    ASSERT_TRUE(playGameMove(engine, text)) << text;
+  }
+  const std::string fen = engine.toFen();
+  const struct {
+    const char* what;
+    FileRank from, to;
+  } refused[] = {
+      {"no piece can go there", at("b7"), at("c8")},
+      {"the other side's piece", at("c6"), at("d4")},
+      {"off the board", FileRank{0, 7}, at("a8")},
+      {"onto an own piece", at("a1"), at("b1")},
+  };
+  for (const auto& r : refused) {
+    EXPECT_FALSE(playGameMove(engine, r.from, r.to)) << r.what;
+    EXPECT_EQ(engine.toFen(), fen) << r.what;
+    EXPECT_EQ(engine.undoCount, 8) << r.what;
+  }
+
+  // b7 takes a8 or goes to b8: the piece named, a queen when none is.
+  const struct {
+    const char* to;
+    PieceKind promotion, becomes;
+  } promotions[] = {
+      {"a8", PieceKind::Knight, PieceKind::Knight}, {"b8", PieceKind::Rook, PieceKind::Rook},
+      {"a8", PieceKind::Bishop, PieceKind::Bishop}, {"b8", PieceKind::Empty, PieceKind::Queen},
+  };
+  for (const auto& p : promotions) {
+    ASSERT_TRUE(playGameMove(engine, at("b7"), at(p.to), p.promotion)) << p.to;
+    EXPECT_EQ(engine.boardPiece[squareOf(at(p.to))], p.becomes) << p.to;
+    EXPECT_EQ(engine.searchPly, 0);
+    EXPECT_TRUE(engine.findMove("c6d4").has_value()) << "Black's root list is ready";
+    takeBackGameMoves(engine, 1);
+    EXPECT_EQ(engine.toFen(), fen);
+    EXPECT_TRUE(engine.findMove("b7b8q").has_value()) << "White's root list is back";
+  }
+  takeBackGameMoves(engine, 8);
+  EXPECT_EQ(engine.undoCount, 0);
+  EXPECT_TRUE(playGameMove(engine, "e2e4"));
+}
+
 TEST_F(RecordTest, NewGameIsRefusedWhileTheComputerThinks) {
   script({"e2e4"});
   game->inputAllowed = false;

@@ -64,10 +64,7 @@ inline void writeBytes(const std::filesystem::path& path, const std::vector<uint
 // a game reaches a position; false at the first text that is no legal move.
 inline bool playGameMoves(Game& game, const std::vector<std::string>& texts) {
   for (const std::string& text : texts) {
-    const std::optional<int> index = game.engine.findMove(text);
-    if (!index || !game.engine.playMove(game.engine.moveStack[*index].move)) return false;
-    game.engine.searchPly = 0;
-    game.engine.generateMoves();
+    if (!playGameMove(game.engine, text)) return false;
     const int plies = game.record.plyCount + 1;
     game.record.plyCount = plies;
     game.record.viewedPly = plies;

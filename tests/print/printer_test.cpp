@@ -1,0 +1,344 @@
+// Printing through the printer choice: the printers of a print server of the tests' own
+// (tests/print/cupsd.sh, started by ctest before these tests and stopped after them), and the
+// PDF file in the documents folder.
+#include <cups/cups.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "platform/printing.h"
+#include "tests/print/print_support.h"
+
+namespace korvelan::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The server's folder, which the server's start wrote into the file the environment names; its
+// printers write into out/ there.
+std::filesystem::path serverFolder() {
+  const char* pointer = std::getenv("KORVELAN_TEST_CUPS_POINTER");
+  if (!pointer) return {};
+  std::string folder = readFile(pointer);
+  while (!folder.empty() && folder.back() == '\n') folder.pop_back();
+  return folder;
+}
+
+template <typename Done>
+bool waitUntil(Done done, std::chrono::milliseconds limit = 60s) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+// The state of a job of the server, or 0 when the server does not know it.
+int jobState(int jobId) {
+  cups_job_t* jobs = nullptr;
+  const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
+  int state = 0;
+  for (int i = 0; i < count; ++i)
+    if (jobs[i].id == jobId) state = jobs[i].state;
+  cupsFreeJobs(count, jobs);
+  return state;
+}
+
+std::optional<std::filesystem::path> jobOutput(int jobId) {
+  const std::string suffix = "-job_" + std::to_string(jobId) + ".pdf";
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(serverFolder() / "out", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() > suffix.size() && name.ends_with(suffix)) return entry.path();
+  }
+  return std::nullopt;
+}
+
+class PrinterChoiceTest : public PrintedGame {
+ protected:
+  void SetUp() override {
+    if (serverFolder().empty()) GTEST_SKIP() << "no print server of the tests' own: run through ctest";
+    // Before any thread asks the print system: every thread reads the server from here.
+    setenv("CUPS_SERVER", (serverFolder() / "cups.sock").c_str(), 1);
+    PrintedGame::SetUp();
+  }
+
+  // The rows once the printers are known.
+  std::vector<std::string> openChoice() {
+    choice.open(capturePrintableGame(*game));
+    EXPECT_TRUE(waitUntil([&] { return !choice.listing(); })) << "the printers were never listed";
+    return choice.labels();
+  }
+
+  std::size_t rowOf(const std::string& label) {
+    const std::vector<std::string> rows = openChoice();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      if (rows[i] == label) return i;
+    ADD_FAILURE() << "no row " << label;
+    return rows.size();
+  }
+
+  PrintOutcome printOn(const std::string& label) {
+    EXPECT_TRUE(choice.choose(rowOf(label)));
+    EXPECT_FALSE(choice.isOpen());
+    std::optional<PrintOutcome> outcome;
+    EXPECT_TRUE(waitUntil([&] { return (outcome = choice.poll()).has_value(); })) << "no outcome";
+    EXPECT_FALSE(choice.busy());
+    return outcome.value_or(PrintOutcome{"no outcome", "", 0});
+  }
+
+  // Prints on the test printer and reads the page that came out of it.
+  std::vector<std::string> printedPage() {
+    const PrintOutcome outcome = printOn("Korvelan test printer");
+    EXPECT_EQ(outcome.messageBox, "");
+    EXPECT_EQ(outcome.resultLine, "");
+    EXPECT_GT(outcome.jobId, 0);
+    int state = 0;
+    EXPECT_TRUE(waitUntil([&] { return (state = jobState(outcome.jobId)) >= IPP_JSTATE_CANCELED; }))
+        << "job " << outcome.jobId << " never ended";
+    EXPECT_EQ(state, IPP_JSTATE_COMPLETED);
+    const std::optional<std::filesystem::path> output = jobOutput(outcome.jobId);
+    if (!output) {
+      ADD_FAILURE() << "job " << outcome.jobId << " left no file in " << serverFolder() / "out";
+      return {};
+    }
+    return pdfTextLines(*output);
+  }
+
+  PrinterChoice choice;
+};
+
+TEST_F(PrinterChoiceTest, TheDefaultPrinterComesFirstAndThePdfFileLast) {
+  EXPECT_EQ(openChoice(), (std::vector<std::string>{"Korvelan test printer", "Refusing printer", "PDF file…"}));
+  EXPECT_TRUE(choice.isOpen());
+  EXPECT_FALSE(choice.choose(3));
+  choice.cancel();
+  EXPECT_FALSE(choice.isOpen());
+  EXPECT_FALSE(choice.choose(0));
+  EXPECT_FALSE(choice.busy());
+  EXPECT_FALSE(choice.poll().has_value());
+}
+
+// The test printer is set to Letter; a printer that says nothing of its paper gets A4.
+TEST_F(PrinterChoiceTest, ThePrintersDefaultPaper) {
+  const PaperSize unknown = defaultPaperOf("No_Such_Printer");
+  EXPECT_NEAR(unknown.widthMm, 210, 0.01);
+  EXPECT_NEAR(unknown.heightMm, 297, 0.01);
+  if (readFile(serverFolder() / "driver") != "cups-pdf\n")
+    GTEST_SKIP() << "the raw test queue has no paper of its own (cups-pdf needs root)";
+  const PaperSize paper = defaultPaperOf("Korvelan_Test");
+  EXPECT_NEAR(paper.widthMm, 215.9, 0.01);
+  EXPECT_NEAR(paper.heightMm, 279.4, 0.01);
+  EXPECT_GE(paper.topMm, 0);
+  EXPECT_LT(paper.topMm + paper.bottomMm, 30);
+}
+
+TEST_F(PrinterChoiceTest, TheExamplePrintsOnThePrinter) {
+  play({"e2e4", "e7e5", "g1f3"});
+  const std::vector<std::string> lines = printedPage();
+  const int title = lineWith(lines, "Korvelan 2");
+  const int first = lineStarting(lines, "1 - e2e4");
+  ASSERT_GE(title, 0);
+  ASSERT_GT(first, title) << pageText(lines);
+  EXPECT_NE(lines[first].find("e7e5"), std::string::npos);
+  ASSERT_EQ(lineStarting(lines, "2 - g1f3"), first + 1);
+  EXPECT_NE(lines[first + 1].find("------"), std::string::npos);
+}
+
+TEST_F(PrinterChoiceTest, TheCastlingGamePrintsOnThePrinter) {
+  play(CastlingGame);
+  const std::vector<std::string> lines = printedPage();
+  const int castles = lineStarting(lines, "4 - o-o");
+  ASSERT_GE(castles, 0) << pageText(lines);
+  EXPECT_NE(lines[castles].find("d7d6"), std::string::npos);
+  ASSERT_EQ(lineStarting(lines, "7 - c1e3"), castles + 3);
+  EXPECT_NE(lines[castles + 3].find("o-o-o"), std::string::npos);
+}
+
+TEST_F(PrinterChoiceTest, ALongGamePrintsTwoColumnsOnThePrinter) {
+  playTexts(playoutMoves(120, 7));
+  const std::vector<std::string> lines = printedPage();
+  const int first = lineStarting(lines, "1 - ");
+  ASSERT_GE(first, 0) << pageText(lines);
+  // The second column starts beside the first line; how many lines the first column holds
+  // depends on the printer's paper and margins.
+  std::istringstream words(lines[first]);
+  std::string number, hyphen, white, black, secondNumber, secondHyphen;
+  words >> number >> hyphen >> white >> black >> secondNumber >> secondHyphen;
+  EXPECT_EQ(secondHyphen, "-") << pageText(lines);
+  const int top = std::atoi(secondNumber.c_str());
+  EXPECT_GT(top, 30);
+  EXPECT_LT(top, 60);
+  EXPECT_EQ(lineStarting(lines, std::to_string(top - 1) + " - "), first + top - 2);
+  EXPECT_EQ(lineWith(lines, "60 - "), lineStarting(lines, std::to_string(61 - top) + " - "));
+  EXPECT_EQ(lineWith(lines, "61 -"), -1);
+}
+
+TEST_F(PrinterChoiceTest, ARefusingPrinterGivesItsReasonAndLeavesTheGameAlone) {
+  play(CastlingGame);
+  const std::string fen = engine.toFen();
+  const BoardImage board = game->record.display.read();
+  game->resultLine.set("Printing in progress...");
+
+  const PrintOutcome outcome = printOn("Refusing printer");
+  EXPECT_EQ(outcome.messageBox, "");
+  EXPECT_EQ(outcome.jobId, 0);
+  EXPECT_EQ(outcome.resultLine.rfind("Printing refused: ", 0), 0u) << outcome.resultLine;
+  EXPECT_NE(outcome.resultLine.find("not accepting jobs"), std::string::npos) << outcome.resultLine;
+
+  EXPECT_EQ(engine.toFen(), fen);
+  EXPECT_EQ(game->record.plyCount, int(CastlingGame.size()));
+  EXPECT_TRUE(sameBoard(game->record.display.read(), board));
+  EXPECT_EQ(game->resultLine.get(), "Printing in progress...");
+  EXPECT_TRUE(game->inputAllowed);
+}
+
+// The game is read at the click: what happens to it afterwards is not printed.
+TEST_F(PrinterChoiceTest, ThePdfFileHoldsTheGameAsItWasAtTheClick) {
+  ScratchFolder documents;
+  choice.setPdfFolder(documents.path);
+  play({"e2e4", "e7e5", "g1f3"});
+  const std::size_t row = rowOf(PdfFileChoice);
+  play({"b8c6"});
+  EXPECT_TRUE(choice.choose(row));
+  std::optional<PrintOutcome> outcome;
+  ASSERT_TRUE(waitUntil([&] { return (outcome = choice.poll()).has_value(); }));
+  EXPECT_EQ(outcome->messageBox, "");
+
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(documents.path)) files.push_back(entry.path());
+  ASSERT_EQ(files.size(), 1u);
+  const std::string name = files[0].filename().string();
+  EXPECT_TRUE(name.starts_with("Korvelan2-") && name.ends_with(".pdf")) << name;
+  EXPECT_EQ(outcome->resultLine, "Printed to " + files[0].string());
+
+  const std::vector<std::string> lines = pdfTextLines(files[0]);
+  const int second = lineStarting(lines, "2 - g1f3");
+  ASSERT_GE(second, 0);
+  EXPECT_NE(lines[second].find("------"), std::string::npos);
+}
+
+// Two pages within the same second never overwrite each other.
+TEST_F(PrinterChoiceTest, ASecondPdfFileOfTheSameSecondGetsANameOfItsOwn) {
+  ScratchFolder documents;
+  choice.setPdfFolder(documents.path);
+  const std::string taken = pdfFileName(std::time(nullptr));
+  writeFile(documents.path / taken, "kept");
+  const std::time_t start = std::time(nullptr);
+  const PrintOutcome outcome = printOn(PdfFileChoice);
+  if (std::time(nullptr) != start) GTEST_SKIP() << "the clock passed a second while printing";
+  EXPECT_EQ(readFile(documents.path / taken), "kept");
+  const std::filesystem::path second = documents.path / (taken.substr(0, taken.size() - 4) + "-2.pdf");
+  EXPECT_EQ(outcome.resultLine, "Printed to " + second.string());
+  EXPECT_TRUE(std::filesystem::exists(second));
+}
+
+TEST_F(PrinterChoiceTest, AnUnwritableFolderShowsTheStartPageMessage) {
+  choice.setPdfFolder("/proc/korvelan-no-such-folder");
+  const PrintOutcome outcome = printOn(PdfFileChoice);
+  EXPECT_EQ(outcome.messageBox, "Erreur StartPage");
+  EXPECT_EQ(outcome.resultLine, "");
+}
+
+// The print system keeps its server and connection per thread: a call on a thread of its own
+// reads CUPS_SERVER afresh, whatever ran before in this process.
+template <typename Call>
+auto onNewThread(Call call) {
+  decltype(call()) result;
+  std::thread([&] { result = call(); }).join();
+  return result;
+}
+
+// A desktop without a print system still prints into a PDF file, and a printer that cannot be
+// reached says so in the result line.
+TEST(NoPrintServer, OnlyThePdfFileIsOfferedAndAJobGivesTheReason) {
+  ScratchFolder folder;
+  setenv("CUPS_SERVER", (folder.path / "no-server.sock").c_str(), 1);
+  EXPECT_TRUE(onNewThread(listPrintDestinations).empty());
+
+  PrinterChoice choice;
+  choice.setPdfFolder(folder.path);
+  choice.open(PrintableGame{{"e2e4"}});
+  ASSERT_TRUE(waitUntil([&] { return !choice.listing(); }));
+  EXPECT_EQ(choice.labels(), std::vector<std::string>{PdfFileChoice});
+  ASSERT_TRUE(choice.choose(0));
+  std::optional<PrintOutcome> outcome;
+  ASSERT_TRUE(waitUntil([&] { return (outcome = choice.poll()).has_value(); }));
+  EXPECT_EQ(outcome->messageBox, "");
+  EXPECT_EQ(outcome->resultLine.rfind("Printed to " + folder.path.string() + "/Korvelan2-", 0), 0u)
+      << outcome->resultLine;
+
+  const PrintSubmission sent =
+      onNewThread([] { return submitPrintJob("Korvelan_Test", "Korvelan 2", "%!PS\n"); });
+  EXPECT_FALSE(sent.accepted);
+  EXPECT_FALSE(sent.reason.empty());
+}
+
+// A print server that takes the connection and never answers: the printers stay unknown, and
+// "PDF file…" can be chosen all the same.
+TEST(NoPrintServer, APdfFileWhileThePrintersAreStillBeingListed) {
+  const int server = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(server, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(server, 4), 0);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(getsockname(server, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  setenv("CUPS_SERVER", ("127.0.0.1:" + std::to_string(ntohs(address.sin_port))).c_str(), 1);
+
+  ScratchFolder folder;
+  {
+    PrinterChoice choice;
+    choice.setPdfFolder(folder.path);
+    choice.open(PrintableGame{{"e2e4", "e7e5"}});
+    EXPECT_TRUE(choice.listing());
+    EXPECT_EQ(choice.labels(), std::vector<std::string>{PdfFileChoice});
+    EXPECT_FALSE(choice.choose(1));
+    ASSERT_TRUE(choice.choose(0));
+    std::optional<PrintOutcome> outcome;
+    ASSERT_TRUE(waitUntil([&] { return (outcome = choice.poll()).has_value(); }));
+    EXPECT_EQ(outcome->resultLine.rfind("Printed to ", 0), 0u) << outcome->resultLine;
+    EXPECT_TRUE(choice.listing()) << "the server was expected to keep the listing waiting";
+    close(server);  // the waiting listing fails now, and the choice can be put away
+  }
+}
+
+// ---- Names and folders ------------------------------------------------------------------------
+
+TEST(PdfFile, NamedAfterTheLocalDateAndTime) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  EXPECT_EQ(pdfFileName(std::time_t(1797628530)), "Korvelan2-2026-12-18-211530.pdf");
+}
+
+// The documents folder comes from the user's folder settings, as xdg-user-dir reads them; a
+// folder that is not there, or no setting, means the home folder.
+TEST(PdfFile, TheDocumentsFolderElseHome) {
+  ScratchFolder home;
+  const std::filesystem::path config = home.path / "config";
+  std::filesystem::create_directories(config);
+  setenv("HOME", home.path.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+
+  writeFile(config / "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Mes documents\"\n");
+  EXPECT_EQ(documentsFolder(), home.path) << "the folder is not there yet";
+  std::filesystem::create_directories(home.path / "Mes documents");
+  EXPECT_EQ(documentsFolder(), home.path / "Mes documents");
+
+  std::filesystem::remove(config / "user-dirs.dirs");
+  EXPECT_EQ(documentsFolder(), home.path);
+}
+
+}  // namespace
+}  // namespace korvelan::testing
