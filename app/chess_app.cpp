@@ -54,6 +54,7 @@ ChessApp::ChessApp(AppOptions options)
   hiddenWindow_ = options_.hiddenWindow;
   vsync_ = options_.vsync;
   splashImagePath_ = splashPicture();
+  if (!options_.pdfFolder.empty()) printer_.setPdfFolder(options_.pdfFolder);
   for (const platform::Accelerator& a : input::accelerators()) accelerators_.push_back(a);
   setQuietErrors(options_.quietErrors);
 

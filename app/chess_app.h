@@ -22,6 +22,8 @@
 #include "scene/scene_assets.h"
 #include "app/key_page.h"
 #include "app/popup_menu.h"
+#include "app/print_page.h"
+#include "platform/printing.h"
 #include "ui/display_page.h"
 #include "ui/typed_text.h"
 #include "ui/ui_host.h"
@@ -38,6 +40,7 @@ inline constexpr int CommandConfigureKeys = 40011;
 struct AppOptions {
   std::filesystem::path settingsFolder = defaultSettingsFolder();
   std::filesystem::path savesFolder;  // empty: the user's data folder
+  std::filesystem::path pdfFolder;    // empty: the user's documents folder
   bool startFullScreen = true;
   bool hiddenWindow = false;
   bool vsync = true;
@@ -125,6 +128,7 @@ class ChessApp final : public platform::ApplicationBase,
   void openDisplayPage();
   void drawOverlays();
   bool popupEvent(const platform::AppEvent& event);
+  void pollPrinting();
 
   AppOptions options_;
   Settings settings_;
@@ -147,6 +151,8 @@ class ChessApp final : public platform::ApplicationBase,
   ui::DisplayPage displayPage_;
   std::unique_ptr<KeyPage> keyPage_;
   PopupMenu popup_;
+  PrinterChoice printer_;
+  PrintPage printPage_{printer_};
 
   board::Camera camera_;
   bool playLighting_ = false;

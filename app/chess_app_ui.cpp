@@ -3,6 +3,7 @@
 
 #include "app/chess_app.h"
 #include "board/board_click.h"
+#include "game/print.h"
 #include "scene/overlay.h"
 #include "scene/renderer.h"
 #include "ui/menus.h"
@@ -59,8 +60,19 @@ void ChessApp::boardClick() {
 }
 
 bool ChessApp::printGame() {
-  // Printing arrives with the printer choice; until then nothing is printed.
-  return false;
+  if (!printingApplies(*game_) || printer_.busy()) return false;
+  printer_.open(capturePrintableGame(*game_));
+  ui::openPage(ui_, printPage_);
+  return true;
+}
+
+// Once a frame: a print job that has ended says how it went.
+void ChessApp::pollPrinting() {
+  if (ui_.page == &printPage_ && !printer_.isOpen()) ui::closePage(ui_);
+  const std::optional<PrintOutcome> outcome = printer_.poll();
+  if (!outcome) return;
+  if (!outcome->resultLine.empty()) game_->resultLine.set(outcome->resultLine);
+  if (!outcome->messageBox.empty()) showMessage(outcome->messageBox);
 }
 
 // ---- The in-view pages ---------------------------------------------------------------------
@@ -114,6 +126,7 @@ bool ChessApp::popupEvent(const AppEvent& event) {
 // ---- The overlays --------------------------------------------------------------------------
 
 void ChessApp::drawOverlays() {
+  pollPrinting();
   scene::FontTextSink text(assets_);
   scene::OverlayFrame frame;
   pointerPosition(frame.pointerX, frame.pointerY);

@@ -574,6 +574,15 @@ void ApplicationBase::showLoadingText(const std::string& text) {
   if (backend_->context) SDL_GL_MakeCurrent(backend_->window, backend_->context);
 }
 
+void ApplicationBase::showMessage(const std::string& text) {
+  lastErrorText_ = text;
+  SDL_Window* parent = backend_ ? backend_->window : nullptr;
+  if (quietErrors_ || SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, windowTitle_.c_str(),
+                                               text.c_str(), parent) != 0) {
+    std::fprintf(stderr, "%s: %s\n", windowTitle_.c_str(), text.c_str());
+  }
+}
+
 void ApplicationBase::sendMessage(const AppEvent& event) {
   dispatch(event);
 }

@@ -128,6 +128,8 @@ class ApplicationBase {
   // display configuration page).
   AppResult selectNewDevice(int display, const DisplayMode& mode);
   void showError(AppResult error, bool mustExit);
+  // A message box captioned with the window title (standard error when none can be shown).
+  void showMessage(const std::string& text);
   // Writes one line of text over the lower part of the splash picture while the game loads.
   void showLoadingText(const std::string& text);
   // Delivers an event to handleMessage at once.

@@ -148,6 +148,9 @@ FILE* createPdfFile(const std::filesystem::path& folder, std::filesystem::path& 
 
 PrintOutcome printToPdfFile(const PrintableGame& game, const std::filesystem::path& folder) {
   std::filesystem::path file;
+  // A documents folder named by the desktop but not made yet is made now.
+  std::error_code made;
+  std::filesystem::create_directories(folder, made);
   FILE* out = createPdfFile(folder, file);
   if (!out) return {printErrorText(PrintError::StartPage), {}};
   PrintError error = printGame(game, a4Paper(), [out](const unsigned char* data, std::size_t size) {

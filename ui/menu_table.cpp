@@ -1,5 +1,7 @@
 #include "ui/menu_table.h"
 
+#include "game/print.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -128,7 +130,7 @@ void toggleDisplayMoves(UiHost& host, UiState&) {
 }
 
 void print(UiHost& host, UiState&) {
-  if (host.printGame()) host.game().resultLine.set(messages::PrintingInProgress);
+  if (host.printGame()) host.game().resultLine.set(korvelan::PrintingInProgress);
 }
 
 void model1(UiHost& host, UiState& ui) {

@@ -13,7 +13,6 @@
 namespace korvelan::ui {
 
 namespace messages {
-inline constexpr const char* PrintingInProgress = "Printing in progress...";
 // Enter in a load or save entry while the computer searches: the entry stays open.
 inline constexpr const char* WaitForComputer = "Please wait for the computer's move !";
 }  // namespace messages

@@ -40,6 +40,7 @@ class AppGame : public ::testing::Test {
     AppOptions options;
     options.settingsFolder = root_ / "config";
     options.savesFolder = root_ / "saves";
+    options.pdfFolder = root_ / "documents";
     options.startFullScreen = false;
     options.hiddenWindow = true;
     options.vsync = false;
@@ -54,6 +55,19 @@ class AppGame : public ::testing::Test {
     app_.reset();
     fs::remove_all(root_);
   }
+
+  void key(int scancode) {
+    AppEvent e;
+    e.kind = EventKind::KeyDown;
+    e.scancode = scancode;
+    app_->sendMessage(e);
+    e.kind = EventKind::KeyUp;
+    app_->sendMessage(e);
+    app_->run(2);
+  }
+
+  // The game-mode menu's row under the pointer at (20, 20 × row + 10).
+  void clickMenuRow(int row) { clickAt(20, 20 * row + 10); }
 
   void send(EventKind kind, int x, int y, int button = 1) {
     AppEvent e;
@@ -176,6 +190,50 @@ TEST_F(AppGame, LeavesTheDemoAndPlaysShortGameByClicks) {
   }
   EXPECT_EQ(game.record.plyCount, 8);
   EXPECT_EQ(game.record.viewedPly, 8);
+}
+
+// "Print a game" opens the printer choice over the view; its "PDF file…" row writes the game,
+// as it stood at the click, into the documents folder and says where.
+TEST_F(AppGame, PrintsTheGameIntoAPdfFileThroughThePrinterChoice) {
+  Game& game = app_->game();
+  app_->run(3);
+  clickAt(Width / 2, Height / 2 - 75);  // "New game"
+  ASSERT_TRUE(runUntil([&] { return quiet(); }));
+  constexpr int LeftCtrl = 224;
+  key(LeftCtrl);
+  ASSERT_TRUE(app_->uiState().menuVisible);
+  clickMenuRow(7);  // "Load/save a game"
+  ASSERT_EQ(app_->uiState().menuPage, 3);
+  clickMenuRow(3);  // "Print a game"
+  ASSERT_NE(app_->uiState().page, nullptr);
+  EXPECT_EQ(game.resultLine.get(), "Printing in progress...");
+
+  // The rows as drawn: find "PDF file…" and click it.
+  int pdfRow = -1;
+  ASSERT_TRUE(runUntil(
+      [&] {
+        const auto& rows = app_->uiState().pageRows;
+        for (size_t i = 0; i < rows.size(); ++i) {
+          if (rows[i].text == "PDF file\u2026") pdfRow = int(i);
+        }
+        return pdfRow >= 0;
+      },
+      20));
+  clickAt(200, 100 + 22 * pdfRow + 10);
+  EXPECT_EQ(app_->uiState().page, nullptr);
+  ASSERT_TRUE(runUntil([&] { return game.resultLine.get().rfind("Printed to ", 0) == 0; }, 30))
+      << game.resultLine.get();
+  const fs::path pdf = game.resultLine.get().substr(std::string("Printed to ").size());
+  EXPECT_EQ(pdf.parent_path(), root_ / "documents");
+  EXPECT_GT(fs::file_size(pdf), 500u);
+  EXPECT_TRUE(game.demoMode == false && game.record.plyCount == 0);
+}
+
+// In the title demo "Print a game" is not offered, and the printer choice never opens.
+TEST_F(AppGame, PrintingIsRefusedInTheDemo) {
+  app_->run(3);
+  EXPECT_FALSE(app_->printGame());
+  EXPECT_EQ(app_->uiState().page, nullptr);
 }
 
 }  // namespace
