@@ -191,6 +191,12 @@ bool ChessApp::handleMessage(const AppEvent& event) {
     case EventKind::Paint:
       if (loadingInProgress_) showLoadingText(LoadingText);
       break;
+    case EventKind::FocusLost:
+    case EventKind::Minimized:
+      // Their releases go to another window: nothing stays held.
+      if (inputManager_) inputManager_->zeroAllStates();
+      camera_.zoomPlusHeld = camera_.zoomMinusHeld = false;
+      break;
     case EventKind::Command:
       if (event.command == CommandConfigureDisplay) {
         inputState_.configureDisplayRequested = true;
@@ -210,6 +216,7 @@ bool ChessApp::handleMessage(const AppEvent& event) {
 void ChessApp::pause(bool paused) {
   // No key stays held across a pause: its release may go to another window meanwhile.
   if (inputManager_) inputManager_->zeroAllStates();
+  camera_.zoomPlusHeld = camera_.zoomMinusHeld = false;
   ApplicationBase::pause(paused);
 }
 

@@ -459,11 +459,11 @@ void ApplicationBase::pause(bool paused) {
   if (pauseCount_ == 0) backend_->timer.start();
 }
 
-AppResult ApplicationBase::resize3DEnvironment() {
+AppResult ApplicationBase::resize3DEnvironment(int width, int height) {
   if (!backend_) return AppResult::ResetFailed;
   invalidateDeviceObjects();
-  int w = 0, h = 0;
-  SDL_GL_GetDrawableSize(backend_->window, &w, &h);
+  int w = width, h = height;
+  if (w <= 0 || h <= 0) SDL_GL_GetDrawableSize(backend_->window, &w, &h);
   if (w <= 0 || h <= 0) w = backBufferWidth(), h = backBufferHeight();  // minimised: keep it
   if (!backend_->device->impl().resizeBackBuffer(w, h)) return AppResult::ResetFailed;
   return restoreDeviceObjects();
@@ -610,7 +610,9 @@ bool ApplicationBase::handleMessage(const AppEvent& event) {
       // Also in full screen: the window reaches its full-screen size some time after the switch.
       if (backend_ && event.width > 0 && event.height > 0 &&
           (event.width != backBufferWidth() || event.height != backBufferHeight())) {
-        if (resize3DEnvironment() != AppResult::Ok) showError(AppResult::ResetFailed, true);
+        if (resize3DEnvironment(event.width, event.height) != AppResult::Ok) {
+          showError(AppResult::ResetFailed, true);
+        }
       }
       return true;
     case EventKind::Minimized:

@@ -52,6 +52,7 @@ enum class EventKind {
   Resized,  // the client area changed to `width` × `height` pixels
   Minimized,
   Restored,
+  FocusLost,  // keys and buttons go to another window from now on
   KeyDown,  // `scancode`, `modifiers`, `repeat`
   KeyUp,
   TextInput,        // `text`
@@ -121,7 +122,9 @@ class ApplicationBase {
   // Nestable: the frame timer stops at the first pause and restarts when the count returns to
   // zero; while paused no frames run. An unmatched resume is ignored.
   virtual void pause(bool paused);
-  AppResult resize3DEnvironment();
+  // Rebuilds the back buffer at the window's size, or at width × height when both are given
+  // (the size a resize event reports).
+  AppResult resize3DEnvironment(int width = 0, int height = 0);
   // Full screen at the desktop's own mode, or back to the window's first rectangle.
   AppResult toggleFullScreen();
   // Full screen on `display` in the supported mode closest to `mode` (the choice of the

@@ -34,6 +34,9 @@ bool translateWindowEvent(const SDL_WindowEvent& w, const WindowScale& scale, Ap
     case SDL_WINDOWEVENT_EXPOSED:
       out.kind = EventKind::Paint;
       return true;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      out.kind = EventKind::FocusLost;
+      return true;
     default:
       return false;
   }

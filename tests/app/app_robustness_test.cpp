@@ -1,0 +1,192 @@
+// What the window, the devices and the files can do to a running game: sizes down to one pixel,
+// minimising, many quick switches to and from full screen, controllers that come and go,
+// floods of events, keys held while the window loses the focus, a missing or damaged demo
+// game, and the window closed while the computer thinks.
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "app_support.h"
+
+namespace korvelan::app::testing {
+namespace {
+
+using platform::AppEvent;
+using platform::EventKind;
+
+constexpr int LeftArrow = 80;
+constexpr int KeypadPlus = 87;
+constexpr int Return = 40;
+
+TEST_F(AppTest, ResizesMinimiseAndFullScreenSwitchesKeepTheGameAndTheCamera) {
+  start();
+  leaveDemo();
+  ASSERT_TRUE(runUntil([&] { return quiet(); }));
+  app_->wheelZoom(120);  // the camera moves away: 24
+  const float distance = app_->camera().cameraDistance;
+  ASSERT_FLOAT_EQ(distance, 24.0f);
+
+  for (const auto& [w, h] : {std::pair{1, 1}, {2, 300}, {640, 1}, {Width, Height}}) {
+    AppEvent e;
+    e.kind = EventKind::Resized;
+    e.width = w;
+    e.height = h;
+    app_->sendMessage(e);
+    app_->run(3);
+    EXPECT_EQ(app_->backBufferWidth(), w);
+    EXPECT_EQ(app_->backBufferHeight(), h);
+    EXPECT_FLOAT_EQ(app_->camera().cameraDistance, distance);
+  }
+
+  // Minimised, no frame runs; restored, they run again.
+  send(EventKind::Minimized);
+  EXPECT_FALSE(app_->active());
+  send(EventKind::Restored);
+  EXPECT_TRUE(app_->active());
+
+  // Alt+Enter twenty times, as fast as the events come.
+  for (int i = 0; i < 20; ++i) key(Return, platform::kModAlt, true);
+  EXPECT_TRUE(app_->windowed());  // an even number of switches
+  EXPECT_TRUE(app_->created());
+  EXPECT_FLOAT_EQ(app_->camera().cameraDistance, distance);
+  EXPECT_FALSE(app_->game().demoMode);
+
+  // The game goes on.
+  playByClicks("e2e4");
+  EXPECT_TRUE(runUntil([&] { return app_->game().record.plyCount == 2 && quiet(); }));
+}
+
+TEST_F(AppTest, ControllersThatComeAndGoNeverLeaveTheBoardTurning) {
+  start();
+  leaveDemo();
+  ASSERT_TRUE(runUntil([&] { return quiet(); }));
+
+  // A controller plugged in between two frames, its stick pushed left: the board turns.
+  AppEvent added;
+  added.kind = EventKind::ControllerAdded;
+  added.device = 7;
+  app_->sendMessage(added);
+  AppEvent axis;
+  axis.kind = EventKind::ControllerAxis;
+  axis.device = 7;
+  axis.axis = 0;
+  axis.value = -0.8f;
+  app_->sendMessage(axis);
+  app_->run(3);
+  const float turning = app_->camera().yaw;
+  EXPECT_GT(turning, 0.0f);
+
+  // Pulled out while deflected: the turning stops at once.
+  AppEvent removed = added;
+  removed.kind = EventKind::ControllerRemoved;
+  app_->sendMessage(removed);
+  app_->run(1);
+  const float stopped = app_->camera().yaw;
+  app_->run(10);
+  EXPECT_FLOAT_EQ(app_->camera().yaw, stopped);
+
+  // A thousand events in one frame, the keyboard's among them: nothing sticks.
+  for (int i = 0; i < 500; ++i) {
+    AppEvent e;
+    e.kind = i % 2 ? EventKind::KeyUp : EventKind::KeyDown;
+    e.scancode = LeftArrow;
+    app_->sendMessage(e);
+    AppEvent m;
+    m.kind = EventKind::MouseMove;
+    m.x = i % Width;
+    m.y = i % Height;
+    app_->sendMessage(m);
+  }
+  app_->run(120);  // every buffered event read, ten a frame
+  const float settled = app_->camera().yaw;
+  app_->run(10);
+  EXPECT_FLOAT_EQ(app_->camera().yaw, settled);
+  EXPECT_TRUE(app_->created());
+}
+
+TEST_F(AppTest, KeysHeldWhenTheFocusGoesAreNotHeldAfterwards) {
+  start();
+  leaveDemo();
+  ASSERT_TRUE(runUntil([&] { return quiet(); }));
+  for (const EventKind loss : {EventKind::FocusLost, EventKind::Minimized}) {
+    key(LeftArrow, 0, false);  // held: the board turns
+    key(KeypadPlus, 0, false);
+    const float yaw = app_->camera().yaw;
+    app_->run(5);
+    ASSERT_GT(app_->camera().yaw, yaw);
+    send(loss);  // the releases will go to another window
+    send(EventKind::Restored);
+    app_->run(3);
+    const float after = app_->camera().yaw;
+    const float distance = app_->camera().cameraDistance;
+    app_->run(10);
+    EXPECT_FLOAT_EQ(app_->camera().yaw, after);
+    EXPECT_FLOAT_EQ(app_->camera().cameraDistance, distance);
+  }
+}
+
+class DemoGameFiles : public AppTest {
+ protected:
+  // A media folder of the build's meshes and textures, with a demo game of the test's own.
+  void useMedia(const char* demoBytes, size_t size) {
+    const fs::path media = root_ / "media";
+    fs::create_directories(media);
+    for (const char* folder : {"modele1", "modele2", "textures"}) {
+      fs::create_directory_symlink(fs::path(KORVELAN_MEDIA_DIR) / folder, media / folder);
+    }
+    if (demoBytes) std::ofstream(media / "demo.dat", std::ios::binary).write(demoBytes, long(size));
+    platform::setMediaFolder(media.string() + "/");
+  }
+
+  void expectStartingPositionDemo() {
+    ASSERT_NO_FATAL_FAILURE(start());
+    Game& game = app_->game();
+    EXPECT_TRUE(game.demoMode);
+    EXPECT_EQ(game.record.plyCount, 0);
+    app_->run(300);  // five seconds of demo: nothing to replay, nothing breaks
+    EXPECT_EQ(game.record.plyCount, 0);
+    const BoardImage shown = game.record.display.read();
+    EXPECT_EQ(shown.piece[squareOf({5, 1})], PieceKind::King);
+    EXPECT_EQ(shown.piece[squareOf({4, 8})], PieceKind::Queen);
+    EXPECT_EQ(game.resultLine.get(), "");
+  }
+};
+
+TEST_F(DemoGameFiles, NoDemoGameShowsTheStartingPosition) {
+  useMedia(nullptr, 0);
+  expectStartingPositionDemo();
+}
+
+TEST_F(DemoGameFiles, ADamagedDemoGameShowsTheStartingPosition) {
+  const char damaged[] = "not a saved game at all, just some bytes of text";
+  useMedia(damaged, sizeof damaged);
+  expectStartingPositionDemo();
+}
+
+// Closing the window while the computer searches: the search stops, the program closes, the
+// settings are written and no computer turn is left running.
+TEST_F(AppTest, ClosingWhileTheComputerThinksEndsAtOnce) {
+  std::ofstream(root_ / "config" / "settings.ini")
+      << "Reflexion=60000\nWidth=" << Width << "\nHeight=" << Height << "\nModele=2\n";
+  start();
+  leaveDemo();
+  ASSERT_TRUE(runUntil([&] { return quiet(); }));
+  playByClicks("e2e4");
+  Game& game = app_->game();
+  ASSERT_TRUE(runUntil([&] { return !game.inputAllowed && !game.animation.isActive(); }, 30));
+  fs::remove(root_ / "config" / "settings.ini");
+
+  const auto closing = std::chrono::steady_clock::now();
+  send(EventKind::Close);
+  app_->run();  // returns once the window has closed
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - closing).count();
+  std::printf("closed during a search in %.1f ms\n", ms);
+  EXPECT_FALSE(app_->created());
+  EXPECT_TRUE(game.inputAllowed);  // the worker's last act: no turn runs any more
+  EXPECT_TRUE(fs::exists(root_ / "config" / "settings.ini"));
+  EXPECT_LT(ms, 5000.0);  // a deadline for a hang; the figure itself is printed above
+}
+
+}  // namespace
+}  // namespace korvelan::app::testing

@@ -1,0 +1,140 @@
+// The real program in-process for tests: a hidden window under the test's X display, folders
+// of its own, a fixed frame time, and events sent through the window's own event path.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/chess_app.h"
+#include "board/camera.h"
+#include "platform/media.h"
+
+namespace korvelan::app::testing {
+
+namespace fs = std::filesystem;
+
+class AppTest : public ::testing::Test {
+ protected:
+  static constexpr int Width = 800;
+  static constexpr int Height = 500;
+
+  // The settings file the program starts with (thinking time 1 s, piece set 2, 800 × 500).
+  virtual std::string settingsText() const {
+    return "Reflexion=1000\nStatistiques=0\nAfficherMouv=1\nDetails=0\nWidth=" +
+           std::to_string(Width) + "\nHeight=" + std::to_string(Height) + "\nModele=2\n";
+  }
+
+  void SetUp() override {
+    platform::setMediaFolder(KORVELAN_MEDIA_DIR);
+    root_ = fs::temp_directory_path() /
+            ("korvelan-app-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "config");
+    std::ofstream(root_ / "config" / "settings.ini") << settingsText();
+  }
+
+  void start() {
+    AppOptions options;
+    options.settingsFolder = root_ / "config";
+    options.savesFolder = root_ / "saves";
+    options.pdfFolder = root_ / "documents";
+    options.startFullScreen = false;
+    options.hiddenWindow = true;
+    options.vsync = false;
+    options.quietErrors = true;
+    app_ = std::make_unique<ChessApp>(options);
+    ASSERT_EQ(app_->create(), platform::AppResult::Ok);
+    app_->setFixedElapsedTime(1.0f / 60.0f);
+  }
+
+  void TearDown() override {
+    if (app_) app_->shutdown();
+    app_.reset();
+    platform::setMediaFolder("");
+    fs::remove_all(root_);
+  }
+
+  void send(platform::EventKind kind, int x = 0, int y = 0, int button = 1) {
+    platform::AppEvent e;
+    e.kind = kind;
+    e.x = x;
+    e.y = y;
+    e.button = button;
+    app_->sendMessage(e);
+  }
+
+  void key(int scancode, unsigned modifiers = 0, bool release = true) {
+    platform::AppEvent e;
+    e.kind = platform::EventKind::KeyDown;
+    e.scancode = scancode;
+    e.modifiers = modifiers;
+    app_->sendMessage(e);
+    if (release) {
+      e.kind = platform::EventKind::KeyUp;
+      app_->sendMessage(e);
+    }
+    app_->run(2);
+  }
+
+  // The pointer goes there, one frame lets the overlay see it, then the button goes down and up.
+  void clickAt(int x, int y) {
+    send(platform::EventKind::MouseMove, x, y);
+    app_->run(2);
+    send(platform::EventKind::MouseButtonDown, x, y);
+    send(platform::EventKind::MouseButtonUp, x, y);
+    app_->run(2);
+  }
+
+  void clickMenuRow(int row) { clickAt(20, 20 * row + 10); }
+  void leaveDemo() { clickAt(Width / 2, Height / 2 - 75); }
+
+  // Frames until `done` holds, at most `seconds` of real time.
+  bool runUntil(const std::function<bool()>& done, double seconds = 60) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      app_->run(1);
+    }
+    return true;
+  }
+
+  bool quiet() {
+    Game& g = app_->game();
+    return g.inputAllowed && !g.animation.isActive();
+  }
+
+  // The pixel of a square's centre with the camera the frame was drawn with.
+  void squarePixel(const char* square, int& x, int& y) {
+    const board::Camera& c = app_->camera();
+    const platform::Matrix world = board::squareWorld(square[0] - 'a' + 1, square[1] - '0',
+                                                      board::boardWorld(c.yaw, c.pitch));
+    const platform::Device& d = app_->device();
+    const platform::Matrix all = platform::multiply(
+        platform::multiply(world, d.getTransform(platform::TransformKind::View)),
+        d.getTransform(platform::TransformKind::Projection));
+    const platform::Vec3 p = platform::transformCoord({0, 0, 0}, all);
+    x = int((p.x + 1) * 0.5f * float(app_->backBufferWidth()));
+    y = int((1 - p.y) * 0.5f * float(app_->backBufferHeight()));
+  }
+
+  // Picks the two squares of a move text ("e2e4").
+  void playByClicks(const std::string& move) {
+    int x, y;
+    squarePixel(move.substr(0, 2).c_str(), x, y);
+    clickAt(x, y);
+    squarePixel(move.substr(2, 2).c_str(), x, y);
+    clickAt(x, y);
+  }
+
+  fs::path root_;
+  std::unique_ptr<ChessApp> app_;
+};
+
+}  // namespace korvelan::app::testing
