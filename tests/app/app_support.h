@@ -93,7 +93,10 @@ class AppTest : public ::testing::Test {
   }
 
   void clickMenuRow(int row) { clickAt(20, 20 * row + 10); }
-  void leaveDemo() { clickAt(Width / 2, Height / 2 - 75); }
+  // "New game", the demo menu's first row, centred 80 pixels above the middle.
+  void leaveDemo() {
+    clickAt(app_->backBufferWidth() / 2, app_->backBufferHeight() / 2 - 75);
+  }
 
   // Frames until `done` holds, at most `seconds` of real time.
   bool runUntil(const std::function<bool()>& done, double seconds = 60) {
