@@ -5,7 +5,4 @@ cd "$(dirname "$0")/.."
 tools/deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$(nproc)"
-if [ -x build/korvelan2 ]; then
-  exec build/korvelan2
-fi
-exec build/korvelan2-uci
+exec build/korvelan2
