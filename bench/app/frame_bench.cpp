@@ -1,0 +1,122 @@
+// The game's own frames, measured in-process at 1280 × 800 in a hidden window: the title demo,
+// then a game in which the computer thinks for a long time (its worker takes a core), to find
+// the longest frame a player sees meanwhile. Not a test: run by hand under a display
+// (tools/display.sh); the figures are printed.
+//
+//   korvelan2-frame-bench [--model 1|2] [--demo-seconds S] [--search-seconds S]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/chess_app.h"
+#include "board/camera.h"
+
+namespace {
+
+using namespace korvelan;
+using Clock = std::chrono::steady_clock;
+
+struct Figures {
+  std::vector<double> ms;
+  void print(const char* what) {
+    if (ms.empty()) return;
+    std::vector<double> sorted = ms;
+    std::sort(sorted.begin(), sorted.end());
+    double total = 0;
+    for (double v : ms) total += v;
+    std::printf("%-22s %5zu frames  median %6.2f ms  p99 %6.2f ms  longest %6.2f ms  %.1f fps\n",
+                what, ms.size(), sorted[sorted.size() / 2], sorted[sorted.size() * 99 / 100],
+                sorted.back(), 1000.0 * double(ms.size()) / total);
+  }
+};
+
+// Frames for `seconds` of real time, or until `stop` holds.
+template <typename Stop>
+Figures frames(app::ChessApp& game, double seconds, Stop stop) {
+  Figures f;
+  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+  while (Clock::now() < end && !stop()) {
+    const auto t = Clock::now();
+    game.run(1);
+    f.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t).count());
+  }
+  return f;
+}
+
+void click(app::ChessApp& game, int x, int y) {
+  platform::AppEvent e;
+  e.kind = platform::EventKind::MouseMove;
+  e.x = x;
+  e.y = y;
+  game.sendMessage(e);
+  game.run(2);
+  e.kind = platform::EventKind::MouseButtonDown;
+  e.button = 1;
+  game.sendMessage(e);
+  e.kind = platform::EventKind::MouseButtonUp;
+  game.sendMessage(e);
+  game.run(2);
+}
+
+void clickSquare(app::ChessApp& game, int file, int rank) {
+  const board::Camera& c = game.camera();
+  const platform::Matrix world = board::squareWorld(file, rank, board::boardWorld(c.yaw, c.pitch));
+  const platform::Device& d = game.device();
+  const platform::Matrix all = platform::multiply(
+      platform::multiply(world, d.getTransform(platform::TransformKind::View)),
+      d.getTransform(platform::TransformKind::Projection));
+  const platform::Vec3 p = platform::transformCoord({0, 0, 0}, all);
+  click(game, int((p.x + 1) * 0.5f * float(game.backBufferWidth())),
+        int((1 - p.y) * 0.5f * float(game.backBufferHeight())));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int model = 1;
+  double demoSeconds = 5, searchSeconds = 20;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (!std::strcmp(argv[i], "--model")) model = std::atoi(argv[i + 1]);
+    if (!std::strcmp(argv[i], "--demo-seconds")) demoSeconds = std::atof(argv[i + 1]);
+    if (!std::strcmp(argv[i], "--search-seconds")) searchSeconds = std::atof(argv[i + 1]);
+  }
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("korvelan-frame-bench-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "settings.ini")
+      << "Reflexion=" << int(searchSeconds * 1000) << "\nDetails=1\nWidth=1280\nHeight=800\nModele="
+      << model << "\n";
+
+  app::AppOptions options;
+  options.settingsFolder = folder;
+  options.savesFolder = folder / "saves";
+  options.startFullScreen = false;
+  options.hiddenWindow = true;
+  options.vsync = false;  // every frame as fast as it can be drawn
+  options.quietErrors = true;
+  app::ChessApp game(options);
+  const auto created = Clock::now();
+  if (game.create() != platform::AppResult::Ok) return 1;
+  (void)created;
+
+  std::printf("piece set %d, %dx%d, %s\n", model, game.backBufferWidth(), game.backBufferHeight(),
+              game.deviceStats().c_str());
+  frames(game, demoSeconds, [] { return false; }).print("title demo");
+
+  click(game, 640, 400 - 75);  // "New game"
+  Game& g = game.game();
+  frames(game, 2, [&] { return g.inputAllowed.load() && !g.animation.isActive(); });
+  frames(game, 1, [] { return false; }).print("game, human to move");
+  clickSquare(game, 5, 2);
+  clickSquare(game, 5, 4);
+  frames(game, 5, [&] { return !g.inputAllowed.load() && !g.animation.isActive(); });
+  frames(game, searchSeconds, [&] { return g.inputAllowed.load(); }).print("computer thinking");
+  std::filesystem::remove_all(folder);
+  return 0;
+}
