@@ -444,9 +444,12 @@ void UciSession::runWorker(SearchPlan plan) {
     line = plan.searchMoves.empty() ? searchWholeList(plan) : searchListedMoves(plan);
     if (line.empty()) {
       // Stopped before any move was scored: the first legal (or listed) move, shown first.
-      const Move first = !plan.searchMoves.empty()                 ? plan.searchMoves[0]
-                         : loadGameLine(searchLine_, engine) ? firstLegalMove(engine)
-                                                                   : Move();
+      Move first;
+      if (!plan.searchMoves.empty()) {
+        first = plan.searchMoves[0];
+      } else if (loadGameLine(searchLine_, engine)) {
+        first = firstLegalMove(engine);
+      }
       if (!first.isNone()) {
         line.push_back(first);
         say(unfinishedIterationText(1, uint32_t(engine.nodeCount), msSince(searchStart_), line));

@@ -178,6 +178,8 @@ class UciSession {
   std::unique_ptr<Engine> searchEngine_;  // the worker's while it runs, else the interface thread's
 
   int32_t moveOverheadMs_ = DefaultMoveOverheadMs;
+  // The GUI says with it that it will ponder; it decides when, with `go ponder`, so the search
+  // needs nothing from it.
   bool ponder_ = false;
 
   std::thread worker_;
