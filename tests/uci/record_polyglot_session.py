@@ -51,7 +51,8 @@ def main():
         f.write("[PolyGlot]\nEngineDir = %s\nEngineCommand = ./korvelan2-uci\n"
                 "Log = true\nLogFile = %s\nBook = false\n" % (os.path.abspath(build), log))
     pg = subprocess.Popen([shutil.which("polyglot") or "/usr/games/polyglot", ini],
-                          stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
+                          stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1,
+                          cwd=work)
 
     def send(line):
         pg.stdin.write(line + "\n")
