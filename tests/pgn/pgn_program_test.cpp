@@ -76,6 +76,8 @@ TEST(PgnProgram, DamagedFilesAreRefusedWithWhatIsWrong) {
   const DamagedCase cases[] = {
       {"no legal move", savedGame({"e2e4", "e2e4", "e7e5"}),
        {"record 2 \"e2e4\": matches no legal move", NotPrinted}},
+      {"a move that leaves the king in check", savedGame({"e2e4", "f7f6", "d1h5", "a7a6", "g7g6"}),
+       {"record 4 \"a7a6\": an illegal move: it leaves its own king in check", NotPrinted}},
       {"no such square", "", {"record 3 \"g1n4\": names a square that is not on the board", NotPrinted}},
       {"text after the zero byte", savedGame({"e2e4", std::string("e7e5\0x", 6)}),
        {"record 2 \"e7e5\": bytes after the zero byte that ends the text", NotPrinted}},

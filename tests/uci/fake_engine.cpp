@@ -4,6 +4,7 @@
 //   crash     dies by SIGKILL
 //   silent    never answers
 //   garbage   answers "bestmove" without a move
+//   eager     answers every go, go ponder included, at once with bestmove e2e4 ponder e7e5
 #include <signal.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
       if (mode == "illegal") std::cout << "info depth 1 score cp 5 pv e2e5\nbestmove e2e5" << std::endl;
       if (mode == "crash") kill(getpid(), SIGKILL);
       if (mode == "garbage") std::cout << "bestmove" << std::endl;
+      if (mode == "eager") std::cout << "bestmove e2e4 ponder e7e5" << std::endl;
     }
   }
   return 0;

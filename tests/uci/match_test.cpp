@@ -63,6 +63,50 @@ TEST(Match, KorvelanPlaysStockfishWithOnlyLegalMoves) {
   std::cout << log.str();
 }
 
+// Node limits and pondering, as match tools use them: each match runs to its end.
+TEST(Match, NodeLimitsAndPonderingPlayToTheEnd) {
+  const std::string stockfish = findStockfish();
+  if (stockfish.empty()) GTEST_SKIP() << "stockfish is not installed";
+  struct Case {
+    long nodes;
+    bool ponder;
+  };
+  for (const Case c : {Case{3000, false}, Case{0, true}, Case{3000, true}}) {
+    SCOPED_TRACE(std::to_string(c.nodes) + (c.ponder ? " ponder" : ""));
+    MatchConfig config = againstStockfish(stockfish, KORVELAN_UCI_PROGRAM);
+    config.moveTimeMs = 20;
+    config.nodes = c.nodes;
+    config.ponder = c.ponder;
+    config.games = 2;
+    config.maxPlies = 40;
+    std::ostringstream log;
+    config.log = &log;
+    const MatchResult result = runMatch(config);
+    ASSERT_TRUE(result.ok()) << result.fault << "\n" << log.str();
+    ASSERT_EQ(result.games.size(), 2u);
+    EXPECT_EQ(result.wins[0] + result.wins[1] + result.draws, 2);
+    for (const GameRecord& game : result.games) EXPECT_NE(game.result, "*");
+    if (c.ponder) {
+      // Both ends of pondering came up: the expected reply and another one.
+      EXPECT_GT(result.ponderHits, 0);
+      EXPECT_GT(result.ponderMisses, 0);
+    } else {
+      EXPECT_EQ(result.ponderHits + result.ponderMisses, 0);
+    }
+  }
+}
+
+TEST(Match, AnEngineThatAnswersWhilePonderingStopsTheMatch) {
+  const std::string stockfish = findStockfish();
+  if (stockfish.empty()) GTEST_SKIP() << "stockfish is not installed";
+  MatchConfig config = againstStockfish(stockfish, std::string(FAKE_ENGINE_PROGRAM) + " eager");
+  config.ponder = true;
+  const MatchResult result = runMatch(config);
+  EXPECT_THAT(result.fault, HasSubstr("Fake eager (white, game 1) answered before ponderhit or stop: "
+                                      "bestmove e2e4 ponder e7e5"));
+  EXPECT_EQ(result.movesChecked, 2);  // its e2e4 and the reply it thought on
+}
+
 TEST(Match, AFaultyEngineStopsTheMatch) {
   const std::string stockfish = findStockfish();
   if (stockfish.empty()) GTEST_SKIP() << "stockfish is not installed";

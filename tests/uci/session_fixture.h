@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -75,6 +76,27 @@ inline bool isIterationLine(const std::string& line) {
   return true;
 }
 
+// The `info` line of an iteration cut short: info depth N nodes N nps N time N pv move...
+inline bool isUnfinishedIterationLine(const std::string& line) {
+  const std::vector<std::string_view> w = splitWords(line);
+  const auto number = [&](std::size_t i) { return i < w.size() && parseInteger(w[i]); };
+  const auto word = [&](std::size_t i, std::string_view text) { return i < w.size() && w[i] == text; };
+  if (!word(0, "info") || !word(1, "depth") || !number(2) || !word(3, "nodes") || !number(4)) return false;
+  if (!word(5, "nps") || !number(6) || !word(7, "time") || !number(8) || !word(9, "pv")) return false;
+  if (w.size() == 10) return false;
+  for (std::size_t i = 10; i < w.size(); ++i)
+    if (!isMoveText(w[i])) return false;
+  return true;
+}
+
+// The moves after "pv" in an info line; empty when it has none.
+inline std::vector<std::string> pvOf(const std::string& line) {
+  const std::vector<std::string_view> w = splitWords(line);
+  const auto pv = std::find(w.begin(), w.end(), std::string_view("pv"));
+  if (pv == w.end()) return {};
+  return {std::next(pv), w.end()};
+}
+
 class SessionTest : public ::testing::Test {
  protected:
   explicit SessionTest(SessionLimits limits = {}) : session(log.sink(), limits) {}
@@ -91,13 +113,32 @@ class SessionTest : public ::testing::Test {
     EXPECT_FALSE(out.empty());
     if (out.empty()) return "";
     EXPECT_TRUE(startsWith(out.back(), "bestmove ")) << out.back();
-    return out.back().substr(std::string_view("bestmove ").size());
+    const std::vector<std::string_view> w = splitWords(out.back());
+    return w.size() > 1 ? std::string(w[1]) : "";
+  }
+  // The move after "ponder" in the last line; "" when there is none.
+  static std::string ponderMoveOf(const std::vector<std::string>& out) {
+    if (out.empty()) return "";
+    const std::vector<std::string_view> w = splitWords(out.back());
+    return w.size() == 4 && w[2] == "ponder" ? std::string(w[3]) : "";
+  }
+  static std::size_t bestMoveCount(const std::vector<std::string>& out) {
+    std::size_t n = 0;
+    for (const std::string& line : out) n += startsWith(line, "bestmove ");
+    return n;
   }
 
-  // Whether `move` is legal in the session's current position, asked of a separate engine.
-  bool isLegalHere(const std::string& move) {
+  // Whether `move` is legal in the session's current position (after `before`, when given),
+  // asked of a separate engine.
+  bool isLegalHere(const std::string& move, const std::string& before = "") {
     Engine engine;
     if (!loadGameLine(session.gameLine(), engine)) return false;
+    if (!before.empty()) {
+      engine.generateMoves();
+      const std::optional<int> first = engine.findMove(before);
+      if (!first || !engine.playMove(engine.moveStack[*first].move)) return false;
+      engine.searchPly = 0;
+    }
     engine.generateMoves();
     const std::optional<int> index = engine.findMove(move);
     if (!isMoveText(move) || !index) return false;

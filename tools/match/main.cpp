@@ -1,7 +1,7 @@
 // korvelan2-match: plays games between two UCI engines, every move checked by a referee engine.
 //
 //   korvelan2-match --engine1 CMD --engine2 CMD [--referee CMD] [--games N] [--movetime MS]
-//                   [--timeout MS] [--max-plies N]
+//                   [--nodes N] [--ponder] [--timeout MS] [--max-plies N]
 //
 // Prints one line per game and the score; exits 1 when an engine played an illegal move,
 // crashed, missed its time or broke the protocol, 2 on a bad command line.
@@ -28,7 +28,8 @@ std::optional<int> positiveNumber(std::string_view text) {
 int usage(const std::string& problem) {
   std::cerr << "korvelan2-match: " << problem << "\n"
             << "usage: korvelan2-match --engine1 CMD --engine2 CMD [--referee CMD] [--games N]\n"
-            << "                       [--movetime MS] [--timeout MS] [--max-plies N]\n";
+            << "                       [--movetime MS] [--nodes N] [--ponder] [--timeout MS]\n"
+            << "                       [--max-plies N]\n";
   return 2;
 }
 
@@ -39,6 +40,10 @@ int main(int argc, char** argv) {
   config.log = &std::cout;
   for (int i = 1; i < argc; ++i) {
     const std::string_view option = argv[i];
+    if (option == "--ponder") {
+      config.ponder = true;
+      continue;
+    }
     if (i + 1 >= argc) return usage(std::string(option) + " needs a value");
     const std::string value = argv[++i];
     if (option == "--engine1") {
@@ -54,6 +59,8 @@ int main(int argc, char** argv) {
         config.games = *number;
       } else if (option == "--movetime") {
         config.moveTimeMs = *number;
+      } else if (option == "--nodes") {
+        config.nodes = *number;
       } else if (option == "--timeout") {
         config.moveTimeoutMs = *number;
       } else if (option == "--max-plies") {
@@ -70,7 +77,12 @@ int main(int argc, char** argv) {
   if (!result.engineName[1].empty()) {
     std::cout << result.engineName[0] << ": " << result.wins[0] << " won, " << result.draws
               << " drawn, " << result.wins[1] << " lost against " << result.engineName[1]
-              << "; " << result.movesChecked << " moves checked legal\n";
+              << "; " << result.movesChecked << " moves checked legal";
+    if (config.ponder) {
+      std::cout << "; pondering: " << result.ponderHits << " ponderhit, " << result.ponderMisses
+                << " stop";
+    }
+    std::cout << "\n";
   }
   if (!result.ok()) {
     std::cout << "match stopped: " << result.fault << "\n";

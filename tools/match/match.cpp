@@ -99,24 +99,42 @@ class UciPeer {
 
   bool newGame(std::string& fault) { return send("ucinewgame", fault) && ready(fault); }
 
-  // Asks for a move in `position`; `move` is what followed "bestmove".
-  bool play(const std::string& position, int moveTimeMs, int timeoutMs, std::string& move,
-            std::string& fault) {
-    if (!send(position, fault) || !send("go movetime " + std::to_string(moveTimeMs), fault))
-      return false;
-    std::string line;
-    for (;;) {
-      if (!read(line, timeoutMs, "go movetime " + std::to_string(moveTimeMs), fault)) return false;
-      if (line.empty()) continue;
-      if (startsWith(line, "info")) {
-        if (!isWellFormedInfo(line)) return protocolError(line, fault);
-        continue;
-      }
-      const std::vector<std::string> w = words(line);
-      if (w.size() < 2 || w[0] != "bestmove") return protocolError(line, fault);
-      move = w[1];
-      return true;
-    }
+  bool setOption(const std::string& name, const std::string& value, std::string& fault) {
+    return send("setoption name " + name + " value " + value, fault) && ready(fault);
+  }
+
+  // Asks for a move in `position`; `move` is what followed "bestmove", `ponder` the move after
+  // "ponder" (empty when none was named).
+  bool play(const std::string& position, const std::string& limits, int timeoutMs, std::string& move,
+            std::string& ponder, std::string& fault) {
+    if (!send(position, fault) || !send("go " + limits, fault)) return false;
+    return awaitBestMove(timeoutMs, "go " + limits, move, ponder, fault);
+  }
+
+  // Starts thinking on the reply it expects: `position` ends with that reply.
+  bool startPondering(const std::string& position, const std::string& limits, std::string expected,
+                      std::string& fault) {
+    if (!send(position, fault) || !send("go ponder " + limits, fault)) return false;
+    pondering_ = true;
+    expected_ = std::move(expected);
+    return true;
+  }
+  bool pondering() const { return pondering_; }
+  const std::string& expectedReply() const { return expected_; }
+
+  // The opponent played the expected reply: the answer to ponderhit is the move.
+  bool ponderHit(int timeoutMs, std::string& move, std::string& ponder, std::string& fault) {
+    pondering_ = false;
+    return checkStillPondering(fault) && send("ponderhit", fault) &&
+           awaitBestMove(timeoutMs, "ponderhit", move, ponder, fault);
+  }
+
+  // Another reply came, or the game ended: the pondering is stopped and its answer dropped.
+  bool stopPondering(int timeoutMs, std::string& fault) {
+    pondering_ = false;
+    std::string move, ponder;
+    return checkStillPondering(fault) && send("stop", fault) &&
+           awaitBestMove(timeoutMs, "stop", move, ponder, fault);
   }
 
   void quit() {
@@ -174,9 +192,44 @@ class UciPeer {
     return false;
   }
 
+  // Reads to the bestmove line, every info line before it checked.
+  bool awaitBestMove(int timeoutMs, const std::string& what, std::string& move, std::string& ponder,
+                     std::string& fault) {
+    std::string line;
+    for (;;) {
+      if (!read(line, timeoutMs, what, fault)) return false;
+      if (line.empty()) continue;
+      if (startsWith(line, "info")) {
+        if (!isWellFormedInfo(line)) return protocolError(line, fault);
+        continue;
+      }
+      const std::vector<std::string> w = words(line);
+      if (w.size() < 2 || w[0] != "bestmove") return protocolError(line, fault);
+      move = w[1];
+      ponder = w.size() >= 4 && w[2] == "ponder" ? w[3] : "";
+      if (w.size() != 2 && ponder.empty()) return protocolError(line, fault);
+      return true;
+    }
+  }
+
+  // A pondering engine may have written info lines meanwhile, but no bestmove.
+  bool checkStillPondering(std::string& fault) {
+    std::string line;
+    while (process_->readLine(line, 0) == Status::Line) {
+      if (startsWith(line, "bestmove")) {
+        fault = role_ + " answered before ponderhit or stop: " + line.substr(0, 200);
+        return false;
+      }
+      if (!line.empty() && !isWellFormedInfo(line)) return protocolError(line, fault);
+    }
+    return true;
+  }
+
   std::string role_;
   std::string name_;
   std::unique_ptr<ChildProcess> process_;
+  bool pondering_ = false;
+  std::string expected_;
 };
 
 // What the referee says of a position.
@@ -238,7 +291,8 @@ const char* const ColourName[2] = {"white", "black"};
 
 // Plays one game; false with `fault` when an engine failed.
 bool playGame(const MatchConfig& config, UciPeer* players[2], UciPeer& referee, int index,
-              GameRecord& game, int& movesChecked, std::string& fault) {
+              GameRecord& game, int& movesChecked, int& ponderHits, int& ponderMisses,
+              std::string& fault) {
   game.whiteEngine = index % 2;
   game.moves = words(Openings[(index / 2) % std::size(Openings)]);
   const int openingPlies = int(game.moves.size());
@@ -248,8 +302,19 @@ bool playGame(const MatchConfig& config, UciPeer* players[2], UciPeer& referee, 
                          std::to_string(index + 1) + ")");
     if (!byColour[c]->newGame(fault)) return false;
   }
-  const int timeoutMs = config.moveTimeoutMs > 0 ? config.moveTimeoutMs : 5 * config.moveTimeMs + 2000;
+  const int timeoutMs = config.moveTimeoutMs > 0 ? config.moveTimeoutMs
+                        : config.nodes > 0      ? 10000
+                                                : 5 * config.moveTimeMs + 2000;
+  const std::string limits = config.nodes > 0 ? "nodes " + std::to_string(config.nodes)
+                                              : "movetime " + std::to_string(config.moveTimeMs);
   std::map<std::string, int> seen;
+  std::string pendingPonder[2];  // the reply each side named with its last move
+  // Every engine still pondering when the game ends is stopped.
+  const auto stopAll = [&]() {
+    for (UciPeer* peer : byColour)
+      if (peer->pondering() && !peer->stopPondering(timeoutMs, fault)) return false;
+    return true;
+  };
   for (;;) {
     const std::string position = positionCommand(game.moves);
     Verdict verdict;
@@ -264,7 +329,7 @@ bool playGame(const MatchConfig& config, UciPeer* players[2], UciPeer& referee, 
     const auto end = [&](const char* result, const char* reason) {
       game.result = result;
       game.reason = reason;
-      return true;
+      return stopAll();
     };
     if (verdict.legalMoves.empty()) {
       if (!verdict.inCheck) return end("1/2-1/2", "stalemate");
@@ -275,9 +340,34 @@ bool playGame(const MatchConfig& config, UciPeer* players[2], UciPeer& referee, 
     if (bareMaterial(fen[0])) return end("1/2-1/2", "insufficient material");
     if (int(game.moves.size()) >= config.maxPlies + openingPlies) return end("1/2-1/2", "ply limit");
 
+    // The side that has just moved thinks on the reply it named, now that the referee has
+    // listed the legal replies.
+    const int waiting = 1 - mover;
+    if (!pendingPonder[waiting].empty()) {
+      const std::string expected = std::move(pendingPonder[waiting]);
+      pendingPonder[waiting].clear();
+      if (std::find(verdict.legalMoves.begin(), verdict.legalMoves.end(), expected) ==
+          verdict.legalMoves.end()) {
+        fault = byColour[waiting]->role() + " named the illegal ponder move " + expected.substr(0, 40) +
+                " in " + verdict.fen + " (" + position + ")";
+        return false;
+      }
+      std::vector<std::string> line = game.moves;
+      line.push_back(expected);
+      if (!byColour[waiting]->startPondering(positionCommand(line), limits, expected, fault)) return false;
+    }
     UciPeer& player = *byColour[mover];
-    std::string move;
-    if (!player.play(position, config.moveTimeMs, timeoutMs, move, fault)) return false;
+    std::string move, ponder;
+    if (player.pondering() && !game.moves.empty() && player.expectedReply() == game.moves.back()) {
+      if (!player.ponderHit(timeoutMs, move, ponder, fault)) return false;
+      ++ponderHits;
+    } else {
+      if (player.pondering()) {
+        if (!player.stopPondering(timeoutMs, fault)) return false;
+        ++ponderMisses;
+      }
+      if (!player.play(position, limits, timeoutMs, move, ponder, fault)) return false;
+    }
     if (std::find(verdict.legalMoves.begin(), verdict.legalMoves.end(), move) ==
         verdict.legalMoves.end()) {
       fault = player.role() + " played the illegal move " + move.substr(0, 40) + " in " +
@@ -286,6 +376,7 @@ bool playGame(const MatchConfig& config, UciPeer* players[2], UciPeer& referee, 
     }
     game.moves.push_back(move);
     ++movesChecked;
+    if (config.ponder) pendingPonder[mover] = ponder;
   }
 }
 
@@ -300,11 +391,13 @@ MatchResult runMatch(const MatchConfig& config) {
   if (!referee.start(config.refereeCommand, match.fault)) return match;
   for (int e = 0; e < 2; ++e) {
     if (!players[e]->start(config.engineCommand[e], match.fault)) return match;
+    if (config.ponder && !players[e]->setOption("Ponder", "true", match.fault)) return match;
     match.engineName[e] = players[e]->name();
   }
   for (int g = 0; g < config.games; ++g) {
     GameRecord game;
-    const bool played = playGame(config, players, referee, g, game, match.movesChecked, match.fault);
+    const bool played = playGame(config, players, referee, g, game, match.movesChecked,
+                                 match.ponderHits, match.ponderMisses, match.fault);
     if (!played) game.result.assign(1, '*');  // a literal here trips a false -Wrestrict of g++ 12
     match.games.push_back(game);
     if (config.log) *config.log << describeGame(match, g) << '\n' << std::flush;

@@ -4,6 +4,11 @@
 // check. The runner ends a game at checkmate, stalemate, threefold repetition, the fifty-move
 // rule, bare kings or a ply limit, and stops the match at the first fault of an engine: an
 // illegal move, a crash, a missed time limit or a line that breaks the protocol.
+//
+// Each move is asked for with `go movetime MS`, or `go nodes N` when a node limit is set. With
+// pondering on, both engines get `setoption name Ponder value true`, and an engine that names a
+// ponder move thinks on it with `go ponder` while its opponent moves: `ponderhit` when the
+// opponent plays it, `stop` (its answer discarded) when not. An answer before either is a fault.
 #pragma once
 
 #include <ostream>
@@ -17,7 +22,9 @@ struct MatchConfig {
   std::string refereeCommand = "stockfish";
   int games = 2;
   int moveTimeMs = 100;
-  int moveTimeoutMs = 0;  // how long an answer may take; 0: 5 x moveTimeMs + 2000
+  long nodes = 0;         // > 0: each move is searched with `go nodes` instead of `go movetime`
+  bool ponder = false;
+  int moveTimeoutMs = 0;  // how long an answer may take; 0: 5 x moveTimeMs + 2000 (10 s for nodes)
   int maxPlies = 300;     // a game this long is stopped as a draw
   std::ostream* log = nullptr;  // one line per game when set
 };
@@ -35,6 +42,8 @@ struct MatchResult {
   int wins[2] = {0, 0};
   int draws = 0;
   int movesChecked = 0;  // moves of the players the referee found legal
+  int ponderHits = 0;    // ponder searches ended by ponderhit
+  int ponderMisses = 0;  // ponder searches ended by stop
   std::string fault;     // empty when every game was played out cleanly
 
   bool ok() const { return fault.empty(); }

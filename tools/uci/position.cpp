@@ -39,6 +39,116 @@ std::optional<Move> findLegalMove(Engine& scratch, std::string_view text) {
   return move;
 }
 
+// ---- Why a FEN is refused ----------------------------------------------------------------
+
+const char* const FieldNames[] = {"piece placement", "side to move", "castling", "en passant",
+                                  "half-move clock", "move number"};
+
+std::string fieldFault(int field, const std::string& why) {
+  return "FEN field " + std::to_string(field + 1) + " (" + FieldNames[field] + "): " + why;
+}
+
+std::string quoted(std::string_view text) {
+  std::string out(1, '\'');
+  out += printable(text);
+  out += '\'';
+  return out;
+}
+
+// The first thing wrong in the placement field; empty when the field is sound. `board` receives
+// the squares, a8 first, as their FEN letters or ' ' when empty, for the en passant check.
+std::string placementFault(std::string_view field, char board[64]) {
+  int rank = 8, file = 0, sq = 0;
+  int kings[2] = {0, 0}, pieces[2] = {0, 0}, pawns[2] = {0, 0};
+  const auto rankFault = [&]() -> std::string {
+    return file == 8 ? "" : "rank " + std::to_string(rank) + " has " + std::to_string(file) + " squares, not 8";
+  };
+  const auto ranks = std::count(field.begin(), field.end(), '/') + 1;
+  if (ranks != 8) return std::to_string(ranks) + " ranks, not 8";
+  for (const char c : field) {
+    if (c == '/') {
+      if (const std::string f = rankFault(); !f.empty()) return f;
+      --rank;
+      file = 0;
+      continue;
+    }
+    if (c >= '1' && c <= '8') {
+      for (int n = c - '0'; n > 0; --n, ++file)
+        if (file < 8) board[sq++] = ' ';
+      if (file > 8) return rankFault();
+      continue;
+    }
+    const std::string_view letters = "pnbrqkPNBRQK";
+    const std::size_t k = letters.find(c);
+    if (k == std::string_view::npos) return "no piece is written " + quoted(std::string_view(&c, 1));
+    if (file == 8) {
+      ++file;
+      return rankFault();
+    }
+    const int side = k >= 6 ? 0 : 1;
+    if (c == 'p' || c == 'P') {
+      if (rank == 1 || rank == 8) return "a pawn on rank " + std::to_string(rank);
+      ++pawns[side];
+    }
+    if (c == 'k' || c == 'K') ++kings[side];
+    ++pieces[side];
+    board[sq++] = c;
+    ++file;
+  }
+  if (const std::string f = rankFault(); !f.empty()) return f;
+  const char* const sideName[2] = {"White", "Black"};
+  for (int s = 0; s < 2; ++s) {
+    if (kings[s] != 1) return std::string(sideName[s]) + " has " + std::to_string(kings[s]) + " kings, not 1";
+    if (pieces[s] > 16) return std::string(sideName[s]) + " has " + std::to_string(pieces[s]) + " pieces, more than 16";
+    if (pawns[s] > 8) return std::string(sideName[s]) + " has " + std::to_string(pawns[s]) + " pawns, more than 8";
+  }
+  return "";
+}
+
+bool isCount(std::string_view text) {
+  return !text.empty() && text.size() <= 6 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Why the engine refused `fields` (4 or 6 of them), field by field.
+std::string fenFault(std::span<const std::string_view> fields, Engine& scratch) {
+  char board[64];
+  if (std::string f = placementFault(fields[0], board); !f.empty()) return fieldFault(0, f);
+  if (fields[1] != "w" && fields[1] != "b") return fieldFault(1, "w or b, not " + quoted(fields[1]));
+  const bool white = fields[1] == "w";
+  if (fields[2] != "-") {
+    for (std::size_t i = 0; i < fields[2].size(); ++i) {
+      const char c = fields[2][i];
+      if (std::string_view("KQkq").find(c) == std::string_view::npos)
+        return fieldFault(2, "- or the letters KQkq, not " + quoted(fields[2]));
+      if (fields[2].find(c, i + 1) != std::string_view::npos)
+        return fieldFault(2, quoted(std::string_view(&c, 1)) + " is given twice");
+    }
+  }
+  if (const std::string_view e = fields[3]; e != "-") {
+    if (e.size() != 2 || e[0] < 'a' || e[0] > 'h' || e[1] < '1' || e[1] > '8')
+      return fieldFault(3, "- or a square, not " + quoted(e));
+    const char wanted = white ? '6' : '3';
+    if (e[1] != wanted)
+      return fieldFault(3, std::string(e) + " is not on rank " + wanted + ", where a pawn that has just moved two squares passes with " + (white ? "White" : "Black") + " to move");
+    const int file = e[0] - 'a';
+    const int passed = (8 - (e[1] - '0')) * 8 + file;
+    const int pawn = white ? passed + 8 : passed - 8, start = white ? passed - 8 : passed + 8;
+    if (board[pawn] != (white ? 'p' : 'P') || board[passed] != ' ' || board[start] != ' ')
+      return fieldFault(3, std::string("no ") + (white ? "Black" : "White") + " pawn has just passed " + std::string(e));
+  }
+  if (fields.size() == 6) {
+    if (!isCount(fields[4])) return fieldFault(4, "a count of at most 6 digits, not " + quoted(fields[4]));
+    if (!isCount(fields[5])) return fieldFault(5, "a count of at most 6 digits, not " + quoted(fields[5]));
+  }
+  // The fields are sound one by one; the side that has just moved must not be in check.
+  std::string placementOnly(fields[0]);
+  placementOnly += white ? " w - - 0 1" : " b - - 0 1";
+  if (!scratch.setFromFen(placementOnly))
+    return std::string("the side not to move (") + (white ? "Black" : "White") + ") is in check";
+  return "the engine refuses it";
+}
+
 }  // namespace
 
 std::size_t GameLine::replayStart() const {
@@ -82,8 +192,11 @@ PositionResult parsePosition(std::span<const std::string_view> words, Engine& sc
       return fail("position fen needs 4 to 6 fields, got " + std::to_string(fields.size()));
     }
     const std::string fen = joinFen(fields);
-    if (fen.size() > MaxFenLength || !scratch.setFromFen(fen)) {
-      return fail("invalid FEN: " + printable(fen));
+    if (fen.size() > MaxFenLength) {
+      return fail("invalid FEN: longer than " + std::to_string(MaxFenLength) + " characters");
+    }
+    if (!scratch.setFromFen(fen)) {
+      return fail("invalid FEN: " + fenFault(splitWords(fen), scratch));
     }
     result.line.fens.push_back(scratch.toFen());
     next = 1 + fields.size();

@@ -2,13 +2,22 @@
 // one at a time and writes its answers, one line each, to a sink, so that it runs the same in
 // the korvelan2-uci program, in tests and under the fuzzer.
 //
+// Every `go` is answered by exactly one `bestmove`. A `go` that cannot be carried out says why
+// in an `info string` and answers at once with the first legal move (0000 when there is none);
+// a `go` that arrives while a search runs ends that search first, with its own `bestmove`.
+//
+// The options (Move Overhead, Ponder) and the go limits act in this front end only: the game's
+// search is the engine's runSearch, unchanged. Node limits are applied between iterations.
+//
 // Threading: handleLine is called from one thread. A search (and `go perft`) runs on a worker
-// thread with an engine of its own, so `isready`, `stop`, `quit` and even `position` are
-// answered while it runs; the worker writes the `info` lines and `bestmove`. The sink is called
-// from both threads, never at the same time.
+// thread with an engine of its own, so `isready`, `stop`, `ponderhit`, `quit` and even `position`
+// are answered while it runs; the worker writes the `info` lines and `bestmove`. After
+// `ponderhit` a timer thread stops the search when its time is up. The sink is called from
+// these threads, never at the same time.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -16,9 +25,11 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "engine/engine.h"
@@ -45,12 +56,20 @@ struct SessionLimits {
   int32_t maxMoveTimeMs = NoTimeLimitMs;
 };
 
+// ---- Options --------------------------------------------------------------------------------
+
+// Time kept back from every clock-based budget for the GUI's and the pipes' delays.
+constexpr int32_t DefaultMoveOverheadMs = 30;
+constexpr int32_t MaxMoveOverheadMs = 5000;
+
 // ---- Time management ------------------------------------------------------------------------
 
-// The time for one move from the mover's clock: an even share of what remains over the moves to
-// go (30 when not given) plus most of the increment, never more than the remaining time less a
-// safety margin, and at least MinMoveTimeMs. Negative clock values count as 0.
-int32_t clockBudgetMs(int64_t remainingMs, int64_t incrementMs, int64_t movesToGo);
+// The time for one move from the mover's clock: the move overhead is kept back first; of the
+// rest an even share over the moves to go (30 when not given) plus most of the increment, never
+// more than that rest less a twentieth (the search stops at its next node check, not at once),
+// and at least MinMoveTimeMs. Negative values count as 0.
+int32_t clockBudgetMs(int64_t remainingMs, int64_t incrementMs, int64_t movesToGo,
+                      int64_t overheadMs = DefaultMoveOverheadMs);
 
 // ---- Reports --------------------------------------------------------------------------------
 
@@ -60,6 +79,11 @@ std::string scoreText(int score);
 
 // The `info` line of one completed iteration.
 std::string iterationText(const IterationInfo& info);
+
+// The `info` line of the best line an iteration cut short had found: no score, since the
+// iteration did not finish.
+std::string unfinishedIterationText(int depth, uint64_t nodes, int32_t elapsedMs,
+                                    const std::vector<Move>& line);
 
 // ---- Input ----------------------------------------------------------------------------------
 
@@ -99,29 +123,47 @@ class UciSession {
   // is stopped; either way its bestmove is written.
   void endOfInput();
 
-  // True from `go` until the worker has written its last line.
+  // True from `go` until the worker has written its bestmove.
   bool searching() const;
   // Waits until no search runs (tests use it after a `go` that ends by itself).
   void waitForSearch();
 
   // The position the next `go` searches.
   const GameLine& gameLine() const { return line_; }
+  // The options as set.
+  int32_t moveOverheadMs() const { return moveOverheadMs_; }
+  bool ponderEnabled() const { return ponder_; }
+  // The time limit of the last search started (NoTimeLimitMs when it had none); after
+  // `ponderhit`, the time it was given from then on.
+  int32_t lastTimeLimitMs() const { return lastTimeLimitMs_.load(); }
 
  private:
   struct SearchPlan {
     int depth = MaxSearchDepth;
     int32_t timeMs = NoTimeLimitMs;
-    bool waitForStop = false;  // infinite or ponder: bestmove only after stop
-    bool endsByItself = true;  // a depth or time limit was given
-    int perftDepth = 0;        // > 0: count moves instead of searching
+    uint64_t nodes = 0;           // > 0: stop after the iteration that reaches this many nodes
+    bool waitForStop = false;     // infinite or ponder: bestmove only after stop (or ponderhit)
+    bool ponder = false;          // ponderhit turns it into a search of ponderTimeMs
+    int32_t ponderTimeMs = NoTimeLimitMs;
+    bool endsByItself = true;     // a depth, node or time limit was given
+    int perftDepth = 0;           // > 0: count moves instead of searching
+    std::vector<Move> searchMoves;  // not empty: only these root moves are searched
+  };
+  struct Refusal {
+    std::string reason;
   };
 
   void say(const std::string& line);
   void onPosition(const std::vector<std::string_view>& words);
   void onGo(const std::vector<std::string_view>& words);
-  std::optional<SearchPlan> planSearch(const std::vector<std::string_view>& words);
+  void onSetOption(const std::vector<std::string_view>& words);
+  void onPonderHit();
+  std::variant<SearchPlan, Refusal> planSearch(const std::vector<std::string_view>& words);
+  void answerAtOnce();
   void startWorker(const SearchPlan& plan);
   void runWorker(SearchPlan plan);
+  std::vector<Move> searchWholeList(const SearchPlan& plan);
+  std::vector<Move> searchListedMoves(const SearchPlan& plan);
   void runPerft(int depth);
   uint64_t countLeaves(int depth);
   void stopSearch();
@@ -135,13 +177,22 @@ class UciSession {
   std::unique_ptr<Engine> checkEngine_;   // checks `position` commands; interface thread only
   std::unique_ptr<Engine> searchEngine_;  // the worker's while it runs, else the interface thread's
 
+  int32_t moveOverheadMs_ = DefaultMoveOverheadMs;
+  // The GUI says with it that it will ponder; it decides when, with `go ponder`, so the search
+  // needs nothing from it.
+  bool ponder_ = false;
+
   std::thread worker_;
+  std::thread timer_;  // after ponderhit: stops the search when its time is up
   mutable std::mutex stateMutex_;
   std::condition_variable stateChanged_;
-  bool searching_ = false;  // guarded by stateMutex_
-  bool stopSent_ = false;   // guarded by stateMutex_
+  bool searching_ = false;   // guarded by stateMutex_
+  bool answerHeld_ = false;  // guarded by stateMutex_: the bestmove waits for stop or ponderhit
   std::atomic<bool> stopFlag_{false};
-  bool planEndsByItself_ = true;
+  std::atomic<int32_t> lastTimeLimitMs_{NoTimeLimitMs};
+  SearchPlan plan_;     // of the search running or last run; interface thread only
+  GameLine searchLine_;  // the position searched; written only while no worker runs
+  std::chrono::steady_clock::time_point searchStart_;  // the worker's
 };
 
 }  // namespace korvelan::uci
