@@ -229,6 +229,9 @@ class Engine {
   int32_t searchDeadlineMs = 0;
   int32_t timeLimitMs = 3000;
   int32_t depthLimit = 10;
+  // Front ends only: a search stops once it has counted this many nodes (0: no limit), seen at
+  // the same checks as the clock. The game never sets it.
+  uint64_t nodeLimit = 0;
   bool searchAborted = false;  // the clock or a stop request ended the last search
 
   SearchReport report;                 // receives the progress line when runSearch(true)

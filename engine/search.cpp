@@ -22,7 +22,8 @@ bool clockReached(int32_t now, int32_t deadline) {
 
 void Engine::checkClock() {
   if (clockReached(readClockMs(), searchDeadlineMs) ||
-      stopRequested.load(std::memory_order_relaxed)) {
+      stopRequested.load(std::memory_order_relaxed) ||
+      (nodeLimit != 0 && searchNodes_ >= nodeLimit)) {
     searchAborted = true;
     throw SearchAbort{};
   }

@@ -283,7 +283,8 @@ TEST_F(SessionTest, GoRightAfterABestmoveIsSearched) {
 
 // ---- Limits ---------------------------------------------------------------------------------
 
-// go nodes N ends after the iteration that reaches N nodes.
+// go nodes N ends within one node check (1,024 nodes) of N: no line shows more, and the move
+// played is the one the last line shows.
 TEST_F(SessionTest, GoNodesEndsByItself) {
   for (const int limit : {1, 2000, 50000}) {
     const std::vector<std::string> out =
@@ -294,8 +295,9 @@ TEST_F(SessionTest, GoNodesEndsByItself) {
       return *parseInteger(w[std::find(w.begin(), w.end(), "nodes") - w.begin() + 1]);
     };
     const std::string& last = out[out.size() - 2];
-    EXPECT_TRUE(isIterationLine(last)) << last;
-    EXPECT_GE(nodesOf(last), limit) << last;
+    // A finished iteration, or the one the limit cut short, shown with its line.
+    EXPECT_TRUE(startsWith(last, "info depth ") && last.find(" pv ") != std::string::npos) << last;
+    EXPECT_LE(nodesOf(last), limit + 1024) << last;
     if (out.size() > 2) {
       EXPECT_LT(nodesOf(out[out.size() - 3]), limit) << out[out.size() - 3];
     }

@@ -481,8 +481,10 @@ std::vector<Move> UciSession::searchWholeList(const SearchPlan& plan) {
     // Ends the deepening loop after this iteration.
     if (plan.nodes > 0 && info.nodes >= plan.nodes) engine.depthLimit = info.depth;
   };
+  engine.nodeLimit = plan.nodes > 0 ? uint64_t(plan.nodes) : 0;
   engine.runSearch(false);
   engine.onIteration = nullptr;
+  engine.nodeLimit = 0;
   if (!engine.searchAborted) return shown;
   // Cut short: the move played is the root's best line so far, which the unfinished iteration
   // may have changed.

@@ -141,7 +141,7 @@ class UciSession {
   struct SearchPlan {
     int depth = MaxSearchDepth;
     int32_t timeMs = NoTimeLimitMs;
-    uint64_t nodes = 0;           // > 0: stop after the iteration that reaches this many nodes
+    uint64_t nodes = 0;           // > 0: stop within one node check (1,024 nodes) of this many
     bool waitForStop = false;     // infinite or ponder: bestmove only after stop (or ponderhit)
     bool ponder = false;          // ponderhit turns it into a search of ponderTimeMs
     int32_t ponderTimeMs = NoTimeLimitMs;

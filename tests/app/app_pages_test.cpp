@@ -1,0 +1,143 @@
+// The in-view pages and the window's pop-up menu, reached the way a player reaches them: the
+// key page (F3) rebinding an action, refusing a fixed one and restoring the defaults; the
+// display page (F2) and Escape; the right-click menu of a window and its French rows.
+#include <fstream>
+#include <sstream>
+
+#include "app_support.h"
+#include "input/actions.h"
+#include "input/key_map.h"
+
+namespace korvelan::app::testing {
+namespace {
+
+using platform::EventKind;
+
+constexpr int F2 = 59, F3 = 60, Escape = 41, LetterJ = 13, LeftArrow = 80;
+
+// The screen row of the open page whose text starts with `start`; -1 when not drawn.
+int pageRow(const ui::UiState& ui, const std::string& start) {
+  for (size_t i = 0; i < ui.pageRows.size(); ++i) {
+    if (ui.pageRows[i].text.rfind(start, 0) == 0) return int(i);
+  }
+  return -1;
+}
+
+std::string keysFile(const fs::path& folder) {
+  std::ifstream in(folder / "keys.ini");
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST_F(AppTest, TheKeyPageRebindsAnActionAndKeepsItInKeysIni) {
+  start();
+  leaveDemo();
+  ASSERT_TRUE(runUntil([&] { return quiet(); }));
+  key(F3);
+  ASSERT_NE(app_->uiState().page, nullptr);
+  app_->run(2);
+
+  // "Rotation on the left" goes from the Left arrow to J.
+  const int row = pageRow(app_->uiState(), "Rotation on the left");
+  ASSERT_GE(row, 0);
+  clickAt(200, 100 + 22 * row + 10);
+  key(LetterJ, 0, false);
+  EXPECT_NE(app_->uiState().page, nullptr);  // the page stays for more changes
+  EXPECT_NE(keysFile(root_ / "config").find("3=key 13"), std::string::npos) << keysFile(root_ / "config");
+  app_->run(2);
+  EXPECT_NE(app_->uiState().pageRows[row].text.find("J"), std::string::npos)
+      << app_->uiState().pageRows[row].text;
+
+  // F2's action is fixed: choosing it changes nothing.
+  const int fixed = pageRow(app_->uiState(), "Screen configuration");
+  ASSERT_GE(fixed, 0);
+  clickAt(200, 100 + 22 * fixed + 10);
+  key(LetterJ, 0, true);
+  EXPECT_NE(app_->uiState().pageRows[fixed].text.find("F2"), std::string::npos);
+
+  // Leave the page; J now turns the board and the arrow does not.
+  key(Escape);
+  ASSERT_EQ(app_->uiState().page, nullptr);
+  key(LeftArrow, 0, false);
+  app_->run(5);
+  key(LeftArrow, 0, true);
+  EXPECT_FLOAT_EQ(app_->camera().yaw, 0.0f);
+  key(LetterJ, 0, false);
+  app_->run(5);
+  EXPECT_GT(app_->camera().yaw, 0.0f);
+  key(LetterJ, 0, true);
+
+  // A new start reads the bindings back; "Defaults" restores the table.
+  app_->shutdown();
+  start();
+  key(F3);
+  app_->run(2);
+  EXPECT_NE(app_->uiState().pageRows[row].text.find("J"), std::string::npos);
+  // "Defaults" is the last row: page through to the screenful that holds it.
+  const ui::PageLayout layout = ui::pageLayout(app_->backBufferWidth(), app_->backBufferHeight());
+  const int defaults = pageRow(app_->uiState(), "Defaults");
+  ASSERT_GE(defaults, 0);
+  while (defaults >= (app_->uiState().pageScreen + 1) * layout.rowsPerScreen) {
+    ASSERT_TRUE(app_->uiState().pageMoreRows);
+    clickAt(int(layout.nextPageX) + 5, layout.buttonsY + 5);
+  }
+  const int slot = defaults - app_->uiState().pageScreen * layout.rowsPerScreen;
+  clickAt(200, layout.firstRowY + layout.rowStep * slot + 10);
+  EXPECT_NE(keysFile(root_ / "config").find("3=key 80"), std::string::npos);
+}
+
+TEST_F(AppTest, TheDisplayPageListsTheDisplaysAndEscapeLeavesItUnchanged) {
+  start();
+  key(F2);
+  ASSERT_NE(app_->uiState().page, nullptr);
+  app_->run(2);
+  EXPECT_FALSE(app_->uiState().pageRows.empty());
+  const int w = app_->backBufferWidth(), h = app_->backBufferHeight();
+  key(Escape);
+  EXPECT_EQ(app_->uiState().page, nullptr);
+  EXPECT_EQ(app_->backBufferWidth(), w);
+  EXPECT_EQ(app_->backBufferHeight(), h);
+  EXPECT_TRUE(app_->windowed());
+}
+
+TEST_F(AppTest, TheRightClickMenuOfAWindowSendsItsCommands) {
+  start();
+  ASSERT_TRUE(app_->windowed());
+  app_->run(2);
+  // Right click: the menu opens at the pointer; its second row opens the key page.
+  send(EventKind::MouseMove, 300, 200);
+  send(EventKind::MouseButtonDown, 300, 200, 3);
+  send(EventKind::MouseButtonUp, 300, 200, 3);
+  app_->run(2);
+  clickAt(310, 200 + PopupMenu::RowHeight + 5);
+  EXPECT_NE(app_->uiState().page, nullptr);
+  key(Escape);
+
+  // Its last row, "Quitter", ends the program.
+  send(EventKind::MouseButtonDown, 300, 200, 3);
+  send(EventKind::MouseButtonUp, 300, 200, 3);
+  app_->run(2);
+  clickAt(310, 200 + 3 * PopupMenu::RowHeight + 5);
+  app_->run(3);
+  EXPECT_FALSE(app_->created());
+}
+
+TEST(PopupMenu, RowsKeepTheirFrenchTextsAndCommands) {
+  EXPECT_EQ(PopupMenu::label(PopupRows[0].text), "Configuration de l'affichage...");
+  EXPECT_EQ(PopupMenu::keyText(PopupRows[0].text), "F2");
+  EXPECT_EQ(PopupMenu::label(PopupRows[1].text), "Configuration des touches...");
+  EXPECT_EQ(PopupMenu::label(PopupRows[3].text), "Quitter");
+  EXPECT_EQ(PopupRows[0].command, 40002);
+  EXPECT_EQ(PopupRows[1].command, 40011);
+  EXPECT_EQ(PopupRows[2].command, 0);
+  EXPECT_EQ(PopupRows[3].command, 40006);
+  PopupMenu menu;
+  menu.openAt(790, 490, 800, 500);  // kept inside the window
+  EXPECT_FALSE(menu.commandAt(800 - PopupMenu::Width - 1, 495).has_value());
+  EXPECT_EQ(menu.commandAt(799, 499), 40006);
+  EXPECT_EQ(menu.commandAt(800 - PopupMenu::Width + 5, 500 - 4 * PopupMenu::RowHeight + 2), 40002);
+}
+
+}  // namespace
+}  // namespace korvelan::app::testing
