@@ -1,0 +1,104 @@
+// "Print a game" through the in-view printer choice onto the tests' own print server (started by
+// the print_server fixture): the page that comes out reads the title and the game's moves.
+#include <cstdio>
+#include <fstream>
+#include <thread>
+
+#include "app_support.h"
+#include "game/saved_game.h"
+#include "game/saved_game_file.h"
+
+namespace korvelan::app::testing {
+namespace {
+
+fs::path serverFolder() {
+  const char* pointer = std::getenv("KORVELAN_TEST_CUPS_POINTER");
+  if (!pointer) return {};
+  std::ifstream in(pointer);
+  std::string folder;
+  std::getline(in, folder);
+  return folder;
+}
+
+std::string pdfText(const fs::path& pdf) {
+  std::string text;
+  if (FILE* p = popen(("pdftotext -layout '" + pdf.string() + "' -").c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) text.append(buffer, n);
+    pclose(p);
+  }
+  return text;
+}
+
+class AppPrint : public AppTest {
+ protected:
+  void SetUp() override {
+    if (serverFolder().empty()) GTEST_SKIP() << "no print server of the tests' own: run through ctest";
+    setenv("CUPS_SERVER", (serverFolder() / "cups.sock").c_str(), 1);
+    AppTest::SetUp();
+  }
+};
+
+TEST_F(AppPrint, PrintsTheGameOnThePrinterChosenInTheView) {
+  start();
+  Game& game = app_->game();
+  leaveDemo();
+  ASSERT_TRUE(runUntil([&] { return quiet(); }));
+  SavedGameFile file;
+  file.moves = {"e2e4", "e7e5", "g1f3", "b8c6"};
+  const std::vector<uint8_t> bytes = encodeSavedGame(file);
+  fs::create_directories(root_ / "saves");
+  std::ofstream(root_ / "saves" / "known.ech", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+  loadTypedName(game, "known", root_ / "saves");
+  ASSERT_EQ(game.record.plyCount, 4);
+
+  const fs::path out = serverFolder() / "out";
+  const auto already = [&] {
+    std::error_code ec;
+    size_t n = 0;
+    for (auto it = fs::directory_iterator(out, ec); !ec && it != fs::directory_iterator(); ++it) ++n;
+    return n;
+  };
+  const size_t before = already();
+
+  constexpr int LeftCtrl = 224;
+  key(LeftCtrl);
+  clickMenuRow(7);  // "Load/save a game"
+  clickMenuRow(3);  // "Print a game"
+  ASSERT_NE(app_->uiState().page, nullptr);
+  int row = -1;
+  ASSERT_TRUE(runUntil(
+      [&] {
+        const auto& rows = app_->uiState().pageRows;
+        for (size_t i = 0; i < rows.size(); ++i) {
+          if (rows[i].text == "Korvelan test printer") row = int(i);
+        }
+        return row >= 0;
+      },
+      30));
+  clickAt(200, 100 + 22 * row + 10);
+  EXPECT_EQ(app_->uiState().page, nullptr);
+  EXPECT_EQ(game.resultLine.get(), "Printing in progress...");
+
+  // The job leaves the frame's thread; the printer writes its page as a PDF file.
+  fs::path printed;
+  ASSERT_TRUE(runUntil(
+      [&] {
+        std::error_code ec;
+        for (auto it = fs::directory_iterator(out, ec); !ec && it != fs::directory_iterator(); ++it) {
+          if (it->path().extension() == ".pdf" && already() > before) printed = it->path();
+        }
+        return !printed.empty() && fs::file_size(printed) > 0 && !pdfText(printed).empty();
+      },
+      60));
+  const std::string text = pdfText(printed);
+  EXPECT_NE(text.find("Korvelan 2"), std::string::npos) << text;
+  EXPECT_NE(text.find("e2e4"), std::string::npos) << text;
+  EXPECT_NE(text.find("b8c6"), std::string::npos) << text;
+  EXPECT_EQ(game.record.plyCount, 4);  // the game is as it was
+}
+
+}  // namespace
+}  // namespace korvelan::app::testing
