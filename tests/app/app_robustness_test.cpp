@@ -163,6 +163,63 @@ TEST_F(DemoGameFiles, ADamagedDemoGameShowsTheStartingPosition) {
   expectStartingPositionDemo();
 }
 
+// A piece set whose files cannot all be read: the set on screen stays, with its fonts, and the
+// result line says so.
+TEST_F(DemoGameFiles, AModelSwitchThatCannotLoadKeepsTheSetOnScreen) {
+  const fs::path media = root_ / "media";
+  fs::create_directories(media / "modele2");
+  for (const char* folder : {"modele1", "textures"}) {
+    fs::create_directory_symlink(fs::path(KORVELAN_MEDIA_DIR) / folder, media / folder);
+  }
+  for (const auto& entry : fs::directory_iterator(fs::path(KORVELAN_MEDIA_DIR) / "modele2")) {
+    if (entry.path().filename() != "cavalier.x") {
+      fs::create_symlink(entry.path(), media / "modele2" / entry.path().filename());
+    }
+  }
+  std::ofstream(root_ / "config" / "settings.ini")
+      << "Width=" << Width << "\nHeight=" << Height << "\nModele=1\n";
+  platform::setMediaFolder(media.string() + "/");
+  start();
+  leaveDemo();
+  ASSERT_TRUE(runUntil([&] { return quiet(); }));
+  app_->run(2);
+  const platform::RgbaImage before = app_->device().readPixels();
+
+  app_->switchModel(2);
+  app_->run(3);
+  EXPECT_EQ(app_->game().resultLine.get(), "Model 2 could not be loaded !");
+  EXPECT_EQ(app_->pieceModelOnScreen(), 1);
+  EXPECT_EQ(app_->currentSettings().pieceModel, 1);
+  // The same pieces stand where they stood, and the message is drawn: the fonts still work.
+  const platform::RgbaImage after = app_->device().readPixels();
+  int x = 0, y = 0;
+  squarePixel("e1", x, y);
+  EXPECT_EQ(before.rgb(x, y - 10), after.rgb(x, y - 10));
+  int bright = 0;
+  for (int py = Height / 2 - 50; py < Height / 2 - 20; ++py) {
+    for (int px = 0; px < Width; ++px) bright += after.rgb(px, py) == 0xF0F0F0;
+  }
+  EXPECT_GT(bright, 20);
+
+  // The other set loads as before.
+  app_->switchModel(1);
+  EXPECT_EQ(app_->pieceModelOnScreen(), 1);
+}
+
+// F1 with no browser to start: the result line says where the help page is.
+TEST_F(AppTest, HelpWithoutABrowserSaysWhereThePageIs) {
+  start();
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (root_ / "nothing-here").c_str(), 1);
+  constexpr int F1 = 58;
+  key(F1);
+  setenv("PATH", path.c_str(), 1);
+  const std::string line = app_->game().resultLine.get();
+  ASSERT_EQ(line.rfind("Help: ", 0), 0u) << line;
+  EXPECT_TRUE(fs::is_regular_file(line.substr(6))) << line;
+  EXPECT_EQ(fs::path(line.substr(6)).filename(), "Korvelan.html");
+}
+
 // Closing the window while the computer searches: the search stops, the program closes, the
 // settings are written and no computer turn is left running.
 TEST_F(AppTest, ClosingWhileTheComputerThinksEndsAtOnce) {
