@@ -50,7 +50,7 @@ def read_ppm(data):
 
 
 def free_display():
-    for n in range(140, 240):
+    for n in range(300, 400):
         if not os.path.exists(f'/tmp/.X{n}-lock') and not os.path.exists(f'/tmp/.X11-unix/X{n}'):
             return f':{n}'
     raise RuntimeError('no free X display')
@@ -105,8 +105,13 @@ class Player:
         if self.running():
             self.process.kill()
             self.process.wait()
-        self.xvfb.kill()
-        self.xvfb.wait()
+        # Terminated, not killed, so that the server removes its lock and socket.
+        self.xvfb.terminate()
+        try:
+            self.xvfb.wait(10)
+        except subprocess.TimeoutExpired:
+            self.xvfb.kill()
+            self.xvfb.wait()
         if self.log:
             self.log.close()
 
