@@ -447,6 +447,15 @@ void Device::Impl::drawTriangles(GLuint vao, GLsizei indexCount, GLsizei firstIn
   glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT,
                  (void*)(std::uintptr_t(firstIndex) * sizeof(GLuint)));
   glBindVertexArray(0);
+
+  // A software renderer starts drawing the triangles it has been given only at a flush; handing
+  // them over every few thousand lets it draw the first part of the frame on its other threads
+  // while this one sets up the rest.
+  trianglesSinceFlush += indexCount / 3;
+  if (trianglesSinceFlush >= kFlushTriangles) {
+    glFlush();
+    trianglesSinceFlush = 0;
+  }
 }
 
 void Device::Impl::drawOverlay(GLuint glyphTexture, const std::vector<OverlayVertex>& vertices) {
@@ -473,6 +482,7 @@ void Device::Impl::drawOverlay(GLuint glyphTexture, const std::vector<OverlayVer
 }
 
 void Device::Impl::present(int windowWidth, int windowHeight) {
+  trianglesSinceFlush = 0;  // the swap that follows hands everything over
   glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glBlitFramebuffer(0, 0, width, height, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT,

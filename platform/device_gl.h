@@ -108,6 +108,10 @@ struct Device::Impl {
   void destroy();
   bool resizeBackBuffer(int w, int h);
 
+  // Triangles drawn since the renderer was last told to start on them (see drawTriangles).
+  static constexpr GLsizei kFlushTriangles = 4096;
+  GLsizei trianglesSinceFlush = 0;
+
   // Draws indexed triangles of the bound vertex array with the tracked state.
   void drawTriangles(GLuint vao, GLsizei indexCount, GLsizei firstIndex);
   // Draws screen-space quads (six vertices each) with the glyph texture; blending on, depth off.
