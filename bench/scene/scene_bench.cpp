@@ -36,8 +36,11 @@ class SceneBench : public gallery::MediaApp {
   explicit SceneBench(int model)
       : MediaApp("Korvelan2 scene bench", 1280, 800, model, gallery::startingPosition()) {}
 
-  // Loads and restores the whole set `loads` times into `ms`; false when a mesh is missing.
+  // Loads and restores the whole set `loads` times into `ms`, each time with nothing of it
+  // loaded before, as at start-up; false when a mesh is missing.
   bool timeLoads(int loads, std::vector<double>& ms) {
+    media_.invalidate();
+    media_.destroy();
     for (int i = 0; i < loads; ++i) {
       const auto start = Clock::now();
       gallery::MediaSet set;
@@ -50,6 +53,9 @@ class SceneBench : public gallery::MediaApp {
       ms.push_back(msSince(start));
       set.destroy();
     }
+    std::string failed;
+    if (!media_.load(device(), model(), failed)) return false;
+    media_.restore();
     return true;
   }
 
