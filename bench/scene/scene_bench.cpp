@@ -5,6 +5,8 @@
 // board frame, 64 squares, the 32 pieces of the starting position with the play lighting, and
 // the overlay texts of a game: status line, clocks, move list, hints), and prints the load time
 // and the median, mean and worst frame time. Each frame is timed from one present to the next.
+// The first figure is the time from the start of the bench to its first frame presented, with
+// the window, the device and the whole set loaded.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -98,13 +100,14 @@ class SceneBench : public gallery::MediaApp {
 };
 
 struct Figures {
+  double startup = 0;  // from the bench's start to its first frame presented
   double firstLoad = 0, medianLoad = 0;
   double medianFrame = 0, meanFrame = 0, worstFrame = 0;
   std::size_t triangles = 0;
 };
 
 // Runs the bench for one model set; false when it cannot start.
-bool benchModel(int model, int loads, int frames, Figures& out) {
+bool benchModel(int model, int loads, int frames, Clock::time_point start, Figures& out) {
   SceneBench bench(model);
   if (bench.create() != AppResult::Ok) {
     // The error itself is already on the standard error stream.
@@ -113,6 +116,9 @@ bool benchModel(int model, int loads, int frames, Figures& out) {
     }
     return false;
   }
+  bench.run(1);
+  (void)bench.device().readPixels();  // waits until the frame is drawn
+  out.startup = msSince(start);
   std::printf("device: %s\n", bench.deviceStats().c_str());
   std::vector<double> loadMs;
   if (!bench.timeLoads(loads, loadMs)) return false;
@@ -147,6 +153,7 @@ int usage() {
 }
 
 int main(int argc, char** argv) {
+  const auto start = Clock::now();
   std::vector<int> models = {1, 2};
   int loads = 5, frames = 300;
   for (int i = 1; i < argc; ++i) {
@@ -171,7 +178,9 @@ int main(int argc, char** argv) {
 
   for (int model : models) {
     Figures f;
-    if (!benchModel(model, loads, frames, f)) return 1;
+    if (!benchModel(model, loads, frames, start, f)) return 1;
+    std::printf("model %d: window, device and media set up, first frame presented: %.1f ms%s\n",
+                model, f.startup, model == models.front() ? " from the start of the bench" : "");
     std::printf(
         "model %d: load media set (19 meshes, 6 fonts): first %.1f ms, median %.1f ms (%d loads)\n",
         model, f.firstLoad, f.medianLoad, loads);
