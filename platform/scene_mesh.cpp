@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <assimp/Importer.hpp>
 #include <filesystem>
+#include <future>
 #include <iterator>
 #include <limits>
 #include <map>
@@ -335,6 +336,26 @@ void SceneMesh::draw(Device& device, bool opaqueSubsets, bool transparentSubsets
     }
   }
 }
+
+MeshFilePrefetch::MeshFilePrefetch(const std::vector<std::string>& paths) {
+  std::vector<std::string> files;
+  for (const std::string& path : paths) {
+    const std::string resolved = findMediaFile(path);
+    if (std::find(files.begin(), files.end(), resolved) == files.end()) files.push_back(resolved);
+  }
+  std::vector<std::future<std::shared_ptr<const FileContents>>> reads;
+  for (const std::string& file : files) {
+    reads.push_back(std::async(std::launch::async, [file] {
+      std::string error;
+      return meshFile(file, error);
+    }));
+  }
+  for (auto& read : reads) {
+    if (auto contents = read.get()) held_.push_back(std::move(contents));
+  }
+}
+
+MeshFilePrefetch::~MeshFilePrefetch() = default;
 
 const std::string& SceneMesh::name() const {
   return impl_->name;

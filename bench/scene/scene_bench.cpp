@@ -179,8 +179,12 @@ int main(int argc, char** argv) {
   for (int model : models) {
     Figures f;
     if (!benchModel(model, loads, frames, start, f)) return 1;
-    std::printf("model %d: window, device and media set up, first frame presented: %.1f ms%s\n",
-                model, f.startup, model == models.front() ? " from the start of the bench" : "");
+    if (model == models.front()) {
+      std::printf(
+          "model %d: window, device and media set up, first frame presented: %.1f ms from the "
+          "start of the bench\n",
+          model, f.startup);
+    }
     std::printf(
         "model %d: load media set (19 meshes, 6 fonts): first %.1f ms, median %.1f ms (%d loads)\n",
         model, f.firstLoad, f.medianLoad, loads);

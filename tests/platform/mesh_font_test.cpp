@@ -120,6 +120,19 @@ TEST_F(MeshLoad, AFileChangedOnDiskIsReadAgain) {
   std::filesystem::remove(file);
 }
 
+TEST_F(MeshLoad, FilesReadAheadLoadAsWithout) {
+  const MeshFilePrefetch prefetch({kFixtures + "/square.x", kFixtures + "/corner.x",
+                                   kFixtures + "/square.x", "no_such_mesh.x"});
+  SceneMesh square, corner, missing;
+  ASSERT_TRUE(load(square, "square.x", "green.bmp"));
+  EXPECT_EQ(square.materialCount(), 1u);
+  EXPECT_EQ(square.triangleCount(), 1u);
+  ASSERT_TRUE(load(corner, "corner.x"));
+  EXPECT_EQ(corner.vertexCount(), 3u);
+  EXPECT_FALSE(load(missing, "no_such_mesh.x"));
+  EXPECT_NE(missing.errorText().find("no_such_mesh.x"), std::string::npos);
+}
+
 TEST_F(MeshLoad, GeometryStaysInFileCoordinates) {
   // corner.x: (0, 0, 0), (0, 0, 2), (1, 0.5, 0). A mirrored axis would show in the bounds.
   SceneMesh corner;
