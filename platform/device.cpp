@@ -1,8 +1,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/device_gl.h"
@@ -15,6 +15,31 @@ namespace {
 // light ambient) + Σ attenuation × diffuse × light diffuse × max(N·L, 0), then texture stage 0
 // (the texture times the lit colour, or the texture alone). The constant terms are gathered on
 // the CPU, so that a variant computes only what its lights need.
+// `code` with every "#" replaced by `i`.
+std::string numbered(const char* code, int i) {
+  std::string out = code;
+  for (char& c : out) {
+    if (c == '#') c = char('0' + i);
+  }
+  return out;
+}
+
+// The lighting of light #, directional and point. A point light lights nothing beyond its range,
+// not even with its ambient part.
+constexpr const char* kDirectionalLight =
+    "  c += uLightAmbient[#] + uLightDiffuse[#] * max(dot(n, uLightVector[#]), 0.0);\n";
+constexpr const char* kPointLight =
+    "  {\n"
+    "    vec3 d = uLightVector[#] - world;\n"
+    "    float dist = length(d);\n"
+    "    if (dist <= uLightRange[#]) {\n"
+    "      vec3 toLight = dist > 0.0 ? d / dist : vec3(0.0);\n"
+    "      float den = dot(uLightAtten[#], vec3(1.0, dist, dist * dist));\n"
+    "      float attenuation = den > 0.0 ? 1.0 / den : 1.0;\n"
+    "      c += attenuation * (uLightAmbient[#] + uLightDiffuse[#] * max(dot(n, toLight), 0.0));\n"
+    "    }\n"
+    "  }\n";
+
 std::string sceneVertexShader(bool textured, bool lit, const LightType* types, int count) {
   bool anyPoint = false;
   for (int i = 0; i < count; ++i) anyPoint = anyPoint || types[i] == LightType::Point;
@@ -28,15 +53,16 @@ std::string sceneVertexShader(bool textured, bool lit, const LightType* types, i
   if (lit) {
     s += "uniform vec3 uBase;\nout vec3 vColor;\n";
     if (count > 0) {
-      const std::string n = std::to_string(count);
-      s += "uniform mat3 uNormalMatrix;\n"
-           "uniform vec3 uLightVector[" + n + "];\n"
-           "uniform vec3 uLightDiffuse[" + n + "];\n"
-           "uniform vec3 uLightAmbient[" + n + "];\n";
+      s += "uniform mat3 uNormalMatrix;\n";
+      // Arrays of `count` entries.
+      s += numbered(
+          "uniform vec3 uLightVector[#];\n"
+          "uniform vec3 uLightDiffuse[#];\n"
+          "uniform vec3 uLightAmbient[#];\n",
+          count);
       if (anyPoint) {
-        s += "uniform mat4 uWorld;\n"
-             "uniform vec3 uLightAtten[" + n + "];\n"
-             "uniform float uLightRange[" + n + "];\n";
+        s += "uniform mat4 uWorld;\n";
+        s += numbered("uniform vec3 uLightAtten[#];\nuniform float uLightRange[#];\n", count);
       }
     }
   }
@@ -50,26 +76,7 @@ std::string sceneVertexShader(bool textured, bool lit, const LightType* types, i
     if (count > 0) s += "  vec3 n = normalize(uNormalMatrix * aNormal);\n";
     if (anyPoint) s += "  vec3 world = (uWorld * vec4(aPosition, 1.0)).xyz;\n";
     for (int i = 0; i < count; ++i) {
-      std::string k = "[";
-      k += char('0' + i);
-      k += ']';
-      if (types[i] == LightType::Directional) {
-        s += "  c += uLightAmbient" + k + " + uLightDiffuse" + k + " * max(dot(n, uLightVector" +
-             k + "), 0.0);\n";
-      } else {
-        // Nothing beyond the range, not even the light's ambient part.
-        s += "  {\n"
-             "    vec3 d = uLightVector" + k + " - world;\n"
-             "    float dist = length(d);\n"
-             "    if (dist <= uLightRange" + k + ") {\n"
-             "      vec3 toLight = dist > 0.0 ? d / dist : vec3(0.0);\n"
-             "      float den = dot(uLightAtten" + k + ", vec3(1.0, dist, dist * dist));\n"
-             "      float attenuation = den > 0.0 ? 1.0 / den : 1.0;\n"
-             "      c += attenuation * (uLightAmbient" + k + " + uLightDiffuse" + k +
-             " * max(dot(n, toLight), 0.0));\n"
-             "    }\n"
-             "  }\n";
-      }
+      s += numbered(types[i] == LightType::Directional ? kDirectionalLight : kPointLight, i);
     }
     s += "  vColor = clamp(c, 0.0, 1.0);\n";
   }

@@ -83,8 +83,8 @@ struct Device::Impl {
     bool built = false;  // tried; `program` stays 0 when the variant did not compile
     GLuint program = 0;
     GLint worldViewProj = -1, world = -1, normalMatrix = -1, base = -1, alpha = -1;
-    GLint lightVector = -1, lightDiffuse = -1, lightAmbient = -1, lightAtten = -1,
-          lightRange = -1, sampler = -1;
+    GLint lightVector = -1, lightDiffuse = -1, lightAmbient = -1, lightAtten = -1, lightRange = -1,
+          sampler = -1;
     bool uploaded = false;  // `last` holds what the program's uniforms are set to
     SceneConstants last;
   };

@@ -92,8 +92,8 @@ class SceneBench : public gallery::MediaApp {
     font9.drawText(2, 2, 0xFFFFFFFF, "White 00:01:23   Black 00:00:58");
     font7.drawText(2, 16, 0xFFFFFFFF, "Press CTRL for menu");
     std::string moves;
-    const char* list[] = {"e2e4 e7e5", "g1f3 b8c6", "f1b5 a7a6", "b5a4 g8f6", "o-o f8e7",
-                          "f1e1 b7b5", "a4b3 d7d6", "c2c3 o-o"};
+    const char* list[] = {"e2e4 e7e5", "g1f3 b8c6", "f1b5 a7a6", "b5a4 g8f6",
+                          "o-o f8e7",  "f1e1 b7b5", "a4b3 d7d6", "c2c3 o-o"};
     for (int i = 0; i < 8; ++i) moves += std::to_string(i + 1) + ". " + list[i] + "\n";
     font8.drawText(float(backBufferWidth()) - 100, 30, 0xFFFFFFFF, moves);
   }

@@ -112,7 +112,7 @@ TEST_F(DeviceDraw, EachDrawUsesTheStateOfItsTime) {
     const char* name;
     Material material;
     bool lighting;
-    float shiftX;                  // world translation along x
+    float shiftX;                     // world translation along x
     std::uint32_t atCorner, atRight;  // at (0.1, 0.4) and at (2.1, 0.4)
   };
   const Step steps[] = {

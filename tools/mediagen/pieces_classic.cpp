@@ -13,14 +13,14 @@ constexpr double GrainLength = 3.0;  // profile length covered by one height of 
 
 // How finely the surfaces follow the shapes.
 struct Fineness {
-  int segments;          // steps round a turned body
-  double tolerance;      // how far a turned profile may stray from its curve
-  double maxStep;        // longest step along a turned profile
-  int crownSegments;     // steps round each of the queen's crown points
-  int merlonSteps;       // steps along each of the rook's merlons
-  double mitreCell;      // sampling steps of the sculpted parts
+  int segments;       // steps round a turned body
+  double tolerance;   // how far a turned profile may stray from its curve
+  double maxStep;     // longest step along a turned profile
+  int crownSegments;  // steps round each of the queen's crown points
+  int merlonSteps;    // steps along each of the rook's merlons
+  double mitreCell;   // sampling steps of the sculpted parts
   double horseCell;
-  double sculptError;    // squared distance a simplification step may move their surface
+  double sculptError;  // squared distance a simplification step may move their surface
 };
 
 Fineness finenessOf(Detail detail) {
@@ -204,9 +204,8 @@ Mesh rook(const Fineness& f) {
   const double gap = 0.36;  // radians
   for (int i = 0; i < merlons; ++i) {
     const double a = 2 * Pi * i / merlons + Pi / merlons;
-    m.append(
-        ringSector(inner, outer, rim - 0.01, top, a + gap / 2, a + 2 * Pi / merlons - gap / 2,
-                    f.merlonSteps));
+    m.append(ringSector(inner, outer, rim - 0.01, top, a + gap / 2, a + 2 * Pi / merlons - gap / 2,
+                        f.merlonSteps));
   }
   return m;
 }
@@ -254,8 +253,8 @@ Mesh bishop(const Fineness& f) {
   const auto uv = [](Vec3 q, Vec3) {
     return Vec2{std::atan2(q.z, q.x) / (2 * Pi), -q.y / GrainLength};
   };
-  m.append(polygonise(shape, {-0.62, 2.45, -0.62}, {0.62, 3.90, 0.62}, f.mitreCell, uv,
-                      f.sculptError));
+  m.append(
+      polygonise(shape, {-0.62, 2.45, -0.62}, {0.62, 3.90, 0.62}, f.mitreCell, uv, f.sculptError));
   return m;
 }
 
@@ -336,8 +335,8 @@ Mesh knight(const Fineness& f) {
   p.smooth(0.78, 0.80).corner(0.74, 0.86).corner(0, 0.86);
   Mesh m = lathe(p, turned(f));
   const auto uv = [](Vec3 q, Vec3) { return Vec2{q.z / GrainLength + 0.5, -q.y / GrainLength}; };
-  m.append(polygonise(horse, {-0.70, 0.70, -1.05}, {0.70, 3.92, 1.58}, f.horseCell, uv,
-                      f.sculptError));
+  m.append(
+      polygonise(horse, {-0.70, 0.70, -1.05}, {0.70, 3.92, 1.58}, f.horseCell, uv, f.sculptError));
   return m;
 }
 
