@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -10,82 +11,96 @@ namespace korvelan::platform {
 
 namespace {
 
-// The fixed-function model: per-vertex lighting with ambient, point and directional lights and
-// the material colours, then texture stage 0 (modulate or the texture alone).
-constexpr const char* kSceneVertexShader = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-
-const int kMaxLights = 4;
-uniform mat4 uWorld;
-uniform mat4 uView;
-uniform mat4 uProjection;
-uniform mat3 uNormalMatrix;
-uniform bool uLighting;
-uniform vec3 uAmbient;
-uniform vec4 uMatDiffuse;
-uniform vec3 uMatAmbient;
-uniform vec3 uMatEmissive;
-uniform int uLightCount;
-uniform int uLightType[kMaxLights];     // 0 point, 1 directional
-uniform vec3 uLightPos[kMaxLights];
-uniform vec3 uLightDir[kMaxLights];
-uniform vec3 uLightDiffuse[kMaxLights];
-uniform vec3 uLightAmbient[kMaxLights];
-uniform vec3 uLightAtten[kMaxLights];
-uniform float uLightRange[kMaxLights];
-
-out vec4 vColor;
-out vec2 vUv;
-
-void main() {
-  vec4 world = uWorld * vec4(aPosition, 1.0);
-  vec4 clip = uProjection * (uView * world);
-  clip.z = 2.0 * clip.z - clip.w;  // depth 0 ... 1 becomes OpenGL's -1 ... 1
-  gl_Position = clip;
-  vUv = aUv;
-  if (!uLighting) {
-    vColor = vec4(1.0);
-    return;
+// The fixed-function model, per vertex: lit colour = emissive + ambient × (scene ambient + Σ
+// light ambient) + Σ attenuation × diffuse × light diffuse × max(N·L, 0), then texture stage 0
+// (the texture times the lit colour, or the texture alone). The constant terms are gathered on
+// the CPU, so that a variant computes only what its lights need.
+// `code` with every "#" replaced by `i`.
+std::string numbered(const char* code, int i) {
+  std::string out = code;
+  for (char& c : out) {
+    if (c == '#') c = char('0' + i);
   }
-  vec3 n = normalize(uNormalMatrix * aNormal);
-  vec3 diffuse = vec3(0.0);
-  vec3 ambient = uAmbient;
-  for (int i = 0; i < uLightCount; ++i) {
-    vec3 toLight;
-    float attenuation = 1.0;
-    if (uLightType[i] == 0) {
-      vec3 d = uLightPos[i] - world.xyz;
-      float dist = length(d);
-      if (dist > uLightRange[i]) continue;
-      toLight = dist > 0.0 ? d / dist : vec3(0.0);
-      float den = uLightAtten[i].x + uLightAtten[i].y * dist + uLightAtten[i].z * dist * dist;
-      attenuation = den > 0.0 ? 1.0 / den : 1.0;
-    } else {
-      toLight = -normalize(uLightDir[i]);
+  return out;
+}
+
+// The lighting of light #, directional and point. A point light lights nothing beyond its range,
+// not even with its ambient part.
+constexpr const char* kDirectionalLight =
+    "  c += uLightAmbient[#] + uLightDiffuse[#] * max(dot(n, uLightVector[#]), 0.0);\n";
+constexpr const char* kPointLight =
+    "  {\n"
+    "    vec3 d = uLightVector[#] - world;\n"
+    "    float dist = length(d);\n"
+    "    if (dist <= uLightRange[#]) {\n"
+    "      vec3 toLight = dist > 0.0 ? d / dist : vec3(0.0);\n"
+    "      float den = dot(uLightAtten[#], vec3(1.0, dist, dist * dist));\n"
+    "      float attenuation = den > 0.0 ? 1.0 / den : 1.0;\n"
+    "      c += attenuation * (uLightAmbient[#] + uLightDiffuse[#] * max(dot(n, toLight), 0.0));\n"
+    "    }\n"
+    "  }\n";
+
+std::string sceneVertexShader(bool textured, bool lit, const LightType* types, int count) {
+  bool anyPoint = false;
+  for (int i = 0; i < count; ++i) anyPoint = anyPoint || types[i] == LightType::Point;
+  std::string s =
+      "#version 330 core\n"
+      "layout(location = 0) in vec3 aPosition;\n"
+      "layout(location = 1) in vec3 aNormal;\n"
+      "layout(location = 2) in vec2 aUv;\n"
+      "uniform mat4 uWorldViewProj;\n";
+  if (textured) s += "out vec2 vUv;\n";
+  if (lit) {
+    s += "uniform vec3 uBase;\nout vec3 vColor;\n";
+    if (count > 0) {
+      s += "uniform mat3 uNormalMatrix;\n";
+      // Arrays of `count` entries.
+      s += numbered(
+          "uniform vec3 uLightVector[#];\n"
+          "uniform vec3 uLightDiffuse[#];\n"
+          "uniform vec3 uLightAmbient[#];\n",
+          count);
+      if (anyPoint) {
+        s += "uniform mat4 uWorld;\n";
+        s += numbered("uniform vec3 uLightAtten[#];\nuniform float uLightRange[#];\n", count);
+      }
     }
-    diffuse += attenuation * uLightDiffuse[i] * max(dot(n, toLight), 0.0);
-    ambient += attenuation * uLightAmbient[i];
   }
-  vec3 c = uMatEmissive + uMatAmbient * ambient + uMatDiffuse.rgb * diffuse;
-  vColor = vec4(clamp(c, 0.0, 1.0), clamp(uMatDiffuse.a, 0.0, 1.0));
+  s += "void main() {\n"
+       "  vec4 clip = uWorldViewProj * vec4(aPosition, 1.0);\n"
+       "  clip.z = 2.0 * clip.z - clip.w;  // depth 0 ... 1 becomes OpenGL's -1 ... 1\n"
+       "  gl_Position = clip;\n";
+  if (textured) s += "  vUv = aUv;\n";
+  if (lit) {
+    s += "  vec3 c = uBase;\n";
+    if (count > 0) s += "  vec3 n = normalize(uNormalMatrix * aNormal);\n";
+    if (anyPoint) s += "  vec3 world = (uWorld * vec4(aPosition, 1.0)).xyz;\n";
+    for (int i = 0; i < count; ++i) {
+      s += numbered(types[i] == LightType::Directional ? kDirectionalLight : kPointLight, i);
+    }
+    s += "  vColor = clamp(c, 0.0, 1.0);\n";
+  }
+  s += "}\n";
+  return s;
 }
-)";
 
-constexpr const char* kSceneFragmentShader = R"(#version 330 core
-uniform sampler2D uTexture;
-uniform bool uUseTexture;
-uniform int uColorOp;  // 0 modulate, 1 texture alone
-in vec4 vColor;
-in vec2 vUv;
-out vec4 fragColor;
-
-void main() {
-  vec4 t = uUseTexture ? texture(uTexture, vUv) : vec4(1.0);
-  fragColor = uColorOp == 1 ? t : t * vColor;
+std::string sceneFragmentShader(bool textured, bool lit) {
+  std::string s = "#version 330 core\nout vec4 fragColor;\n";
+  if (textured) s += "uniform sampler2D uTexture;\nin vec2 vUv;\n";
+  if (lit) s += "uniform float uAlpha;\nin vec3 vColor;\n";
+  s += "void main() {\n";
+  if (textured && lit) {
+    s += "  fragColor = texture(uTexture, vUv) * vec4(vColor, uAlpha);\n";
+  } else if (textured) {
+    s += "  fragColor = texture(uTexture, vUv);\n";
+  } else if (lit) {
+    s += "  fragColor = vec4(vColor, uAlpha);\n";
+  } else {
+    s += "  fragColor = vec4(1.0);\n";
+  }
+  s += "}\n";
+  return s;
 }
-)";
 
 constexpr const char* kOverlayVertexShader = R"(#version 330 core
 layout(location = 0) in vec2 aPosition;
@@ -188,17 +203,18 @@ const char* depthFormatSuffix(DepthFormat format) {
 
 bool Device::Impl::create(int w, int h, DepthFormat depth, std::string& error) {
   depthFormat = depth;
-  sceneProgram = linkProgram(kSceneVertexShader, kSceneFragmentShader, "scene", error);
-  if (!sceneProgram) return false;
+  // The variants the title demo starts with, built now so that a driver that cannot compile
+  // them is reported here rather than drawing nothing.
+  std::array<bool, kMaxLights> pointOnly{};
+  pointOnly[1] = true;
+  std::array<Light, kMaxLights> point{};
+  if (!sceneProgram(sceneKey(true, true, pointOnly, point), &error) ||
+      !sceneProgram(sceneKey(true, false, pointOnly, point), &error)) {
+    return false;
+  }
   overlayProgram = linkProgram(kOverlayVertexShader, kOverlayFragmentShader, "text", error);
   if (!overlayProgram) return false;
 
-  auto u = [this](const char* name) { return glGetUniformLocation(sceneProgram, name); };
-  su = SceneUniforms{u("uWorld"),       u("uView"),         u("uProjection"),   u("uNormalMatrix"),
-                     u("uLighting"),    u("uAmbient"),      u("uMatDiffuse"),   u("uMatAmbient"),
-                     u("uMatEmissive"), u("uLightCount"),   u("uLightType"),    u("uLightPos"),
-                     u("uLightDir"),    u("uLightDiffuse"), u("uLightAmbient"), u("uLightAtten"),
-                     u("uLightRange"),  u("uUseTexture"),   u("uColorOp"),      u("uTexture")};
   ou = OverlayUniforms{glGetUniformLocation(overlayProgram, "uScreen"),
                        glGetUniformLocation(overlayProgram, "uTexture")};
 
@@ -238,10 +254,13 @@ void Device::Impl::destroy() {
   if (overlayVao) glDeleteVertexArrays(1, &overlayVao);
   if (sampler) glDeleteSamplers(1, &sampler);
   if (overlaySampler) glDeleteSamplers(1, &overlaySampler);
-  if (sceneProgram) glDeleteProgram(sceneProgram);
+  for (auto& [key, variant] : scenePrograms) {
+    if (variant.program) glDeleteProgram(variant.program);
+  }
+  scenePrograms.clear();
   if (overlayProgram) glDeleteProgram(overlayProgram);
   framebuffer = colorBuffer = depthBuffer = overlayVbo = overlayVao = 0;
-  sampler = overlaySampler = sceneProgram = overlayProgram = 0;
+  sampler = overlaySampler = overlayProgram = 0;
   alive.reset();
 }
 
@@ -278,9 +297,76 @@ bool Device::Impl::resizeBackBuffer(int w, int h) {
   return true;
 }
 
+unsigned Device::Impl::sceneKey(bool textured, bool lit, const std::array<bool, kMaxLights>& on,
+                                const std::array<Light, kMaxLights>& lights) {
+  unsigned key = (textured ? 1u : 0u) | (lit ? 2u : 0u);
+  if (!lit) return key;
+  for (int i = 0; i < kMaxLights; ++i) {
+    if (!on[std::size_t(i)]) continue;
+    key |= 1u << (2 + 2 * i);
+    if (lights[std::size_t(i)].type == LightType::Directional) key |= 1u << (3 + 2 * i);
+  }
+  return key;
+}
+
+Device::Impl::SceneProgram* Device::Impl::sceneProgram(unsigned key, std::string* error) {
+  SceneProgram& p = scenePrograms[key];
+  if (!p.built) {
+    p.built = true;
+    const bool textured = key & 1u, lit = key & 2u;
+    LightType types[kMaxLights] = {};
+    int count = 0;
+    for (int i = 0; i < kMaxLights; ++i) {
+      if (key & (1u << (2 + 2 * i))) {
+        types[count++] = key & (1u << (3 + 2 * i)) ? LightType::Directional : LightType::Point;
+      }
+    }
+    std::string failure;
+    p.program = linkProgram(sceneVertexShader(textured, lit, types, count).c_str(),
+                            sceneFragmentShader(textured, lit).c_str(), "scene", failure);
+    if (!p.program) {
+      std::fprintf(stderr, "%s\n", failure.c_str());
+      if (error) *error = failure;
+      return nullptr;
+    }
+    const auto u = [&p](const char* name) { return glGetUniformLocation(p.program, name); };
+    p.worldViewProj = u("uWorldViewProj");
+    p.world = u("uWorld");
+    p.normalMatrix = u("uNormalMatrix");
+    p.base = u("uBase");
+    p.alpha = u("uAlpha");
+    p.lightVector = u("uLightVector");
+    p.lightDiffuse = u("uLightDiffuse");
+    p.lightAmbient = u("uLightAmbient");
+    p.lightAtten = u("uLightAtten");
+    p.lightRange = u("uLightRange");
+    p.sampler = u("uTexture");
+    glUseProgram(p.program);
+    if (p.sampler >= 0) glUniform1i(p.sampler, 0);
+  }
+  return p.program ? &p : nullptr;
+}
+
+namespace {
+
+glm::vec3 rgb(const ColorValue& c) {
+  return glm::vec3(c.r, c.g, c.b);
+}
+
+template <typename T>
+bool differs(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) != 0;
+}
+
+}  // namespace
+
 void Device::Impl::drawTriangles(GLuint vao, GLsizei indexCount, GLsizei firstIndex) {
-  if (!sceneProgram || indexCount <= 0) return;
-  glUseProgram(sceneProgram);
+  if (indexCount <= 0) return;
+  const bool textured = texture != 0 && glIsTexture(texture);
+  const bool lit = lighting && colorOp == ColorOp::Modulate;
+  SceneProgram* program = sceneProgram(sceneKey(textured, lit, lightOn, lights));
+  if (!program) return;
+  glUseProgram(program->program);
 
   // Depth, blending, culling.
   setCapability(GL_DEPTH_TEST, depthTest);
@@ -297,51 +383,64 @@ void Device::Impl::drawTriangles(GLuint vao, GLsizei indexCount, GLsizei firstIn
     glFrontFace(cull == CullMode::CounterClockwise ? GL_CW : GL_CCW);
   }
 
-  // Transforms: a row-vector matrix is already laid out the way the shader reads it.
+  // The uniforms this variant reads, sent when they differ from what it holds. A row-vector
+  // matrix is already laid out the way the shader reads it.
+  SceneConstants c;
   const Matrix& world = transforms[0];
-  glUniformMatrix4fv(su.world, 1, GL_FALSE, &world[0][0]);
-  glUniformMatrix4fv(su.view, 1, GL_FALSE, &transforms[1][0][0]);
-  glUniformMatrix4fv(su.projection, 1, GL_FALSE, &transforms[2][0][0]);
-  const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(world)));
-  glUniformMatrix3fv(su.normalMatrix, 1, GL_FALSE, &normalMatrix[0][0]);
-
-  // Lighting.
-  glUniform1i(su.lighting, lighting ? 1 : 0);
-  glUniform3f(su.ambient, ambient.r, ambient.g, ambient.b);
-  glUniform4f(su.matDiffuse, material.diffuse.r, material.diffuse.g, material.diffuse.b,
-              material.diffuse.a);
-  glUniform3f(su.matAmbient, material.ambient.r, material.ambient.g, material.ambient.b);
-  glUniform3f(su.matEmissive, material.emissive.r, material.emissive.g, material.emissive.b);
-  GLint types[kMaxLights] = {};
-  float pos[kMaxLights][3] = {}, dir[kMaxLights][3] = {}, dif[kMaxLights][3] = {},
-        amb[kMaxLights][3] = {}, att[kMaxLights][3] = {}, range[kMaxLights] = {};
+  c.worldViewProj = multiply(multiply(world, transforms[1]), transforms[2]);
   int count = 0;
-  for (int i = 0; i < kMaxLights; ++i) {
-    if (!lightOn[i]) continue;
-    const Light& l = lights[i];
-    types[count] = l.type == LightType::Point ? 0 : 1;
-    std::memcpy(pos[count], &l.position[0], sizeof pos[count]);
-    std::memcpy(dir[count], &l.direction[0], sizeof dir[count]);
-    dif[count][0] = l.diffuse.r, dif[count][1] = l.diffuse.g, dif[count][2] = l.diffuse.b;
-    amb[count][0] = l.ambient.r, amb[count][1] = l.ambient.g, amb[count][2] = l.ambient.b;
-    att[count][0] = l.attenuation0, att[count][1] = l.attenuation1, att[count][2] = l.attenuation2;
-    range[count] = l.range;
-    ++count;
+  if (lit) {
+    c.world = world;
+    c.normalMatrix = glm::transpose(glm::inverse(glm::mat3(world)));
+    c.base = rgb(material.emissive) + rgb(material.ambient) * rgb(ambient);
+    c.alpha = std::clamp(material.diffuse.a, 0.0f, 1.0f);
+    for (int i = 0; i < kMaxLights; ++i) {
+      if (!lightOn[std::size_t(i)]) continue;
+      const Light& l = lights[std::size_t(i)];
+      const auto k = std::size_t(count++);
+      c.lightVector[k] = l.type == LightType::Point ? l.position : -glm::normalize(l.direction);
+      c.lightDiffuse[k] = rgb(material.diffuse) * rgb(l.diffuse);
+      c.lightAmbient[k] = rgb(material.ambient) * rgb(l.ambient);
+      c.lightAtten[k] = glm::vec3(l.attenuation0, l.attenuation1, l.attenuation2);
+      c.lightRange[k] = l.range;
+    }
   }
-  glUniform1i(su.lightCount, count);
-  glUniform1iv(su.lightType, kMaxLights, types);
-  glUniform3fv(su.lightPos, kMaxLights, &pos[0][0]);
-  glUniform3fv(su.lightDir, kMaxLights, &dir[0][0]);
-  glUniform3fv(su.lightDiffuse, kMaxLights, &dif[0][0]);
-  glUniform3fv(su.lightAmbient, kMaxLights, &amb[0][0]);
-  glUniform3fv(su.lightAtten, kMaxLights, &att[0][0]);
-  glUniform1fv(su.lightRange, kMaxLights, range);
+  SceneConstants& last = program->last;
+  const bool all = !program->uploaded;
+  const auto send = [all](GLint location, auto& held, const auto& wanted) {
+    if (location < 0 || !(all || differs(held, wanted))) return false;
+    held = wanted;
+    return true;
+  };
+  if (send(program->worldViewProj, last.worldViewProj, c.worldViewProj)) {
+    glUniformMatrix4fv(program->worldViewProj, 1, GL_FALSE, &c.worldViewProj[0][0]);
+  }
+  if (send(program->world, last.world, c.world)) {
+    glUniformMatrix4fv(program->world, 1, GL_FALSE, &c.world[0][0]);
+  }
+  if (send(program->normalMatrix, last.normalMatrix, c.normalMatrix)) {
+    glUniformMatrix3fv(program->normalMatrix, 1, GL_FALSE, &c.normalMatrix[0][0]);
+  }
+  if (send(program->base, last.base, c.base)) glUniform3fv(program->base, 1, &c.base[0]);
+  if (send(program->alpha, last.alpha, c.alpha)) glUniform1f(program->alpha, c.alpha);
+  if (send(program->lightVector, last.lightVector, c.lightVector)) {
+    glUniform3fv(program->lightVector, count, &c.lightVector[0][0]);
+  }
+  if (send(program->lightDiffuse, last.lightDiffuse, c.lightDiffuse)) {
+    glUniform3fv(program->lightDiffuse, count, &c.lightDiffuse[0][0]);
+  }
+  if (send(program->lightAmbient, last.lightAmbient, c.lightAmbient)) {
+    glUniform3fv(program->lightAmbient, count, &c.lightAmbient[0][0]);
+  }
+  if (send(program->lightAtten, last.lightAtten, c.lightAtten)) {
+    glUniform3fv(program->lightAtten, count, &c.lightAtten[0][0]);
+  }
+  if (send(program->lightRange, last.lightRange, c.lightRange)) {
+    glUniform1fv(program->lightRange, count, c.lightRange.data());
+  }
+  program->uploaded = true;
 
   // Texture stage 0.
-  glUniform1i(su.colorOp, colorOp == ColorOp::SelectTexture ? 1 : 0);
-  const bool textured = texture != 0 && glIsTexture(texture);
-  glUniform1i(su.useTexture, textured ? 1 : 0);
-  glUniform1i(su.sampler, 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, textured ? texture : 0);
   const GLint glFilter = filter == TextureFilter::Linear ? GL_LINEAR : GL_NEAREST;
@@ -355,6 +454,15 @@ void Device::Impl::drawTriangles(GLuint vao, GLsizei indexCount, GLsizei firstIn
   glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT,
                  (void*)(std::uintptr_t(firstIndex) * sizeof(GLuint)));
   glBindVertexArray(0);
+
+  // A software renderer starts drawing the triangles it has been given only at a flush; handing
+  // them over every few thousand lets it draw the first part of the frame on its other threads
+  // while this one sets up the rest.
+  trianglesSinceFlush += indexCount / 3;
+  if (trianglesSinceFlush >= kFlushTriangles) {
+    glFlush();
+    trianglesSinceFlush = 0;
+  }
 }
 
 void Device::Impl::drawOverlay(GLuint glyphTexture, const std::vector<OverlayVertex>& vertices) {
@@ -381,6 +489,7 @@ void Device::Impl::drawOverlay(GLuint glyphTexture, const std::vector<OverlayVer
 }
 
 void Device::Impl::present(int windowWidth, int windowHeight) {
+  trianglesSinceFlush = 0;  // the swap that follows hands everything over
   glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glBlitFramebuffer(0, 0, width, height, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT,

@@ -5,6 +5,7 @@
 #include <epoxy/gl.h>
 
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,7 +50,6 @@ struct Device::Impl {
   CullMode cull = CullMode::CounterClockwise;
 
   // ---- GL objects
-  GLuint sceneProgram = 0;
   GLuint overlayProgram = 0;
   GLuint sampler = 0;
   GLuint overlaySampler = 0;
@@ -62,14 +62,39 @@ struct Device::Impl {
   int height = 0;
   DepthFormat depthFormat = DepthFormat::D24X8;
 
-  // Uniform locations of the scene program.
-  struct SceneUniforms {
-    GLint world, view, projection, normalMatrix;
-    GLint lighting, ambient, matDiffuse, matAmbient, matEmissive;
-    GLint lightCount, lightType, lightPos, lightDir, lightDiffuse, lightAmbient, lightAtten,
-        lightRange;
-    GLint useTexture, colorOp, sampler;
-  } su{};
+  // The scene shaders come in variants, each specialised for what a draw needs: lit or not
+  // (lighting on with the modulate operation), stage 0 textured or not, and the types of the
+  // enabled lights, in slot order. A variant is built the first time a draw needs it.
+  struct SceneConstants {
+    Matrix worldViewProj{1.0f};
+    Matrix world{1.0f};
+    glm::mat3 normalMatrix{1.0f};
+    glm::vec3 base{0.0f};  // emissive + material ambient × scene ambient
+    float alpha = 1.0f;    // the material's diffuse alpha
+    // Per enabled light: the position (point) or the direction towards the light
+    // (directional); diffuse and ambient already multiplied by the material's colours.
+    std::array<glm::vec3, kMaxLights> lightVector{};
+    std::array<glm::vec3, kMaxLights> lightDiffuse{};
+    std::array<glm::vec3, kMaxLights> lightAmbient{};
+    std::array<glm::vec3, kMaxLights> lightAtten{};
+    std::array<float, kMaxLights> lightRange{};
+  };
+  struct SceneProgram {
+    bool built = false;  // tried; `program` stays 0 when the variant did not compile
+    GLuint program = 0;
+    GLint worldViewProj = -1, world = -1, normalMatrix = -1, base = -1, alpha = -1;
+    GLint lightVector = -1, lightDiffuse = -1, lightAmbient = -1, lightAtten = -1, lightRange = -1,
+          sampler = -1;
+    bool uploaded = false;  // `last` holds what the program's uniforms are set to
+    SceneConstants last;
+  };
+  std::map<unsigned, SceneProgram> scenePrograms;  // by variant key
+  // The variant key: bit 0 textured, bit 1 lit, then two bits per light slot: enabled, and
+  // directional rather than point.
+  static unsigned sceneKey(bool textured, bool lit, const std::array<bool, kMaxLights>& on,
+                           const std::array<Light, kMaxLights>& lights);
+  SceneProgram* sceneProgram(unsigned key, std::string* error = nullptr);
+
   struct OverlayUniforms {
     GLint screen, sampler;
   } ou{};
@@ -82,6 +107,10 @@ struct Device::Impl {
   bool create(int w, int h, DepthFormat depth, std::string& error);
   void destroy();
   bool resizeBackBuffer(int w, int h);
+
+  // Triangles drawn since the renderer was last told to start on them (see drawTriangles).
+  static constexpr GLsizei kFlushTriangles = 4096;
+  GLsizei trianglesSinceFlush = 0;
 
   // Draws indexed triangles of the bound vertex array with the tracked state.
   void drawTriangles(GLuint vao, GLsizei indexCount, GLsizei firstIndex);

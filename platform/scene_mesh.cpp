@@ -6,7 +6,12 @@
 
 #include <algorithm>
 #include <assimp/Importer.hpp>
+#include <filesystem>
+#include <future>
+#include <iterator>
 #include <limits>
+#include <map>
+#include <mutex>
 #include <vector>
 
 #include "platform/device_gl.h"
@@ -35,6 +40,147 @@ struct Subset {
   GLsizei indexCount = 0;
 };
 
+// A mesh file as read and post-processed: its materials and its meshes in file space. The
+// meshes loaded from one file (the pieces of both colours, the four squares) share one reading
+// of it for as long as one of them holds it and the file stays as it was.
+struct FileContents {
+  struct FileMaterial {
+    Material material;
+    std::string texture;  // the texture file named in the file; empty: none
+  };
+  struct Part {
+    unsigned material = 0;
+    std::vector<MeshVertex> vertices;
+    std::vector<GLuint> indices;  // triangles, into `vertices`
+  };
+  std::vector<FileMaterial> materials;  // empty for a file without materials
+  std::vector<Part> parts;
+  std::uintmax_t fileSize = 0;
+  std::filesystem::file_time_type fileTime;
+};
+
+struct FileStamp {
+  std::uintmax_t size = 0;
+  std::filesystem::file_time_type time;
+};
+
+bool stampOf(const std::string& path, FileStamp& stamp) {
+  std::error_code error;
+  stamp.size = std::filesystem::file_size(path, error);
+  if (error) return false;
+  stamp.time = std::filesystem::last_write_time(path, error);
+  return !error;
+}
+
+// Steps 1 and 2 of loading: read the file and post-process it. Null with `error` set when the
+// file cannot be read.
+std::shared_ptr<FileContents> readMeshFile(const std::string& resolved, std::string& error) {
+  Assimp::Importer importer;
+  const aiScene* scene = importer.ReadFile(resolved, kImportFlags);
+  if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE)) {
+    error = importer.GetErrorString();
+    return nullptr;
+  }
+  auto contents = std::make_shared<FileContents>();
+
+  // For a file without any materials, Assimp adds a stand-in material of its own: it has no
+  // name and a three-component diffuse colour, unlike every material read from a file.
+  unsigned materialCount = scene->mNumMaterials;
+  if (materialCount == 1) {
+    aiString matName;
+    const aiMaterialProperty* diffuse = nullptr;
+    const bool named =
+        aiGetMaterialString(scene->mMaterials[0], AI_MATKEY_NAME, &matName) == AI_SUCCESS;
+    aiGetMaterialProperty(scene->mMaterials[0], AI_MATKEY_COLOR_DIFFUSE, &diffuse);
+    if (!named && diffuse && diffuse->mDataLength == 3 * sizeof(float)) materialCount = 0;
+  }
+  for (unsigned i = 0; i < materialCount; ++i) {
+    const aiMaterial* src = scene->mMaterials[i];
+    FileContents::FileMaterial m;
+    aiColor4D diffuse(1.0f, 1.0f, 1.0f, 1.0f), specular(0, 0, 0, 1), emissive(0, 0, 0, 1);
+    src->Get(AI_MATKEY_COLOR_DIFFUSE, diffuse);
+    src->Get(AI_MATKEY_COLOR_SPECULAR, specular);
+    src->Get(AI_MATKEY_COLOR_EMISSIVE, emissive);
+    float power = 0.0f;
+    src->Get(AI_MATKEY_SHININESS, power);
+    m.material.diffuse = toColor(diffuse);
+    m.material.ambient = m.material.diffuse;
+    m.material.specular = toColor(specular);
+    m.material.emissive = toColor(emissive);
+    m.material.power = power;
+    aiString textureName;
+    if (src->GetTextureCount(aiTextureType_DIFFUSE) > 0 &&
+        src->GetTexture(aiTextureType_DIFFUSE, 0, &textureName) == AI_SUCCESS &&
+        textureName.length > 0) {
+      m.texture = textureName.C_Str();
+    }
+    contents->materials.push_back(std::move(m));
+  }
+
+  // Every mesh of every node, in file space.
+  struct Pending {
+    const aiNode* node;
+    aiMatrix4x4 parent;
+  };
+  std::vector<Pending> stack{{scene->mRootNode, aiMatrix4x4()}};
+  while (!stack.empty()) {
+    const Pending p = stack.back();
+    stack.pop_back();
+    const aiMatrix4x4 global = p.parent * p.node->mTransformation;
+    aiMatrix3x3 normalMatrix(global);
+    normalMatrix.Inverse().Transpose();
+    for (unsigned c = 0; c < p.node->mNumChildren; ++c) {
+      stack.push_back({p.node->mChildren[c], global});
+    }
+    for (unsigned k = 0; k < p.node->mNumMeshes; ++k) {
+      const aiMesh* mesh = scene->mMeshes[p.node->mMeshes[k]];
+      FileContents::Part part;
+      part.material = mesh->mMaterialIndex;
+      part.vertices.reserve(mesh->mNumVertices);
+      for (unsigned v = 0; v < mesh->mNumVertices; ++v) {
+        const aiVector3D pos = global * mesh->mVertices[v];
+        aiVector3D n = mesh->HasNormals() ? normalMatrix * mesh->mNormals[v] : aiVector3D();
+        if (n.Length() > 0.0f) n.Normalize();
+        const aiVector3D uv = mesh->HasTextureCoords(0) ? mesh->mTextureCoords[0][v] : aiVector3D();
+        part.vertices.push_back(MeshVertex{{pos.x, pos.y, pos.z}, {n.x, n.y, n.z}, {uv.x, uv.y}});
+      }
+      part.indices.reserve(std::size_t(mesh->mNumFaces) * 3);
+      for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
+        const aiFace& face = mesh->mFaces[f];
+        if (face.mNumIndices != 3) continue;
+        for (unsigned j = 0; j < 3; ++j) part.indices.push_back(face.mIndices[j]);
+      }
+      contents->parts.push_back(std::move(part));
+    }
+  }
+  return contents;
+}
+
+// The contents of a mesh file, read again only when no mesh holds an up-to-date reading of it.
+std::shared_ptr<const FileContents> meshFile(const std::string& resolved, std::string& error) {
+  static std::mutex cacheMutex;
+  static std::map<std::string, std::weak_ptr<const FileContents>> cache;
+  FileStamp stamp;
+  const bool stamped = stampOf(resolved, stamp);
+  {
+    std::lock_guard lock(cacheMutex);
+    for (auto it = cache.begin(); it != cache.end();) {
+      it = it->second.expired() ? cache.erase(it) : std::next(it);
+    }
+    if (auto it = cache.find(resolved); stamped && it != cache.end()) {
+      auto held = it->second.lock();
+      if (held && held->fileSize == stamp.size && held->fileTime == stamp.time) return held;
+    }
+  }
+  std::shared_ptr<FileContents> contents = readMeshFile(resolved, error);
+  if (!contents || !stamped) return contents;
+  contents->fileSize = stamp.size;
+  contents->fileTime = stamp.time;
+  std::lock_guard lock(cacheMutex);
+  cache[resolved] = contents;
+  return contents;
+}
+
 }  // namespace
 
 struct SceneMesh::Impl {
@@ -46,6 +192,7 @@ struct SceneMesh::Impl {
   std::vector<GLuint> indices;
   std::vector<Subset> subsets;
   Vec3 boundsMin{0.0f}, boundsMax{0.0f};
+  std::shared_ptr<const FileContents> source;  // keeps the file's reading for the next mesh
 
   GLuint vao = 0, vbo = 0, ibo = 0;
   std::weak_ptr<void> deviceAlive;
@@ -74,90 +221,40 @@ bool SceneMesh::loadSceneMesh(Device& device, const std::string& path,
   Impl& m = *impl_;
   m.deviceAlive = device.impl().alive;
 
-  // Step 1: find and read the file.
+  // Steps 1 and 2: find and read the file; the post-processing replaces the optimisation.
   const std::string resolved = findMediaFile(path);
-  Assimp::Importer importer;
-  // Step 2: the post-processing replaces the optimisation.
-  const aiScene* scene = importer.ReadFile(resolved, kImportFlags);
-  if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE)) {
-    m.error = "could not load the mesh \"" + path + "\": " + importer.GetErrorString();
+  std::string error;
+  m.source = meshFile(resolved, error);
+  if (!m.source) {
+    m.error = "could not load the mesh \"" + path + "\": " + error;
     return false;
   }
+  const FileContents& file = *m.source;
 
-  // Step 3: materials. For a file without any, Assimp adds a stand-in material of its own:
-  // it has no name and a three-component diffuse colour, unlike every material read from a file.
-  unsigned materialCount = scene->mNumMaterials;
-  if (materialCount == 1) {
-    aiString matName;
-    const aiMaterialProperty* diffuse = nullptr;
-    const bool named =
-        aiGetMaterialString(scene->mMaterials[0], AI_MATKEY_NAME, &matName) == AI_SUCCESS;
-    aiGetMaterialProperty(scene->mMaterials[0], AI_MATKEY_COLOR_DIFFUSE, &diffuse);
-    if (!named && diffuse && diffuse->mDataLength == 3 * sizeof(float)) materialCount = 0;
-  }
-  m.hasMaterials = materialCount > 0;
+  // Step 3: materials.
+  m.hasMaterials = !file.materials.empty();
+  std::size_t materialCount = file.materials.size();
   if (m.hasMaterials && !textureOverride.empty()) materialCount = 1;
   const std::size_t subsetCount = m.hasMaterials ? materialCount : 1;
   m.subsets.resize(subsetCount);
-  for (unsigned i = 0; i < materialCount; ++i) {
-    const aiMaterial* src = scene->mMaterials[i];
+  for (std::size_t i = 0; i < materialCount; ++i) {
+    const FileContents::FileMaterial& src = file.materials[i];
     Subset& s = m.subsets[i];
-    aiColor4D diffuse(1.0f, 1.0f, 1.0f, 1.0f), specular(0, 0, 0, 1), emissive(0, 0, 0, 1);
-    src->Get(AI_MATKEY_COLOR_DIFFUSE, diffuse);
-    src->Get(AI_MATKEY_COLOR_SPECULAR, specular);
-    src->Get(AI_MATKEY_COLOR_EMISSIVE, emissive);
-    float power = 0.0f;
-    src->Get(AI_MATKEY_SHININESS, power);
-    s.material.diffuse = toColor(diffuse);
-    s.material.ambient = s.material.diffuse;
-    s.material.specular = toColor(specular);
-    s.material.emissive = toColor(emissive);
-    s.material.power = power;
-    aiString textureName;
-    if (src->GetTextureCount(aiTextureType_DIFFUSE) > 0 &&
-        src->GetTexture(aiTextureType_DIFFUSE, 0, &textureName) == AI_SUCCESS &&
-        textureName.length > 0) {
-      const std::string wanted = textureOverride.empty() ? textureName.C_Str() : textureOverride;
-      s.textureFile = findMediaFile(wanted);
+    s.material = src.material;
+    if (!src.texture.empty()) {
+      s.textureFile = findMediaFile(textureOverride.empty() ? src.texture : textureOverride);
       s.texture = device.createTextureFromFile(s.textureFile);
     }
   }
 
-  // Geometry: every mesh of every node, in file space, grouped by material. Triangles of a
-  // material that was not kept are dropped.
+  // Geometry grouped by material. Triangles of a material that was not kept are dropped.
   std::vector<std::vector<GLuint>> perSubset(subsetCount);
-  struct Pending {
-    const aiNode* node;
-    aiMatrix4x4 parent;
-  };
-  std::vector<Pending> stack{{scene->mRootNode, aiMatrix4x4()}};
-  while (!stack.empty()) {
-    const Pending p = stack.back();
-    stack.pop_back();
-    const aiMatrix4x4 global = p.parent * p.node->mTransformation;
-    aiMatrix3x3 normalMatrix(global);
-    normalMatrix.Inverse().Transpose();
-    for (unsigned c = 0; c < p.node->mNumChildren; ++c) {
-      stack.push_back({p.node->mChildren[c], global});
-    }
-    for (unsigned k = 0; k < p.node->mNumMeshes; ++k) {
-      const aiMesh* mesh = scene->mMeshes[p.node->mMeshes[k]];
-      const std::size_t subset = m.hasMaterials ? mesh->mMaterialIndex : 0;
-      if (subset >= subsetCount) continue;
-      const auto base = GLuint(m.vertices.size());
-      for (unsigned v = 0; v < mesh->mNumVertices; ++v) {
-        const aiVector3D pos = global * mesh->mVertices[v];
-        aiVector3D n = mesh->HasNormals() ? normalMatrix * mesh->mNormals[v] : aiVector3D();
-        if (n.Length() > 0.0f) n.Normalize();
-        const aiVector3D uv = mesh->HasTextureCoords(0) ? mesh->mTextureCoords[0][v] : aiVector3D();
-        m.vertices.push_back(MeshVertex{{pos.x, pos.y, pos.z}, {n.x, n.y, n.z}, {uv.x, uv.y}});
-      }
-      for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
-        const aiFace& face = mesh->mFaces[f];
-        if (face.mNumIndices != 3) continue;
-        for (unsigned j = 0; j < 3; ++j) perSubset[subset].push_back(base + face.mIndices[j]);
-      }
-    }
+  for (const FileContents::Part& part : file.parts) {
+    const std::size_t subset = m.hasMaterials ? part.material : 0;
+    if (subset >= subsetCount) continue;
+    const auto base = GLuint(m.vertices.size());
+    m.vertices.insert(m.vertices.end(), part.vertices.begin(), part.vertices.end());
+    for (GLuint index : part.indices) perSubset[subset].push_back(base + index);
   }
   for (std::size_t i = 0; i < subsetCount; ++i) {
     m.subsets[i].firstIndex = GLsizei(m.indices.size());
@@ -173,7 +270,7 @@ bool SceneMesh::loadSceneMesh(Device& device, const std::string& path,
       m.boundsMax = glm::max(m.boundsMax, p);
     }
   }
-  // Step 4: the importer's buffers go with it.
+  // Step 4: the importer's buffers went with it.
   m.loaded = true;
   return true;
 }
@@ -210,6 +307,7 @@ void SceneMesh::destroy() {
   Impl& m = *impl_;
   m.releaseDeviceCopy();
   m.subsets.clear();  // frees the textures
+  m.source.reset();
   m.vertices.clear();
   m.indices.clear();
   m.loaded = false;
@@ -238,6 +336,26 @@ void SceneMesh::draw(Device& device, bool opaqueSubsets, bool transparentSubsets
     }
   }
 }
+
+MeshFilePrefetch::MeshFilePrefetch(const std::vector<std::string>& paths) {
+  std::vector<std::string> files;
+  for (const std::string& path : paths) {
+    const std::string resolved = findMediaFile(path);
+    if (std::find(files.begin(), files.end(), resolved) == files.end()) files.push_back(resolved);
+  }
+  std::vector<std::future<std::shared_ptr<const FileContents>>> reads;
+  for (const std::string& file : files) {
+    reads.push_back(std::async(std::launch::async, [file] {
+      std::string error;
+      return meshFile(file, error);
+    }));
+  }
+  for (auto& read : reads) {
+    if (auto contents = read.get()) held_.push_back(std::move(contents));
+  }
+}
+
+MeshFilePrefetch::~MeshFilePrefetch() = default;
 
 const std::string& SceneMesh::name() const {
   return impl_->name;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/device.h"
 #include "platform/material.h"
@@ -56,6 +57,21 @@ class SceneMesh {
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+};
+
+// Reads mesh files ahead, side by side on worker threads, so that the loadSceneMesh calls that
+// follow find them already read (the calls themselves stay in their order, on the device's
+// thread). What was read is held until the prefetch is destroyed; a file that cannot be read is
+// left for loadSceneMesh to report.
+class MeshFilePrefetch {
+ public:
+  explicit MeshFilePrefetch(const std::vector<std::string>& paths);
+  ~MeshFilePrefetch();
+  MeshFilePrefetch(const MeshFilePrefetch&) = delete;
+  MeshFilePrefetch& operator=(const MeshFilePrefetch&) = delete;
+
+ private:
+  std::vector<std::shared_ptr<const void>> held_;
 };
 
 }  // namespace korvelan::platform

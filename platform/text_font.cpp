@@ -71,6 +71,27 @@ char32_t nextCodepoint(const std::string& text, std::size_t& i) {
   return cp;
 }
 
+// The bytes of a font file, read once for the whole program: the fonts of one face at several
+// sizes share them, and FreeType reads its glyphs from memory rather than seeking through the
+// file for each one. Null when the file cannot be read.
+std::shared_ptr<const std::vector<std::uint8_t>> fontFileBytes(const std::string& file) {
+  static std::mutex cacheMutex;
+  static std::map<std::string, std::shared_ptr<const std::vector<std::uint8_t>>> cache;
+  std::lock_guard lock(cacheMutex);
+  if (auto it = cache.find(file); it != cache.end()) return it->second;
+  std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+  if (SDL_RWops* in = SDL_RWFromFile(file.c_str(), "rb")) {
+    const Sint64 size = SDL_RWsize(in);
+    if (size > 0) {
+      auto data = std::make_shared<std::vector<std::uint8_t>>(std::size_t(size));
+      if (SDL_RWread(in, data->data(), 1, data->size()) == data->size()) bytes = std::move(data);
+    }
+    SDL_RWclose(in);
+  }
+  if (bytes) cache[file] = bytes;
+  return bytes;
+}
+
 }  // namespace
 
 std::string findFontFile(const std::string& face, bool bold) {
@@ -100,6 +121,7 @@ struct TextFont::Impl {
   int points = 0;
   bool bold = false;
   std::string file;
+  std::shared_ptr<const std::vector<std::uint8_t>> fileBytes;  // what `font` reads from
   Device* device = nullptr;
   TTF_Font* font = nullptr;
   bool ttfStarted = false;
@@ -196,7 +218,11 @@ bool TextFont::initDeviceObjects(Device& device) {
   f.ttfStarted = true;
   f.file = findFontFile(f.face, f.bold);
   // 96 dots per inch: the pixel height of the em is points × 96 / 72.
-  f.font = f.file.empty() ? nullptr : TTF_OpenFontDPI(f.file.c_str(), f.points, 96, 96);
+  f.fileBytes = f.file.empty() ? nullptr : fontFileBytes(f.file);
+  if (f.fileBytes) {
+    SDL_RWops* in = SDL_RWFromConstMem(f.fileBytes->data(), int(f.fileBytes->size()));
+    f.font = in ? TTF_OpenFontDPIRW(in, 1, f.points, 96, 96) : nullptr;
+  }
   if (!f.font) {
     deleteDeviceObjects();
     return false;
@@ -225,6 +251,7 @@ void TextFont::deleteDeviceObjects() {
   f.atlas = 0;
   if (f.font) TTF_CloseFont(f.font);
   f.font = nullptr;
+  f.fileBytes.reset();
   if (f.ttfStarted) TTF_Quit();
   f.ttfStarted = false;
   f.device = nullptr;

@@ -85,6 +85,56 @@ TEST_F(DeviceDraw, TwoLightSlotsAddUp) {
   EXPECT_FALSE(device().lightEnabled(Device::kMaxLights));  // out of range: ignored
 }
 
+TEST_F(DeviceDraw, PointAndDirectionalLightsInScatteredSlotsAddUp) {
+  SceneMesh grey;
+  ASSERT_TRUE(load(grey, "missing_texture.x"));
+  Light point = initLight(LightType::Point, 0, 4, 0);
+  point.attenuation0 = 0.9f;
+  point.attenuation1 = 0.01f;
+  device().setLight(0, point);
+  device().setLight(3, initLight(LightType::Directional, 0, -1, -1));
+  device().enableLight(0, true);
+  device().enableLight(3, true);
+  device().setLighting(true);
+  grey.draw(device());
+  // 0.467 from the point light plus 0.354 from the slanted one (see above): 0.821.
+  EXPECT_NEAR(red(at(device().readPixels(), 0, 0)), 209, 3);
+}
+
+// Every draw uses the state in force when it is made, however often the same kind of draw came
+// before it and whatever was drawn in between.
+TEST_F(DeviceDraw, EachDrawUsesTheStateOfItsTime) {
+  SceneMesh corner;
+  ASSERT_TRUE(load(corner, "corner.x"));  // no materials: drawn with the device's material
+  device().setLighting(true);
+  device().setAmbient(0x00FFFFFF);  // no light: the lit colour is the material's ambient
+  struct Step {
+    const char* name;
+    Material material;
+    bool lighting;
+    float shiftX;                     // world translation along x
+    std::uint32_t atCorner, atRight;  // at (0.1, 0.4) and at (2.1, 0.4)
+  };
+  const Step steps[] = {
+      {"red", initMaterial(1, 0, 0, 1), true, 0, 0xFF0000u, 0x000000u},
+      {"green", initMaterial(0, 1, 0, 1), true, 0, 0x00FF00u, 0x000000u},
+      {"moved right", initMaterial(0, 1, 0, 1), true, 2, 0x000000u, 0x00FF00u},
+      {"lighting off", initMaterial(0, 1, 0, 1), false, 2, 0x000000u, 0xFFFFFFu},
+      {"lit again, blue, back", initMaterial(0, 0, 1, 1), true, 0, 0x0000FFu, 0x000000u},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    device().clear(0xFF000000, 1.0f);
+    device().setMaterial(s.material);
+    device().setLighting(s.lighting);
+    device().setTransform(TransformKind::World, translation(s.shiftX, 0, 0));
+    corner.draw(device());
+    const RgbaImage image = device().readPixels();
+    EXPECT_EQ(at(image, 0.1f, 0.4f), s.atCorner);
+    EXPECT_EQ(at(image, 2.1f, 0.4f), s.atRight);
+  }
+}
+
 TEST_F(DeviceDraw, TextureMappingKeepsTheFilesOrientation) {
   SceneMesh square;
   ASSERT_TRUE(load(square, "square.x"));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/text_font.h"
@@ -81,6 +82,55 @@ TEST_F(MeshLoad, MissingMeshFailsAndDrawsNothing) {
   mesh.draw(device());
   square.draw(device());
   EXPECT_EQ(at(device().readPixels(), -1.0f, 1.0f), 0x000000u);
+}
+
+// Meshes loaded from one file share its reading; each still gets its own materials, textures
+// and triangles.
+TEST_F(MeshLoad, OneFileForSeveralMeshesWithTheirOwnOverrides) {
+  SceneMesh green, plain, again;
+  ASSERT_TRUE(load(green, "square.x", "green.bmp"));
+  ASSERT_TRUE(load(plain, "square.x"));
+  ASSERT_TRUE(load(again, "square.x", "green.bmp"));
+  EXPECT_EQ(green.materialCount(), 1u);
+  EXPECT_EQ(green.triangleCount(), 1u);
+  EXPECT_TRUE(endsWith(green.textureFile(0), "green.bmp"));
+  EXPECT_EQ(plain.materialCount(), 2u);
+  EXPECT_EQ(plain.triangleCount(), 2u);
+  EXPECT_TRUE(endsWith(plain.textureFile(0), "two_tone.bmp"));
+  plain.destroy();  // the others keep what they loaded
+  lightFromAbove();
+  again.draw(device());
+  EXPECT_EQ(at(device().readPixels(), -1.0f, 1.0f), 0x00FF00u);
+}
+
+TEST_F(MeshLoad, AFileChangedOnDiskIsReadAgain) {
+  const std::filesystem::path file = ::testing::TempDir() + "korvelan-changing-mesh.x";
+  std::filesystem::copy_file(kFixtures + "/corner.x", file,
+                             std::filesystem::copy_options::overwrite_existing);
+  SceneMesh before, after;
+  ASSERT_TRUE(before.loadSceneMesh(device(), file.string(), ""));
+  EXPECT_EQ(before.vertexCount(), 3u);
+  // Another mesh file in its place while the first mesh still holds what it read.
+  std::filesystem::copy_file(kFixtures + "/missing_texture.x", file,
+                             std::filesystem::copy_options::overwrite_existing);
+  ASSERT_TRUE(after.loadSceneMesh(device(), file.string(), ""));
+  EXPECT_EQ(after.vertexCount(), 4u);
+  EXPECT_EQ(after.materialCount(), 1u);
+  EXPECT_EQ(before.vertexCount(), 3u);
+  std::filesystem::remove(file);
+}
+
+TEST_F(MeshLoad, FilesReadAheadLoadAsWithout) {
+  const MeshFilePrefetch prefetch({kFixtures + "/square.x", kFixtures + "/corner.x",
+                                   kFixtures + "/square.x", "no_such_mesh.x"});
+  SceneMesh square, corner, missing;
+  ASSERT_TRUE(load(square, "square.x", "green.bmp"));
+  EXPECT_EQ(square.materialCount(), 1u);
+  EXPECT_EQ(square.triangleCount(), 1u);
+  ASSERT_TRUE(load(corner, "corner.x"));
+  EXPECT_EQ(corner.vertexCount(), 3u);
+  EXPECT_FALSE(load(missing, "no_such_mesh.x"));
+  EXPECT_NE(missing.errorText().find("no_such_mesh.x"), std::string::npos);
 }
 
 TEST_F(MeshLoad, GeometryStaysInFileCoordinates) {

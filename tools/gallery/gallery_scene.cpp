@@ -48,7 +48,11 @@ std::vector<MeshSource> meshSources(MediaSet& set, int model) {
 }
 
 bool MediaSet::load(Device& device, int model, std::string& failed) {
-  for (const MeshSource& s : meshSources(*this, model)) {
+  const std::vector<MeshSource> sources = meshSources(*this, model);
+  std::vector<std::string> files;
+  for (const MeshSource& s : sources) files.push_back(s.file);
+  const MeshFilePrefetch prefetch(files);
+  for (const MeshSource& s : sources) {
     if (!s.mesh->loadSceneMesh(device, s.file, s.texture)) {
       failed = s.file;
       return false;

@@ -23,7 +23,7 @@ struct MediaSet {
   // Loads the nineteen meshes in their load order (pieces of `model` 1 or 2, the four squares,
   // sky, board frame, title object), stopping at the first mesh that fails (its path goes to
   // `failed`), then the six fonts (12, 8, 9, 15, 16 and 7 points). Textures that fail leave
-  // their material untextured.
+  // their material untextured. The mesh files are read ahead side by side.
   bool load(platform::Device& device, int model, std::string& failed);
   void restore();
   void invalidate();

@@ -36,13 +36,15 @@ Mesh squareTile() {
 
 Mesh boardFrame() {
   // The cross-section, walked from the middle of the slab's underside out, round the frame and
-  // back in over the slab (under the squares). Distances are from the board's centre to the
-  // middle of a side; a four-sided lathe turned by 45 degrees makes them a square.
+  // down its inner wall to the squares' undersides. Distances are from the board's centre to
+  // the middle of a side; a four-sided lathe turned by 45 degrees makes them a square. The
+  // slab has no top: the squares cover it from edge to edge, and a top would only be drawn
+  // over by them in every frame.
   const double k = std::sqrt(2.0);
   Profile p;
   const double section[][2] = {{0, -1.0},     {13.25, -1.0}, {13.6, -0.75}, {13.6, -0.05},
                                {13.45, 0.12}, {13.3, 0.16},  {12.3, 0.16},  {12.12, 0.10},
-                               {12.0, 0.0},   {12.0, -0.2},  {0, -0.2}};
+                               {12.0, 0.0},   {12.0, -0.2}};
   for (const auto& s : section) p.corner(s[0] * k, s[1]);
   LatheStyle style;
   style.segments = 4;
@@ -86,7 +88,7 @@ Mesh titleLetters() {
   const auto uv = [](Vec3 q, Vec3) { return Vec2{q.x / 4 + q.z / 8, -q.y / 4}; };
   const Vec3 margin{0.15, 0.15, 0.15};
   return polygonise(shape, Vec3{-width / 2, -CapHeight / 2, -halfDepth} - margin,
-                    Vec3{width / 2, CapHeight / 2, halfDepth} + margin, 0.04, uv, 4e-5);
+                    Vec3{width / 2, CapHeight / 2, halfDepth} + margin, 0.04, uv, 2e-3);
 }
 
 }  // namespace mediagen

@@ -60,7 +60,7 @@ std::vector<MediaFile> gameMedia() {
   for (const PieceFile& f : pieceFiles) {
     tasks.push_back({std::string("modele1/") + f.name + ".x", [f] {
                        return text(
-                           xFileText(f.name, classicPiece(f.piece), wood("textures/bois1.bmp")));
+                           xFileText(f.name, classicPiece(f.piece, Detail::Game), wood("textures/bois1.bmp")));
                      }});
     tasks.push_back({std::string("modele2/") + f.name + ".x", [f] {
                        return text(

@@ -11,10 +11,28 @@ namespace {
 
 constexpr double GrainLength = 3.0;  // profile length covered by one height of the wood bitmap
 
-LatheStyle turned() {
+// How finely the surfaces follow the shapes.
+struct Fineness {
+  int segments;       // steps round a turned body
+  double tolerance;   // how far a turned profile may stray from its curve
+  double maxStep;     // longest step along a turned profile
+  int crownSegments;  // steps round each of the queen's crown points
+  int merlonSteps;    // steps along each of the rook's merlons
+  double mitreCell;   // sampling steps of the sculpted parts
+  double horseCell;
+  double sculptError;  // squared distance a simplification step may move their surface
+};
+
+Fineness finenessOf(Detail detail) {
+  if (detail == Detail::Picture) return {36, 0.004, 0.25, 16, 8, 0.02, 0.028, 1.2e-4};
+  return {16, 0.045, 0.8, 6, 2, 0.02, 0.028, 5.0e-3};
+}
+
+LatheStyle turned(const Fineness& f) {
   LatheStyle style;
-  style.segments = 36;
-  style.tolerance = 0.004;
+  style.segments = f.segments;
+  style.tolerance = f.tolerance;
+  style.maxStep = f.maxStep;
   style.vLength = GrainLength;
   return style;
 }
@@ -71,7 +89,7 @@ Mesh ringSector(double r0, double r1, double y0, double y1, double a0, double a1
   return m;
 }
 
-Mesh king() {
+Mesh king(const Fineness& f) {
   Profile p;
   foot(p, 1.30, 0.46);
   p.smooth(0.62, 1.05)
@@ -97,11 +115,11 @@ Mesh king() {
       .smooth(0.50, 4.10)
       .smooth(0.30, 4.16)
       .corner(0, 4.19);
-  Mesh m = lathe(p, turned());
+  Mesh m = lathe(p, turned(f));
   // A short knob and the cross.
   Profile knob;
   knob.corner(0, 4.10).corner(0.19, 4.10).smooth(0.21, 4.18).smooth(0.17, 4.26).corner(0, 4.30);
-  m.append(lathe(knob, turned()));
+  m.append(lathe(knob, turned(f)));
   const double w = 0.12, arm = 0.35, y0 = 4.24, y1 = 5.0, a0 = 4.52, a1 = 4.76;
   const std::vector<Vec2> cross = {{-w, y0}, {w, y0},  {w, a0},  {arm, a0},  {arm, a1},  {w, a1},
                                    {w, y1},  {-w, y1}, {-w, a1}, {-arm, a1}, {-arm, a0}, {-w, a0}};
@@ -109,7 +127,7 @@ Mesh king() {
   return m;
 }
 
-Mesh queen() {
+Mesh queen(const Fineness& f) {
   Profile p;
   foot(p, 1.25, 0.42);
   p.smooth(0.56, 1.02)
@@ -136,11 +154,11 @@ Mesh queen() {
       .smooth(0.30, 4.02)
       .smooth(0.14, 4.10)
       .corner(0, 4.12);
-  Mesh m = lathe(p, turned());
+  Mesh m = lathe(p, turned(f));
   // The ball on top.
   Profile ball;
   ball.corner(0, 4.06).arc(0, 4.28, 0.18, -70, 90).corner(0, 4.46);
-  m.append(lathe(ball, turned()));
+  m.append(lathe(ball, turned(f)));
   // Eight crown points round the rim, leaning outwards.
   for (int i = 0; i < 8; ++i) {
     Profile spike;
@@ -150,8 +168,8 @@ Mesh queen() {
         .smooth(0.035, 0.22)
         .arc(0, 0.28, 0.045, -45, 90)
         .corner(0, 0.325);
-    LatheStyle style = turned();
-    style.segments = 16;
+    LatheStyle style = turned(f);
+    style.segments = f.crownSegments;
     Mesh s = lathe(spike, style);
     rotateZ(s, -0.30);
     translate(s, {0.64, 3.76, 0});
@@ -161,7 +179,7 @@ Mesh queen() {
   return m;
 }
 
-Mesh rook() {
+Mesh rook(const Fineness& f) {
   constexpr double outer = 0.86, inner = 0.60, rim = 2.72, top = 3.10;
   Profile p;
   foot(p, 1.22, 0.60);
@@ -180,19 +198,19 @@ Mesh rook() {
       .corner(inner, rim)
       .corner(inner, 2.54)
       .corner(0, 2.54);
-  Mesh m = lathe(p, turned());
+  Mesh m = lathe(p, turned(f));
   // Six merlons with gaps between them.
   constexpr int merlons = 6;
   const double gap = 0.36;  // radians
   for (int i = 0; i < merlons; ++i) {
     const double a = 2 * Pi * i / merlons + Pi / merlons;
-    m.append(
-        ringSector(inner, outer, rim - 0.01, top, a + gap / 2, a + 2 * Pi / merlons - gap / 2, 8));
+    m.append(ringSector(inner, outer, rim - 0.01, top, a + gap / 2, a + 2 * Pi / merlons - gap / 2,
+                        f.merlonSteps));
   }
   return m;
 }
 
-Mesh bishop() {
+Mesh bishop(const Fineness& f) {
   Profile p;
   foot(p, 1.15, 0.38);
   p.smooth(0.50, 0.98)
@@ -208,7 +226,7 @@ Mesh bishop() {
       .smooth(0.52, 2.50)
       .corner(0.48, 2.55)
       .corner(0, 2.55);
-  Mesh m = lathe(p, turned());
+  Mesh m = lathe(p, turned(f));
 
   // The mitre, an egg shape with a slanting slit on its front (towards -z), and its finial.
   Profile mitre;
@@ -235,11 +253,12 @@ Mesh bishop() {
   const auto uv = [](Vec3 q, Vec3) {
     return Vec2{std::atan2(q.z, q.x) / (2 * Pi), -q.y / GrainLength};
   };
-  m.append(polygonise(shape, {-0.62, 2.45, -0.62}, {0.62, 3.90, 0.62}, 0.02, uv, 1.2e-4));
+  m.append(
+      polygonise(shape, {-0.62, 2.45, -0.62}, {0.62, 3.90, 0.62}, f.mitreCell, uv, f.sculptError));
   return m;
 }
 
-Mesh pawn() {
+Mesh pawn(const Fineness& f) {
   Profile p;
   foot(p, 1.00, 0.30);
   p.smooth(0.42, 0.80)
@@ -253,7 +272,7 @@ Mesh pawn() {
       .smooth(0.24, 1.76)
       .arc(0, 2.13, 0.43, -56, 90)
       .corner(0, 2.56);
-  return lathe(p, turned());
+  return lathe(p, turned(f));
 }
 
 // The horse's head and neck, looking towards +z: a side outline (z, y) extruded across x with
@@ -310,32 +329,34 @@ double horse(Vec3 q) {
   return std::max(d, 0.78 - q.y);  // a flat underside, hidden in the base
 }
 
-Mesh knight() {
+Mesh knight(const Fineness& f) {
   Profile p;
   foot(p, 1.15, 0.62);
   p.smooth(0.78, 0.80).corner(0.74, 0.86).corner(0, 0.86);
-  Mesh m = lathe(p, turned());
+  Mesh m = lathe(p, turned(f));
   const auto uv = [](Vec3 q, Vec3) { return Vec2{q.z / GrainLength + 0.5, -q.y / GrainLength}; };
-  m.append(polygonise(horse, {-0.70, 0.70, -1.05}, {0.70, 3.92, 1.58}, 0.028, uv, 1.2e-4));
+  m.append(
+      polygonise(horse, {-0.70, 0.70, -1.05}, {0.70, 3.92, 1.58}, f.horseCell, uv, f.sculptError));
   return m;
 }
 
 }  // namespace
 
-Mesh classicPiece(Piece piece) {
+Mesh classicPiece(Piece piece, Detail detail) {
+  const Fineness f = finenessOf(detail);
   switch (piece) {
     case Piece::King:
-      return king();
+      return king(f);
     case Piece::Queen:
-      return queen();
+      return queen(f);
     case Piece::Rook:
-      return rook();
+      return rook(f);
     case Piece::Knight:
-      return knight();
+      return knight(f);
     case Piece::Bishop:
-      return bishop();
+      return bishop(f);
     case Piece::Pawn:
-      return pawn();
+      return pawn(f);
   }
   return {};
 }

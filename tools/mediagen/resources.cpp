@@ -78,7 +78,7 @@ Image splash() {
       {Piece::Queen, true, {4.5, 0, 7.5}, 0.0},   {Piece::Bishop, true, {-4.5, 0, 7.5}, 2.4},
       {Piece::Pawn, false, {-4.5, 0, -1.5}, 0.0}, {Piece::Rook, true, {7.5, 0, 10.5}, 0.2}};
   for (const Placed& p : pieces) {
-    Mesh m = classicPiece(p.piece);
+    Mesh m = classicPiece(p.piece, Detail::Picture);
     rotateY(m, p.turn);
     translate(m, p.at);
     r.draw(m, p.black ? &blackWood : &whiteWood, {});
@@ -114,7 +114,7 @@ Image icon(int size) {
   Rasteriser r(n, n, camera);
   r.addLight({{-4, 12, -10}, {1, 0.97, 0.9}});
   r.addLight({{8, 4, -2}, {0.3, 0.3, 0.38}});
-  Mesh knight = classicPiece(Piece::Knight);
+  Mesh knight = classicPiece(Piece::Knight, Detail::Picture);
   rotateY(knight, -0.6);
   const Image wood = lightWood();
   r.draw(knight, &wood, {});
