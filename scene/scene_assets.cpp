@@ -59,7 +59,13 @@ std::vector<SceneMesh*> SceneAssets::allMeshes() {
 }
 
 bool SceneAssets::loadDeviceAssets(platform::Device& device, int model, std::string& failed) {
-  for (const Source& s : sources(model)) {
+  const std::vector<Source> list = sources(model);
+  // The files are read side by side first; the loads below keep their order and their stop at
+  // the first mesh that fails.
+  std::vector<std::string> files;
+  for (const Source& s : list) files.push_back(s.file);
+  const platform::MeshFilePrefetch prefetch(files);
+  for (const Source& s : list) {
     if (!s.mesh->loadSceneMesh(device, s.file, s.texture)) {
       failed = s.file;
       return false;
