@@ -223,7 +223,11 @@ AppResult ApplicationBase::create() {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  // A shown window is drawn into directly and carries the depth buffer; a hidden one gets a
+  // back buffer of the device's own (see Device::Impl::drawsToWindow).
+  const bool drawsToWindow = !hiddenWindow_;
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, drawsToWindow ? std::max(minDepthBits_, 24) : 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, drawsToWindow ? minStencilBits_ : 0);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (hiddenWindow_ || startFullScreen_) flags |= SDL_WINDOW_HIDDEN;
   b->window = SDL_CreateWindow(windowTitle_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -261,6 +265,7 @@ AppResult ApplicationBase::create() {
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(b->window, &w, &h);
   auto impl = std::make_unique<Device::Impl>();
+  impl->drawsToWindow = drawsToWindow;
   std::string error;
   if (!impl->create(w, h, depth, error)) {
     std::fprintf(stderr, "%s: %s\n", windowTitle_.c_str(), error.c_str());

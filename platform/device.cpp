@@ -266,6 +266,13 @@ void Device::Impl::destroy() {
 
 bool Device::Impl::resizeBackBuffer(int w, int h) {
   if (w <= 0 || h <= 0) return false;
+  if (drawsToWindow) {
+    // The window's own back buffer follows the window.
+    width = w;
+    height = h;
+    glViewport(0, 0, w, h);
+    return true;
+  }
   if (!framebuffer) glGenFramebuffers(1, &framebuffer);
   if (!colorBuffer) glGenRenderbuffers(1, &colorBuffer);
   if (!depthBuffer) glGenRenderbuffers(1, &depthBuffer);
@@ -489,6 +496,7 @@ void Device::Impl::drawOverlay(GLuint glyphTexture, const std::vector<OverlayVer
 }
 
 void Device::Impl::present(int windowWidth, int windowHeight) {
+  if (drawsToWindow) return;  // drawn there already
   trianglesSinceFlush = 0;  // the swap that follows hands everything over
   glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

@@ -55,6 +55,9 @@ struct Device::Impl {
   GLuint overlaySampler = 0;
   GLuint overlayVao = 0;
   GLuint overlayVbo = 0;
+  // A shown window is drawn into directly; a hidden one (tests, tools) into a back buffer of our
+  // own, whose content is kept whatever the window system does with the window.
+  bool drawsToWindow = false;
   GLuint framebuffer = 0;
   GLuint colorBuffer = 0;
   GLuint depthBuffer = 0;
