@@ -2,122 +2,20 @@
 // left through its menu, then a short game played through the program's own event path (the
 // pointer moved and the button pressed as events, exactly as the window delivers them), with
 // the board's pixels read back after every move.
-#include <gtest/gtest.h>
-
-#include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <string>
+#include <initializer_list>
 
-#include "app/chess_app.h"
-#include "board/camera.h"
-#include "platform/media.h"
+#include "app_support.h"
 
-namespace korvelan::app {
+namespace korvelan::app::testing {
 namespace {
 
-namespace fs = std::filesystem;
-using platform::AppEvent;
-using platform::EventKind;
-
-constexpr int Width = 800;
-constexpr int Height = 500;
-
-class AppGame : public ::testing::Test {
+class AppGame : public AppTest {
  protected:
   void SetUp() override {
-    platform::setMediaFolder(KORVELAN_MEDIA_DIR);
-    root_ = fs::temp_directory_path() /
-            ("korvelan-app-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "config");
-    std::ofstream(root_ / "config" / "settings.ini")
-        << "Reflexion=1000\nStatistiques=0\nAfficherMouv=1\nDetails=0\nWidth=" << Width
-        << "\nHeight=" << Height << "\nModele=2\n";
-    AppOptions options;
-    options.settingsFolder = root_ / "config";
-    options.savesFolder = root_ / "saves";
-    options.pdfFolder = root_ / "documents";
-    options.startFullScreen = false;
-    options.hiddenWindow = true;
-    options.vsync = false;
-    options.quietErrors = true;
-    app_ = std::make_unique<ChessApp>(options);
-    ASSERT_EQ(app_->create(), platform::AppResult::Ok);
-    app_->setFixedElapsedTime(1.0f / 60.0f);
+    AppTest::SetUp();
+    start();
   }
-
-  void TearDown() override {
-    if (app_) app_->shutdown();
-    app_.reset();
-    fs::remove_all(root_);
-  }
-
-  void key(int scancode) {
-    AppEvent e;
-    e.kind = EventKind::KeyDown;
-    e.scancode = scancode;
-    app_->sendMessage(e);
-    e.kind = EventKind::KeyUp;
-    app_->sendMessage(e);
-    app_->run(2);
-  }
-
-  // The game-mode menu's row under the pointer at (20, 20 × row + 10).
-  void clickMenuRow(int row) { clickAt(20, 20 * row + 10); }
-
-  void send(EventKind kind, int x, int y, int button = 1) {
-    AppEvent e;
-    e.kind = kind;
-    e.x = x;
-    e.y = y;
-    e.button = button;
-    app_->sendMessage(e);
-  }
-
-  // The pointer goes there, one frame lets the overlay see it, then the button goes down and up.
-  void clickAt(int x, int y) {
-    send(EventKind::MouseMove, x, y);
-    app_->run(2);
-    send(EventKind::MouseButtonDown, x, y);
-    send(EventKind::MouseButtonUp, x, y);
-    app_->run(2);
-  }
-
-  // Frames until `done` holds, at most `seconds` of real time.
-  bool runUntil(const std::function<bool()>& done, double seconds = 60) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      app_->run(1);
-    }
-    return true;
-  }
-
-  // The pixel of a square's centre with the camera the frame was drawn with.
-  void squarePixel(const char* square, int& x, int& y) {
-    const board::Camera& c = app_->camera();
-    const platform::Matrix world = board::squareWorld(square[0] - 'a' + 1, square[1] - '0',
-                                                      board::boardWorld(c.yaw, c.pitch));
-    const platform::Device& d = app_->device();
-    const platform::Matrix all = platform::multiply(
-        platform::multiply(world, d.getTransform(platform::TransformKind::View)),
-        d.getTransform(platform::TransformKind::Projection));
-    const platform::Vec3 p = platform::transformCoord({0, 0, 0}, all);
-    x = int((p.x + 1) * 0.5f * float(Width));
-    y = int((1 - p.y) * 0.5f * float(Height));
-  }
-
-  bool quiet() {
-    Game& g = app_->game();
-    return g.inputAllowed && !g.animation.isActive();
-  }
-
-  fs::path root_;
-  std::unique_ptr<ChessApp> app_;
 };
 
 // Pixels of the 9 × 9 box around (x, y) whose colour differs between the two pictures.
@@ -149,7 +47,7 @@ TEST_F(AppGame, LeavesTheDemoAndPlaysShortGameByClicks) {
   ASSERT_TRUE(game.demoMode);
 
   // "New game" is the demo menu's first row, centred 80 pixels above the middle.
-  clickAt(Width / 2, Height / 2 - 75);
+  leaveDemo();
   ASSERT_FALSE(game.demoMode);
   EXPECT_FALSE(game.record.humanPlaysBlack);
   EXPECT_FALSE(app_->uiState().menuVisible);
@@ -197,7 +95,7 @@ TEST_F(AppGame, LeavesTheDemoAndPlaysShortGameByClicks) {
 TEST_F(AppGame, PrintsTheGameIntoAPdfFileThroughThePrinterChoice) {
   Game& game = app_->game();
   app_->run(3);
-  clickAt(Width / 2, Height / 2 - 75);  // "New game"
+  leaveDemo();
   ASSERT_TRUE(runUntil([&] { return quiet(); }));
   constexpr int LeftCtrl = 224;
   key(LeftCtrl);
@@ -209,7 +107,7 @@ TEST_F(AppGame, PrintsTheGameIntoAPdfFileThroughThePrinterChoice) {
   EXPECT_EQ(game.resultLine.get(), "Printing in progress...");
 
   // The rows as drawn: find "PDF file…" and click it.
-  int pdfRow = -1;
+  int pdfRow = -1;  // rows of the page: 22 pixels each from y = 100
   ASSERT_TRUE(runUntil(
       [&] {
         const auto& rows = app_->uiState().pageRows;
@@ -237,4 +135,4 @@ TEST_F(AppGame, PrintingIsRefusedInTheDemo) {
 }
 
 }  // namespace
-}  // namespace korvelan::app
+}  // namespace korvelan::app::testing
