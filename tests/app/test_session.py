@@ -103,7 +103,13 @@ class Session:
 
     # ---- the board
     def click_square(self, square):
-        self.p.click(*square_pixel(self.p.width, self.p.height, square))
+        """A click acts on what the last drawn frame found under the pointer: coming from the
+        menu, wait until a frame shows no menu row hovered any more."""
+        p = self.p
+        x, y = square_pixel(p.width, p.height, square)
+        p.move(x, y)
+        p.wait_for(lambda: p.shot().hot(0, 0, 200, 220) == 0, 10, 'the menu left')
+        p.click(x, y)
 
     def pick(self, square):
         """The first click of a move: wait for the square's corners to change (its highlight)."""
@@ -117,7 +123,10 @@ class Session:
             return sum(max(abs(a - b) for a, b in zip(s.pixel(*c), before.pixel(*c))) > 15
                        for c in corners) >= 2
         self.click_square(square)
-        p.wait_for(lit, 10, f'{square} highlighted')
+        try:
+            p.wait_for(lit, 10, f'{square} highlighted')
+        except AssertionError as e:
+            raise AssertionError(f'{e}: {self.fail_shot("pick")}') from None
 
     def settled(self):
         """A picture of the screen once two pictures in a row agree outside the clock line."""
@@ -266,6 +275,11 @@ def main(program, uci, pgn):
             ('1000', '2', '1'), settings
         print('session: time entry, 4 moves each side, take-back, save, new game, load by click, '
               'model 2, F12, Exit: ok')
+    except BaseException:
+        if p.running():
+            print('the screen when it failed:', s.fail_shot('failure'))
+        print(p.output())
+        raise
     finally:
         p.close()
 
