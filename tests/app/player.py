@@ -70,13 +70,6 @@ def read_ppm(data):
     return Shot(width, height, data[pos:pos + 3 * width * height])
 
 
-def free_display():
-    for n in range(140, 240):
-        if not os.path.exists(f'/tmp/.X{n}-lock') and not os.path.exists(f'/tmp/.X11-unix/X{n}'):
-            return f':{n}'
-    raise RuntimeError('no free X display')
-
-
 class Player:
     """The game under its own X server. Help opens through a stand-in "xdg-open" on the PATH that
     only notes the address it was given (`opened()`), so no browser is ever started."""
@@ -90,12 +83,26 @@ class Player:
         self.data = os.path.join(self.root, 'data')
         for d in (self.cwd, self.config, self.data):
             os.makedirs(d, exist_ok=True)
-        self.display = free_display()
+        # The server picks a free display number itself and tells it: tests started side by
+        # side never share one.
+        read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
-            ['Xvfb', self.display, '-screen', '0', f'{width}x{height}x24', '-nolisten', 'tcp'],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        socket = f'/tmp/.X11-unix/X{self.display[1:]}'
-        self.wait_for(lambda: os.path.exists(socket), 10, 'the X server')
+            ['Xvfb', '-displayfd', str(write_end), '-screen', '0', f'{width}x{height}x24',
+             '-nolisten', 'tcp'],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(write_end,))
+        os.close(write_end)
+        number = b''
+        end = time.monotonic() + 30
+        while not number.endswith(b'\n') and time.monotonic() < end:
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(read_end)
+        if not number.strip():
+            raise AssertionError('the X server did not start')
+        # Written once the server takes connections.
+        self.display = ':' + number.decode().strip()
         self.bin = os.path.join(self.root, 'bin')
         os.makedirs(self.bin, exist_ok=True)
         opener = os.path.join(self.bin, 'xdg-open')
@@ -329,6 +336,211 @@ def board_pixel(width, height, f, r, distance=23.5, yaw=0.0, pitch=0.0):
     ys = 1 / math.tan(math.pi / 8)
     xs = ys / (width / height)
     return round((vx * xs / vz + 1) / 2 * width), round((1 - vy * ys / vz) / 2 * height)
+
+
+# How long one computer turn may take on a slow machine: its thought, the two moves' flights
+# and the pause between them, at a few frames a second.
+TURN_SECONDS = 30
+
+
+class Ui:
+    """What a player does through the menus, the entries and the board, each step waiting for
+    the screen to show that it took. A click acts on what the last drawn frame found under the
+    pointer, so the pointer is always seen to arrive (a hovered row lit, or left) before it
+    clicks."""
+
+    def __init__(self, player):
+        self.p = player
+        self.shots = os.path.join(player.root, 'shots')
+        os.makedirs(self.shots, exist_ok=True)
+
+    def fail_shot(self, name):
+        path = os.path.join(self.shots, name + '.png')
+        self.p.shot(path)
+        return path
+
+    # ---- the game's menu in the corner: a row exists when hovering it lights it
+    def row_lit(self, i, shot=None):
+        return (shot or self.p.shot()).hot(*self.p.game_row_band(i)) > 15
+
+    def hover_game_row(self, i, timeout=10):
+        p = self.p
+        p.move(*p.game_row(i))
+        return p.wait_for(lambda: self.row_lit(i), timeout, f'menu row {i} drawn hovered')
+
+    def game_row_exists(self, i):
+        """Whether the page shown has a row i: hover row 1, then row i, and look once a frame has
+        shown that row 1 is no longer hovered."""
+        p = self.p
+        self.hover_game_row(1)
+        p.move(*p.game_row(i))
+        p.wait_for(lambda: not self.row_lit(1), 10, 'row 1 left')
+        return self.row_lit(i)
+
+    def click_game_row(self, i):
+        self.hover_game_row(i)
+        self.p.click(*self.p.game_row(i))
+
+    def game_page(self):
+        """The page of the game's menu shown, told by its number of rows (10, 7, 4 or 3)."""
+        for rows, page in ((10, 1), (7, 2), (4, 3)):
+            if self.game_row_exists(rows):
+                return page
+        return 4
+
+    @staticmethod
+    def hint_shown(shot):
+        """"Press CTRL for menu" in the corner: the menu is hidden (or a name is being typed)."""
+        return shot.near(0, 8, 110, 19, (0x50, 0x50, 0x50), 10) > 15 and \
+            shot.near(0, 8, 110, 19, (0xF0, 0xF0, 0xF0), 10) > 30
+
+    def show_game_menu(self, timeout=TURN_SECONDS):
+        """The game's menu shown: Ctrl while "Press CTRL for menu" stands in its place, each
+        press seen to take before the next."""
+        p = self.p
+        p.move(*p.game_row(1))
+        end = time.monotonic() + timeout
+        while True:
+            s = p.shot()
+            if self.row_lit(1, s):
+                return
+            if time.monotonic() > end:
+                raise AssertionError(f'no menu after Ctrl: {self.fail_shot("menu")}')
+            if self.hint_shown(s):
+                p.key('ctrl')
+                p.wait_for(lambda: not self.hint_shown(p.shot()), 10, 'Ctrl to show the menu')
+            time.sleep(0.05)
+
+    def go_to_game_page(self, page, timeout=TURN_SECONDS):
+        """From any page of the game's menu to `page`, by the rows that lead there; a click the
+        game refused (the computer thinking) is made again."""
+        # Which row of each page leads one step nearer to each page.
+        step = {1: {2: 8, 3: 7, 4: 8}, 2: {1: 7, 3: 7, 4: 6}, 3: {1: 4, 2: 4, 4: 4},
+                4: {1: 3, 2: 3, 3: 3}}
+        end = time.monotonic() + timeout
+        while True:
+            shown = self.game_page()
+            if shown == page:
+                return
+            if time.monotonic() > end:
+                raise AssertionError(f'menu page {shown}, not {page}: {self.fail_shot("page")}')
+            self.click_game_row(step[shown][page])
+
+    # ---- the title menu
+    def hover_demo_row(self, i, timeout=10):
+        p = self.p
+        p.move(*p.demo_row(i))
+        return p.wait_for(lambda: p.shot().hot(*p.demo_row_band(i)) > 30, timeout,
+                          f'title menu row {i} drawn hovered')
+
+    def click_demo_row(self, i):
+        self.hover_demo_row(i)
+        self.p.click(*self.p.demo_row(i))
+
+    # ---- the entries
+    def entry_title(self, shot):
+        """Hot pixels of "LOAD A GAME" / "SAVE A GAME" above the entry line."""
+        h, w = self.p.height, self.p.width
+        return shot.hot(w // 2 - 160, h // 2 - 145, w // 2 + 160, h // 2 - 110)
+
+    def open_entry(self, row, timeout=TURN_SECONDS):
+        """Row 1 or 2 of the load/save page until its entry opens: the game refuses it while a
+        move flies or the computer thinks."""
+        p = self.p
+        end = time.monotonic() + timeout
+        while True:
+            self.click_game_row(row)
+            try:
+                return p.wait_for(lambda: self.entry_title(p.shot()) > 100, 1.5, 'the entry')
+            except AssertionError:
+                if time.monotonic() > end:
+                    raise AssertionError(f'the entry never opened: {self.fail_shot("entry")}')
+
+    def save_as(self, name):
+        """"Save a game" on the load/save page, the typed name, Enter. Returns the saved file's
+        header and moves."""
+        p = self.p
+        path = os.path.join(p.saves(), name + '.ech')
+        before = os.stat(path).st_mtime_ns if os.path.exists(path) else None
+        self.open_entry(2)
+        # Letters typed during play stand at the start of the entry: remove them first.
+        p.key(*['BackSpace'] * 15)
+        p.type(name)
+        end = time.monotonic() + TURN_SECONDS
+        while True:
+            p.key('Return')
+            try:
+                p.wait_for(lambda: self.entry_title(p.shot()) == 0, 2, 'the save entry to close')
+                break
+            except AssertionError:
+                # Refused while the computer searches: the entry stays open for a later Enter.
+                if time.monotonic() > end:
+                    raise AssertionError(f'the save entry stayed open: {self.fail_shot("enter")}')
+        p.wait_for(lambda: os.path.exists(path) and os.stat(path).st_mtime_ns != before, 10,
+                   f'{path} written')
+        return read_saved_game(path)
+
+    # ---- the board (the menu shown, as the session keeps it)
+    def point_at(self, x, y):
+        """The pointer to (x, y), seen to arrive: from a lit menu row 1, until a frame shows
+        row 1 unlit."""
+        p = self.p
+        self.hover_game_row(1)
+        p.move(x, y)
+        p.wait_for(lambda: not self.row_lit(1), 10, 'the pointer to leave the menu')
+
+    def click_square(self, square):
+        p = self.p
+        x, y = square_pixel(p.width, p.height, square)
+        self.point_at(x, y)
+        p.click(x, y)
+
+    def corners_changed(self, square, before, shot):
+        # Pieces on the squares in front may hide a corner or two.
+        corners = square_corners(self.p.width, self.p.height, square)
+        return sum(max(abs(a - b) for a, b in zip(shot.pixel(*c), before.pixel(*c))) > 15
+                   for c in corners) >= 2
+
+    def play(self, move):
+        """A move by two clicks: the piece's square lights, then the destination's click takes
+        the light away from it."""
+        p = self.p
+        a, b = move[:2], move[2:4]
+        before = p.shot()
+        self.click_square(a)
+        try:
+            lit = p.wait_for(lambda: (lambda s: s if self.corners_changed(a, before, s) else None)(
+                p.shot()), 10, f'{a} highlighted')
+        except AssertionError as e:
+            raise AssertionError(f'{e}: {self.fail_shot("pick")}') from None
+        self.click_square(b)
+        try:
+            p.wait_for(lambda: self.corners_changed(a, lit, p.shot()), 10, f'{move} submitted')
+        except AssertionError as e:
+            raise AssertionError(f'{e}: {self.fail_shot("submit")}') from None
+
+    def click_clearing(self, square):
+        """A click on an empty square, which takes away the message and the highlight on the
+        screen: the still picture once it has."""
+        p = self.p
+        before = p.shot()
+        self.click_square(square)
+        p.wait_for(lambda: p.shot().region_difference(before, 0, 40, p.width, p.height) > 50, 10,
+                   'the message to go')
+        return self.settled()
+
+    def settled(self):
+        """A picture of the screen once two pictures in a row agree outside the clock line."""
+        p = self.p
+        last = p.shot()
+
+        def same():
+            nonlocal last
+            s = p.shot()
+            agree = s.crop(0, 40, p.width, p.height) == last.crop(0, 40, p.width, p.height)
+            last = s
+            return s if agree else None
+        return p.wait_for(same, 20, 'a still picture')
 
 
 def read_saved_game(path):
