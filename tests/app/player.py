@@ -55,6 +55,8 @@ def is_hot(c):
 def read_ppm(data):
     # P6 <w> <h> <max>\n<bytes>
     parts, pos = [], 0
+    if not data.startswith(b'P6'):
+        raise AssertionError('no picture of the screen')
     while len(parts) < 4:
         while data[pos:pos + 1].isspace():
             pos += 1
@@ -391,8 +393,8 @@ class Ui:
     @staticmethod
     def hint_shown(shot):
         """"Press CTRL for menu" in the corner: the menu is hidden (or a name is being typed)."""
-        return shot.near(0, 8, 110, 19, (0x50, 0x50, 0x50), 10) > 15 and \
-            shot.near(0, 8, 110, 19, (0xF0, 0xF0, 0xF0), 10) > 30
+        return shot.near(0, 8, 110, 21, (0x50, 0x50, 0x50), 10) > 10 and \
+            shot.near(0, 8, 110, 21, (0xF0, 0xF0, 0xF0), 10) > 30
 
     def show_game_menu(self, timeout=TURN_SECONDS):
         """The game's menu shown: Ctrl while "Press CTRL for menu" stands in its place, each
