@@ -33,10 +33,30 @@ class Shot:
     def count(self, x0, y0, x1, y1, test):
         return sum(1 for y in range(y0, y1) for x in range(x0, x1) if test(self.pixel(x, y)))
 
+    def crop(self, x0, y0, x1, y1):
+        """The rectangle's RGB bytes, for comparing two pictures of the same place."""
+        return b''.join(self.rgb[3 * (y * self.width + x0):3 * (y * self.width + x1)]
+                        for y in range(y0, y1))
+
+    def hot(self, x0, y0, x1, y1):
+        """Pixels of the rectangle drawn in the overlay's hot colour (0xFFAAAA): the row, file or
+        button under the pointer, and the browser's titles."""
+        return self.count(x0, y0, x1, y1, is_hot)
+
+    def near(self, x0, y0, x1, y1, colour, tolerance=6):
+        return self.count(x0, y0, x1, y1,
+                          lambda c: max(abs(c[k] - colour[k]) for k in range(3)) <= tolerance)
+
+
+def is_hot(c):
+    return c[0] >= 235 and 150 <= c[1] <= 190 and 150 <= c[2] <= 190 and abs(c[1] - c[2]) <= 12
+
 
 def read_ppm(data):
     # P6 <w> <h> <max>\n<bytes>
     parts, pos = [], 0
+    if not data.startswith(b'P6'):
+        raise AssertionError('no picture of the screen')
     while len(parts) < 4:
         while data[pos:pos + 1].isspace():
             pos += 1
@@ -45,18 +65,17 @@ def read_ppm(data):
             pos += 1
         parts.append(data[start:pos])
     pos += 1
-    width, height = int(parts[1]), int(parts[2])
+    width, height, maxval = int(parts[1]), int(parts[2]), int(parts[3])
+    if maxval > 255:
+        # Two bytes a sample, most significant first: keep the high byte.
+        return Shot(width, height, data[pos:pos + 6 * width * height:2])
     return Shot(width, height, data[pos:pos + 3 * width * height])
 
 
-def free_display():
-    for n in range(300, 400):
-        if not os.path.exists(f'/tmp/.X{n}-lock') and not os.path.exists(f'/tmp/.X11-unix/X{n}'):
-            return f':{n}'
-    raise RuntimeError('no free X display')
-
-
 class Player:
+    """The game under its own X server. Help opens through a stand-in "xdg-open" on the PATH that
+    only notes the address it was given (`opened()`), so no browser is ever started."""
+
     def __init__(self, program, width=1280, height=800, env=None, keep=None):
         self.program = os.path.abspath(program)
         self.width, self.height = width, height
@@ -66,13 +85,34 @@ class Player:
         self.data = os.path.join(self.root, 'data')
         for d in (self.cwd, self.config, self.data):
             os.makedirs(d, exist_ok=True)
-        self.display = free_display()
+        # The server picks a free display number itself and tells it: tests started side by
+        # side never share one.
+        read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
-            ['Xvfb', self.display, '-screen', '0', f'{width}x{height}x24', '-nolisten', 'tcp'],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        socket = f'/tmp/.X11-unix/X{self.display[1:]}'
-        self.wait_for(lambda: os.path.exists(socket), 10, 'the X server')
+            ['Xvfb', '-displayfd', str(write_end), '-screen', '0', f'{width}x{height}x24',
+             '-nolisten', 'tcp'],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(write_end,))
+        os.close(write_end)
+        number = b''
+        end = time.monotonic() + 30
+        while not number.endswith(b'\n') and time.monotonic() < end:
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(read_end)
+        if not number.strip():
+            raise AssertionError('the X server did not start')
+        # Written once the server takes connections.
+        self.display = ':' + number.decode().strip()
+        self.bin = os.path.join(self.root, 'bin')
+        os.makedirs(self.bin, exist_ok=True)
+        opener = os.path.join(self.bin, 'xdg-open')
+        with open(opener, 'w') as f:
+            f.write('#!/bin/sh\nprintf "%s\\n" "$1" >> "$(dirname "$0")/opened.txt"\n')
+        os.chmod(opener, 0o755)
         self.env = dict(os.environ)
+        self.env['PATH'] = self.bin + os.pathsep + self.env.get('PATH', '')
         self.env.update({'DISPLAY': self.display, 'LIBGL_ALWAYS_SOFTWARE': '1',
                          'SDL_AUDIODRIVER': 'dummy', 'XDG_CONFIG_HOME': self.config,
                          'XDG_DATA_HOME': self.data, 'HOME': self.root})
@@ -114,6 +154,73 @@ class Player:
             self.xvfb.wait()
         if self.log:
             self.log.close()
+
+    def opened(self):
+        """The addresses help asked the desktop to open, in order."""
+        try:
+            with open(os.path.join(self.bin, 'opened.txt')) as f:
+                return f.read().split()
+        except FileNotFoundError:
+            return []
+
+    # ---- the player's folders
+    def settings_file(self):
+        return os.path.join(self.config, 'Korvelan2', 'settings.ini')
+
+    def write_settings(self, **values):
+        """settings.ini before the start, with the given values (name=number)."""
+        os.makedirs(os.path.dirname(self.settings_file()), exist_ok=True)
+        with open(self.settings_file(), 'w') as f:
+            for name, value in values.items():
+                f.write(f'{name}={value}\n')
+
+    def settings(self):
+        values = {}
+        with open(self.settings_file()) as f:
+            for line in f:
+                if '=' in line:
+                    k, v = line.strip().split('=', 1)
+                    values[k] = v
+        return values
+
+    def saves(self):
+        return os.path.join(self.data, 'Korvelan2', 'saves')
+
+    def saved_games(self):
+        """The saved games' file names in the order the folder lists them, as the browser does."""
+        folder = self.saves()
+        if not os.path.isdir(folder):
+            return []
+        return [n for n in os.listdir(folder)
+                if n.endswith('.ech') and os.path.isfile(os.path.join(folder, n))]
+
+    # ---- where things are on the screen
+    def demo_row(self, i):
+        """A point on row i of the title menu (rows 40 pixels apart from the middle up)."""
+        return self.width // 2, self.height // 2 - 120 + 40 * i + 16
+
+    def demo_row_band(self, i):
+        y = self.height // 2 - 120 + 40 * i
+        return self.width // 2 - 260, y, self.width // 2 + 260, y + 36
+
+    @staticmethod
+    def game_row(i):
+        """A point on row i of the menu in the top-left corner (rows 20 pixels high)."""
+        return 40, 20 * i + 10
+
+    @staticmethod
+    def game_row_band(i):
+        return 0, 20 * i, 150, 20 * i + 20
+
+    def browser_cell(self, column, row):
+        """A point on the name in the browser's cell (column, row)."""
+        return 100 + 150 * column + 25, self.height // 2 + 100 + 30 * row + 12
+
+    def browser_columns(self):
+        return (self.width - 100) // 150
+
+    def browser_rows(self):
+        return (self.height - self.height // 2 - 170) // 30 + 1
 
     # ---- waiting
     @staticmethod
@@ -167,7 +274,8 @@ class Player:
         return int(values['WIDTH']), int(values['HEIGHT'])
 
     def shot(self, path=None):
-        data = subprocess.run(['import', '-display', self.display, '-window', 'root', 'ppm:-'],
+        data = subprocess.run(['import', '-display', self.display, '-window', 'root', '-depth', '8',
+                               'ppm:-'],
                               env=self.env, capture_output=True).stdout
         if path:
             subprocess.run(['convert', 'ppm:-', path], input=data, env=self.env)
@@ -196,8 +304,23 @@ def square_pixel(width, height, square, distance=23.5, yaw=0.0, pitch=0.0):
     """Screen pixel of a square's centre ("e2") as the game's camera shows it: the board turned
     by twice the yaw and tilted by the pitch, the eye at (0, d, -d) looking at (0, 1.5, -1.5)
     with a vertical field of view of a quarter turn's half."""
-    import math
     f, r = ord(square[0]) - ord('a') + 1, int(square[1])
+    return board_pixel(width, height, f, r, distance, yaw, pitch)
+
+
+def square_corners(width, height, square, inset=0.3, **camera):
+    """Four pixels inside a square near its corners, where a piece standing on the square
+    hides least of it."""
+    f, r = ord(square[0]) - ord('a') + 1, int(square[1])
+    d = 0.5 - inset / 3
+    return [board_pixel(width, height, f + dx, r + dy, **camera)
+            for dx in (-d, d) for dy in (-d, d)]
+
+
+def board_pixel(width, height, f, r, distance=23.5, yaw=0.0, pitch=0.0):
+    """Screen pixel of the board point at file f and rank r (1 ... 8 at the squares' centres,
+    fractions between them)."""
+    import math
     x, y, z = 3 * f - 13.5, 0.0, 3 * r - 13.5
     a = 2 * yaw
     x, z = x * math.cos(a) - z * math.sin(a), x * math.sin(a) + z * math.cos(a)
@@ -220,3 +343,250 @@ def square_pixel(width, height, square, distance=23.5, yaw=0.0, pitch=0.0):
     ys = 1 / math.tan(math.pi / 8)
     xs = ys / (width / height)
     return round((vx * xs / vz + 1) / 2 * width), round((1 - vy * ys / vz) / 2 * height)
+
+
+# How long one computer turn may take on a slow machine: its thought, the two moves' flights
+# and the pause between them, at a few frames a second.
+TURN_SECONDS = 30
+
+
+class Ui:
+    """What a player does through the menus, the entries and the board, each step waiting for
+    the screen to show that it took. A click acts on what the last drawn frame found under the
+    pointer, so the pointer is always seen to arrive (a hovered row lit, or left) before it
+    clicks."""
+
+    def __init__(self, player):
+        self.p = player
+        self.shots = os.path.join(player.root, 'shots')
+        os.makedirs(self.shots, exist_ok=True)
+
+    def fail_shot(self, name):
+        path = os.path.join(self.shots, name + '.png')
+        self.p.shot(path)
+        return path
+
+    # ---- the game's menu in the corner: a row exists when hovering it lights it
+    def row_lit(self, i, shot=None):
+        return (shot or self.p.shot()).hot(*self.p.game_row_band(i)) > 15
+
+    def hover_game_row(self, i, timeout=10):
+        p = self.p
+        p.move(*p.game_row(i))
+        return p.wait_for(lambda: self.row_lit(i), timeout, f'menu row {i} drawn hovered')
+
+    def game_row_exists(self, i):
+        """Whether the page shown has a row i: hover row 1, then row i, and look once a frame has
+        shown that row 1 is no longer hovered."""
+        p = self.p
+        self.hover_game_row(1)
+        p.move(*p.game_row(i))
+        p.wait_for(lambda: not self.row_lit(1), 10, 'row 1 left')
+        return self.row_lit(i)
+
+    def click_game_row(self, i):
+        self.hover_game_row(i)
+        self.p.click(*self.p.game_row(i))
+
+    def game_page(self):
+        """The page of the game's menu shown, told by its number of rows (10, 7, 4 or 3)."""
+        for rows, page in ((10, 1), (7, 2), (4, 3)):
+            if self.game_row_exists(rows):
+                return page
+        return 4
+
+    @staticmethod
+    def hint_shown(shot):
+        """"Press CTRL for menu" in the corner: the menu is hidden (or a name is being typed)."""
+        return shot.near(0, 8, 110, 21, (0x50, 0x50, 0x50), 10) > 10 and \
+            shot.near(0, 8, 110, 21, (0xF0, 0xF0, 0xF0), 10) > 30
+
+    def show_game_menu(self, timeout=TURN_SECONDS):
+        """The game's menu shown: Ctrl while "Press CTRL for menu" stands in its place, each
+        press seen to take before the next."""
+        p = self.p
+        p.move(*p.game_row(1))
+        end = time.monotonic() + timeout
+        while True:
+            s = p.shot()
+            if self.row_lit(1, s):
+                return
+            if time.monotonic() > end:
+                raise AssertionError(f'no menu after Ctrl: {self.fail_shot("menu")}')
+            if self.hint_shown(s):
+                p.key('ctrl')
+                p.wait_for(lambda: not self.hint_shown(p.shot()), 10, 'Ctrl to show the menu')
+            time.sleep(0.05)
+
+    def go_to_game_page(self, page, timeout=TURN_SECONDS):
+        """From any page of the game's menu to `page`, by the rows that lead there; a click the
+        game refused (the computer thinking) is made again."""
+        # Which row of each page leads one step nearer to each page.
+        step = {1: {2: 8, 3: 7, 4: 8}, 2: {1: 7, 3: 7, 4: 6}, 3: {1: 4, 2: 4, 4: 4},
+                4: {1: 3, 2: 3, 3: 3}}
+        end = time.monotonic() + timeout
+        while True:
+            shown = self.game_page()
+            if shown == page:
+                return
+            if time.monotonic() > end:
+                raise AssertionError(f'menu page {shown}, not {page}: {self.fail_shot("page")}')
+            self.click_game_row(step[shown][page])
+
+    # ---- the title menu
+    def hover_demo_row(self, i, timeout=10):
+        p = self.p
+        p.move(*p.demo_row(i))
+        return p.wait_for(lambda: p.shot().hot(*p.demo_row_band(i)) > 30, timeout,
+                          f'title menu row {i} drawn hovered')
+
+    def click_demo_row(self, i):
+        self.hover_demo_row(i)
+        self.p.click(*self.p.demo_row(i))
+
+    # ---- the entries
+    def entry_title(self, shot):
+        """Hot pixels of "LOAD A GAME" / "SAVE A GAME" above the entry line."""
+        h, w = self.p.height, self.p.width
+        return shot.hot(w // 2 - 160, h // 2 - 145, w // 2 + 160, h // 2 - 110)
+
+    def open_entry(self, row, timeout=TURN_SECONDS):
+        """Row 1 or 2 of the load/save page until its entry opens: the game refuses it while a
+        move flies or the computer thinks."""
+        p = self.p
+        end = time.monotonic() + timeout
+        while True:
+            self.click_game_row(row)
+            try:
+                return p.wait_for(lambda: self.entry_title(p.shot()) > 100, 1.5, 'the entry')
+            except AssertionError:
+                if time.monotonic() > end:
+                    raise AssertionError(f'the entry never opened: {self.fail_shot("entry")}')
+
+    def save_as(self, name):
+        """"Save a game" on the load/save page, the typed name, Enter. Returns the saved file's
+        header and moves."""
+        p = self.p
+        path = os.path.join(p.saves(), name + '.ech')
+        before = os.stat(path).st_mtime_ns if os.path.exists(path) else None
+        self.open_entry(2)
+        # Letters typed during play stand at the start of the entry: remove them first.
+        p.key(*['BackSpace'] * 15)
+        p.type(name)
+        end = time.monotonic() + TURN_SECONDS
+        while True:
+            p.key('Return')
+            try:
+                p.wait_for(lambda: self.entry_title(p.shot()) == 0, 2, 'the save entry to close')
+                break
+            except AssertionError:
+                # Refused while the computer searches: the entry stays open for a later Enter.
+                if time.monotonic() > end:
+                    raise AssertionError(f'the save entry stayed open: {self.fail_shot("enter")}')
+        p.wait_for(lambda: os.path.exists(path) and os.stat(path).st_mtime_ns != before, 10,
+                   f'{path} written')
+        return read_saved_game(path)
+
+    # ---- the board (the menu shown, as the session keeps it)
+    def point_at(self, x, y):
+        """The pointer to (x, y), seen to arrive: from a lit menu row 1, until a frame shows
+        row 1 unlit."""
+        p = self.p
+        self.hover_game_row(1)
+        p.move(x, y)
+        p.wait_for(lambda: not self.row_lit(1), 10, 'the pointer to leave the menu')
+
+    def click_square(self, square):
+        p = self.p
+        x, y = square_pixel(p.width, p.height, square)
+        self.point_at(x, y)
+        p.click(x, y)
+
+    def corners_changed(self, square, before, shot):
+        # Pieces on the squares in front may hide a corner or two.
+        corners = square_corners(self.p.width, self.p.height, square)
+        return sum(max(abs(a - b) for a, b in zip(shot.pixel(*c), before.pixel(*c))) > 15
+                   for c in corners) >= 2
+
+    def play(self, move):
+        """A move by two clicks: the piece's square lights, then the destination's click takes
+        the light away from it."""
+        p = self.p
+        a, b = move[:2], move[2:4]
+        before = p.shot()
+        self.click_square(a)
+        try:
+            lit = p.wait_for(lambda: (lambda s: s if self.corners_changed(a, before, s) else None)(
+                p.shot()), 10, f'{a} highlighted')
+        except AssertionError as e:
+            raise AssertionError(f'{e}: {self.fail_shot("pick")}') from None
+        self.click_square(b)
+        try:
+            p.wait_for(lambda: self.corners_changed(a, lit, p.shot()), 10, f'{move} submitted')
+        except AssertionError as e:
+            raise AssertionError(f'{e}: {self.fail_shot("submit")}') from None
+
+    def click_clearing(self, square):
+        """A click on an empty square, which takes away the message and the highlight on the
+        screen: the still picture once it has."""
+        p = self.p
+        before = p.shot()
+        self.click_square(square)
+        p.wait_for(lambda: p.shot().region_difference(before, 0, 40, p.width, p.height) > 50, 10,
+                   'the message to go')
+        return self.settled()
+
+    def settled(self):
+        """A picture of the screen once two pictures in a row agree outside the clock line."""
+        p = self.p
+        last = p.shot()
+
+        def same():
+            nonlocal last
+            s = p.shot()
+            agree = s.crop(0, 40, p.width, p.height) == last.crop(0, 40, p.width, p.height)
+            last = s
+            return s if agree else None
+        return p.wait_for(same, 20, 'a still picture')
+
+
+def read_saved_game(path):
+    """(plyCount, humanPlaysBlack, [move texts]) of a saved game: a 24-byte header, then one
+    6-byte record per ply holding the move's coordinate text padded with zeros."""
+    import struct
+    with open(path, 'rb') as f:
+        data = f.read()
+    plies, black = struct.unpack_from('<iB', data, 0)
+    moves = []
+    for k in range(max(plies, 0)):
+        record = data[24 + 6 * k:30 + 6 * k]
+        moves.append(record.split(b'\0', 1)[0].decode('ascii', 'replace'))
+    return plies, bool(black), moves
+
+
+def legal_moves(uci_program, moves):
+    """The legal moves after `moves` from the starting position, in coordinates, as the
+    project's UCI front end counts them one ply deep."""
+    commands = f'position startpos moves {" ".join(moves)}\ngo perft 1\n'
+    out = subprocess.run([uci_program], input=commands, capture_output=True, text=True,
+                         timeout=30).stdout
+    return [line.split(':')[0] for line in out.splitlines()
+            if ':' in line and len(line.split(':')[0]) in (4, 5) and not line.startswith('info')]
+
+
+def occupied_squares(moves):
+    """The squares holding a piece after the coordinate moves from the starting position (the
+    rook's part of castling and the pawn taken en passant included)."""
+    board = {}
+    for f, piece in zip('abcdefgh', 'rnbqkbnr'):
+        board[f + '1'], board[f + '2'], board[f + '7'], board[f + '8'] = piece, 'p', 'p', piece
+    for m in moves:
+        a, b = m[:2], m[2:4]
+        piece = board.pop(a, None)
+        if piece == 'p' and a[0] != b[0] and b not in board:
+            board.pop(b[0] + a[1], None)  # en passant
+        if piece == 'k' and abs(ord(b[0]) - ord(a[0])) == 2:
+            rook = ('h', 'f') if b[0] == 'g' else ('a', 'd')
+            board[rook[1] + a[1]] = board.pop(rook[0] + a[1], 'r')
+        board[b] = piece
+    return set(board)
