@@ -2,6 +2,8 @@
 // the print_server fixture): the page that comes out reads the title and the game's moves.
 #include <cstdio>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <thread>
 
 #include "app_support.h"
@@ -54,14 +56,19 @@ TEST_F(AppPrint, PrintsTheGameOnThePrinterChosenInTheView) {
   loadTypedName(game, "known", root_ / "saves");
   ASSERT_EQ(game.record.plyCount, 4);
 
+  // The server's printer writes every page it prints into out/; other tests print there too,
+  // so the page of this game is the new file that holds exactly its two lines.
   const fs::path out = serverFolder() / "out";
-  const auto already = [&] {
+  const auto pdfs = [&] {
+    std::set<fs::path> found;
     std::error_code ec;
-    size_t n = 0;
-    for (auto it = fs::directory_iterator(out, ec); !ec && it != fs::directory_iterator(); ++it) ++n;
-    return n;
+    for (auto it = fs::directory_iterator(out, ec); !ec && it != fs::directory_iterator(); ++it) {
+      if (it->path().extension() == ".pdf") found.insert(it->path());
+    }
+    return found;
   };
-  const size_t before = already();
+  const std::set<fs::path> before = pdfs();
+  const std::regex first(R"(1 +- +e2e4 +e7e5)"), second(R"(2 +- +g1f3 +b8c6)");
 
   constexpr int LeftCtrl = 224;
   key(LeftCtrl);
@@ -83,20 +90,19 @@ TEST_F(AppPrint, PrintsTheGameOnThePrinterChosenInTheView) {
   EXPECT_EQ(game.resultLine.get(), "Printing in progress...");
 
   // The job leaves the frame's thread; the printer writes its page as a PDF file.
-  fs::path printed;
+  std::string text;
   ASSERT_TRUE(runUntil(
       [&] {
-        std::error_code ec;
-        for (auto it = fs::directory_iterator(out, ec); !ec && it != fs::directory_iterator(); ++it) {
-          if (it->path().extension() == ".pdf" && already() > before) printed = it->path();
+        for (const fs::path& pdf : pdfs()) {
+          if (before.count(pdf)) continue;
+          const std::string page = pdfText(pdf);
+          if (std::regex_search(page, first) && std::regex_search(page, second)) text = page;
         }
-        return !printed.empty() && fs::file_size(printed) > 0 && !pdfText(printed).empty();
+        return !text.empty();
       },
       60));
-  const std::string text = pdfText(printed);
   EXPECT_NE(text.find("Korvelan 2"), std::string::npos) << text;
-  EXPECT_NE(text.find("e2e4"), std::string::npos) << text;
-  EXPECT_NE(text.find("b8c6"), std::string::npos) << text;
+  EXPECT_EQ(text.find("3 -"), std::string::npos) << text;  // four plies: two lines
   EXPECT_EQ(game.record.plyCount, 4);  // the game is as it was
 }
 
