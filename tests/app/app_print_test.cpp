@@ -96,13 +96,17 @@ TEST_F(AppPrint, PrintsTheGameOnThePrinterChosenInTheView) {
         for (const fs::path& pdf : pdfs()) {
           if (before.count(pdf)) continue;
           const std::string page = pdfText(pdf);
-          if (std::regex_search(page, first) && std::regex_search(page, second)) text = page;
+          // Four plies: the two lines and no third (another test prints a longer game that
+          // opens the same way).
+          if (std::regex_search(page, first) && std::regex_search(page, second) &&
+              page.find("3 -") == std::string::npos) {
+            text = page;
+          }
         }
         return !text.empty();
       },
       60));
   EXPECT_NE(text.find("Korvelan 2"), std::string::npos) << text;
-  EXPECT_EQ(text.find("3 -"), std::string::npos) << text;  // four plies: two lines
   EXPECT_EQ(game.record.plyCount, 4);  // the game is as it was
 }
 
