@@ -99,7 +99,6 @@ AppResult ChessApp::initDeviceObjects() {
     std::fprintf(stderr, "Korvelan2: cannot load %s\n", platform::findMediaFile(failed).c_str());
     return AppResult::MediaNotFound;
   }
-  modelOnScreen_ = settings_.pieceModel;
   return AppResult::Ok;
 }
 
@@ -154,6 +153,8 @@ AppResult ChessApp::frameMove() {
   }
   // 4. The camera.
   board::updateCamera(camera_, elapsedTime(), inputState_.yawRate, inputState_.pitchRate);
+  // 5. A print job that has ended says how it went.
+  pollPrinting();
   return AppResult::Ok;
 }
 
@@ -193,9 +194,7 @@ bool ChessApp::handleMessage(const AppEvent& event) {
       break;
     case EventKind::FocusLost:
     case EventKind::Minimized:
-      // Their releases go to another window: nothing stays held.
-      if (inputManager_) inputManager_->zeroAllStates();
-      camera_.zoomPlusHeld = camera_.zoomMinusHeld = false;
+      releaseHeldInputs();  // their releases go to another window
       break;
     case EventKind::Command:
       if (event.command == CommandConfigureDisplay) {
@@ -215,9 +214,14 @@ bool ChessApp::handleMessage(const AppEvent& event) {
 
 void ChessApp::pause(bool paused) {
   // No key stays held across a pause: its release may go to another window meanwhile.
+  releaseHeldInputs();
+  ApplicationBase::pause(paused);
+}
+
+// Every device's axes and held keys back to rest, and the zoom keys with them.
+void ChessApp::releaseHeldInputs() {
   if (inputManager_) inputManager_->zeroAllStates();
   camera_.zoomPlusHeld = camera_.zoomMinusHeld = false;
-  ApplicationBase::pause(paused);
 }
 
 // ---- Input and sound -----------------------------------------------------------------------
@@ -280,7 +284,6 @@ void ChessApp::switchModel(int model) {
   std::string failed;
   if (assets_.replacePieces(device(), model, failed)) {
     settings_.pieceModel = model;
-    modelOnScreen_ = model;
   } else {
     game_->resultLine.set("Model " + std::to_string(model) + " could not be loaded !");
   }

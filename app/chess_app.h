@@ -60,7 +60,8 @@ class ChessApp final : public platform::ApplicationBase,
   const board::Camera& camera() const { return camera_; }
   bool exitRequested() const { return exitRequested_; }
   bool loadingInProgress() const { return loadingInProgress_; }
-  int pieceModelOnScreen() const { return modelOnScreen_; }
+  // A set that fails to load never replaces the one on screen, so the setting names it.
+  int pieceModelOnScreen() const { return settings_.pieceModel; }
 
   // ---- GamePresentation: what the game asks of the scene
   void resetAnimationProgress() override;
@@ -129,6 +130,7 @@ class ChessApp final : public platform::ApplicationBase,
   void drawOverlays();
   bool popupEvent(const platform::AppEvent& event);
   void pollPrinting();
+  void releaseHeldInputs();
 
   AppOptions options_;
   Settings settings_;
@@ -138,7 +140,6 @@ class ChessApp final : public platform::ApplicationBase,
   scene::SceneAssets assets_;
   scene::SceneAnimator animator_;
   std::vector<scene::DrawItem> frameItems_;
-  int modelOnScreen_ = 0;
 
   std::unique_ptr<input::InputDeviceManager> inputManager_;
   input::InputState inputState_;

@@ -126,7 +126,6 @@ bool ChessApp::popupEvent(const AppEvent& event) {
 // ---- The overlays --------------------------------------------------------------------------
 
 void ChessApp::drawOverlays() {
-  pollPrinting();
   scene::FontTextSink text(assets_);
   scene::OverlayFrame frame;
   pointerPosition(frame.pointerX, frame.pointerY);

@@ -81,28 +81,30 @@ void KeyPage::escape(ui::UiHost& host, ui::UiState& ui) {
 
 bool KeyPage::capture(const platform::AppEvent& event) {
   if (!waiting()) return false;
-  const Binding found = input::bindingOfEvent(event);
-  const std::optional<Binding> binding =
-      found.kind == Binding::Kind::None ? std::nullopt : std::optional<Binding>(found);
-  if (!binding) {
-    // Releases and small axis movements while waiting belong to nobody.
-    return event.kind != platform::EventKind::Paint && event.kind != platform::EventKind::Command &&
-           event.kind != platform::EventKind::Close && event.kind != platform::EventKind::Resized &&
-           event.kind != platform::EventKind::Minimized &&
-           event.kind != platform::EventKind::Restored &&
-           event.kind != platform::EventKind::MouseMove &&
-           event.kind != platform::EventKind::ControllerAdded &&
-           event.kind != platform::EventKind::ControllerRemoved;
+  const Binding binding = input::bindingOfEvent(event);
+  if (binding.kind == Binding::Kind::None) {
+    // Releases and small axis movements while waiting belong to nobody; window events pass.
+    switch (event.kind) {
+      case platform::EventKind::KeyUp:
+      case platform::EventKind::MouseButtonUp:
+      case platform::EventKind::ControllerAxis:
+      case platform::EventKind::ControllerButtonUp:
+      case platform::EventKind::KeyDown:  // a repeat or an accelerator
+      case platform::EventKind::TextInput:
+        return true;
+      default:
+        return false;
+    }
   }
-  if (binding->kind == Binding::Kind::Key && binding->code == EscapeScancode) return false;
+  if (binding.kind == Binding::Kind::Key && binding.code == EscapeScancode) return false;
   const input::ActionRow& row = *input::actionRow(waitingRow_);
   waitingRow_ = 0;
-  if (!keys_.rebind(row.row, *binding)) {
-    message_ = input::bindingName(*binding) + " cannot drive \"" + actionLabel(row) + "\"";
+  if (!keys_.rebind(row.row, binding)) {
+    message_ = input::bindingName(binding) + " cannot drive \"" + actionLabel(row) + "\"";
     return true;
   }
   devices_.resetDevices();  // nothing stays held under its old binding
-  message_ = keys_.save(folder_) ? "\"" + actionLabel(row) + "\" is now on " + input::bindingName(*binding)
+  message_ = keys_.save(folder_) ? "\"" + actionLabel(row) + "\" is now on " + input::bindingName(binding)
                                  : "The keys could not be saved !";
   return true;
 }

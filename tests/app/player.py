@@ -550,6 +550,14 @@ class Ui:
         return p.wait_for(same, 20, 'a still picture')
 
 
+def report_failure(player, ui):
+    """What a failed test leaves for the reader: the screen, if the game still runs, and its
+    output."""
+    if player.running():
+        print('the screen when it failed:', ui.fail_shot('failure'))
+    print(player.output())
+
+
 def read_saved_game(path):
     """(plyCount, humanPlaysBlack, [move texts]) of a saved game: a 24-byte header, then one
     6-byte record per ply holding the move's coordinate text padded with zeros."""

@@ -20,7 +20,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from player import TURN_SECONDS, Player, Ui, read_saved_game, square_pixel  # noqa: E402
+from player import TURN_SECONDS, Player, Ui, read_saved_game, square_pixel, report_failure  # noqa: E402
 
 DEFAULT_SEED = 20021114
 THINKING_MS = 1000
@@ -256,9 +256,7 @@ def main(program, pgn, events=10000):
     except BaseException:
         print(f'monkey failed with seed {seed} after {m.events} events '
               f'(KORVELAN_MONKEY_SEED={seed} repeats it)')
-        if p.running():
-            print('the screen when it failed:', ui.fail_shot('failure'))
-        print(p.output())
+        report_failure(p, ui)
         raise
     finally:
         p.close()

@@ -9,7 +9,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from player import TURN_SECONDS, Player, Ui, legal_moves  # noqa: E402
+from player import TURN_SECONDS, Player, Ui, legal_moves, report_failure  # noqa: E402
 
 WISHES = ['e2e4', 'g1f3', 'b1c3', 'f1c4', 'd2d3', 'h2h3', 'a2a3', 'd2d4']
 SHADOW = (0x50, 0x50, 0x50)
@@ -128,9 +128,7 @@ def main(program, uci, folder):
         p.key('alt+x')
         assert p.wait_exit(30) == 0, p.output()
     except BaseException:
-        if p.running():
-            print('the screen when it failed:', ui.fail_shot('failure'))
-        print(p.output())
+        report_failure(p, ui)
         raise
     finally:
         p.close()

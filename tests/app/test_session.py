@@ -10,7 +10,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from player import TURN_SECONDS, Player, Ui, legal_moves, occupied_squares  # noqa: E402
+from player import TURN_SECONDS, Player, Ui, legal_moves, occupied_squares, report_failure  # noqa: E402
 
 # White's moves, best liked first; the first legal one is played.
 WISHES = ['e2e4', 'g1f3', 'b1c3', 'f1c4', 'd2d3', 'e1g1', 'c1e3', 'h2h3', 'a2a3', 'd2d4']
@@ -137,9 +137,7 @@ def main(program, uci, pgn):
         print('session: time entry, 4 moves each side, take-back, save, new game, load by click, '
               'model 2, F12, Exit: ok')
     except BaseException:
-        if p.running():
-            print('the screen when it failed:', s.fail_shot('failure'))
-        print(p.output())
+        report_failure(p, s)
         raise
     finally:
         p.close()
