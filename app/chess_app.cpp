@@ -155,6 +155,10 @@ AppResult ChessApp::frameMove() {
   board::updateCamera(camera_, elapsedTime(), inputState_.yawRate, inputState_.pitchRate);
   // 5. A print job that has ended says how it went.
   pollPrinting();
+  // 6. The pace of the frames to come. The camera and the moving pieces keep their speed, being
+  // timed by the clock; the demo's pauses, counted in frames, last longer.
+  setRefreshesPerFrame(softwareRenderer() && game_->demoMode ? SoftwareTitleDemoRefreshesPerFrame
+                                                             : 1);
   return AppResult::Ok;
 }
 
@@ -162,8 +166,8 @@ AppResult ChessApp::render() {
   platform::Device& d = device();
   const float dt = elapsedTime();
 
-  // 1. A clean back buffer.
-  d.clear(scene::BackgroundColour, 1.0f);
+  // 1. A clean back buffer: the sky that the scene starts with leaves it clean.
+  if (!scene::skyClearsFrame(assets_)) d.clear(scene::BackgroundColour, 1.0f);
   // 2. The title demo turns the board slowly, tilted.
   const bool demo = game_->demoMode;
   if (demo) {

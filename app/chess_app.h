@@ -35,6 +35,11 @@ namespace korvelan::app {
 inline constexpr int CommandConfigureDisplay = 40002;
 inline constexpr int CommandConfigureKeys = 40011;
 
+// Drawn on the processor, the title demo (a backdrop behind the menu) comes at every other
+// refresh of the display: that halves the processor time it takes, about three cores at
+// 1280 × 800 and 60 frames a second. A game in play keeps every refresh.
+inline constexpr int SoftwareTitleDemoRefreshesPerFrame = 2;
+
 // Where the program keeps its files, and how its window behaves. The defaults are the
 // player's; tests give folders of their own and a hidden window.
 struct AppOptions {

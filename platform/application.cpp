@@ -276,7 +276,8 @@ AppResult ApplicationBase::create() {
     return AppResult::NoCompatibleDevice;
   }
   b->device = Backend::makeDevice(std::move(impl));
-  deviceStats_ = (isSoftwareRenderer(renderer) ? "SW (sw vp): " : "HAL (hw vp): ") + renderer;
+  softwareRenderer_ = isSoftwareRenderer(renderer);
+  deviceStats_ = (softwareRenderer_ ? "SW (sw vp): " : "HAL (hw vp): ") + renderer;
   if (deviceStats_.size() > 90) deviceStats_.resize(90);
   windowed_ = true;
   b->timer.reset();
@@ -414,7 +415,7 @@ void ApplicationBase::paceFrame() {
   if (SDL_GetWindowDisplayMode(b.window, &mode) == 0) hz = mode.refresh_rate;
   if (hz <= 0) hz = 60;
   const Uint64 frequency = SDL_GetPerformanceFrequency();
-  const Uint64 period = frequency / Uint64(hz);
+  const Uint64 period = frequency * Uint64(refreshesPerFrame_) / Uint64(hz);
   const Uint64 now = SDL_GetPerformanceCounter();
   // After a long frame the schedule starts again from now instead of catching up.
   if (b.nextPresent == 0 || now > b.nextPresent + period) b.nextPresent = now;

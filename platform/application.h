@@ -10,6 +10,7 @@
 // switch, exit, close, resize, minimise).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -154,6 +155,7 @@ class ApplicationBase {
   float framesPerSecond() const { return fps_; }
   const std::string& frameStats() const { return frameStats_; }
   const std::string& deviceStats() const { return deviceStats_; }
+  bool softwareRenderer() const { return softwareRenderer_; }  // drawing on the processor
   const std::string& lastErrorText() const { return lastErrorText_; }
   // Pointer position in back-buffer pixels, as the last pointer event left it (before any, as
   // the window system has it).
@@ -163,6 +165,12 @@ class ApplicationBase {
   int currentDisplay() const;
   std::string displayName(int display) const;
   std::vector<DisplayMode> displayModes(int display) const;
+
+  // ---- Pacing
+  // Frames come every `refreshes` refreshes of the display (1, the default: every refresh),
+  // where the loop is paced (vsync on, the real clock).
+  void setRefreshesPerFrame(int refreshes) { refreshesPerFrame_ = std::max(refreshes, 1); }
+  int refreshesPerFrame() const { return refreshesPerFrame_; }
 
   // ---- Test and tool controls
   // Every frame then lasts exactly `seconds` of application time (0: the real clock).
@@ -215,6 +223,8 @@ class ApplicationBase {
   float elapsedTime_ = 0.0f;
   float fps_ = 0.0f;
   float fixedElapsed_ = 0.0f;
+  int refreshesPerFrame_ = 1;
+  bool softwareRenderer_ = false;
   bool quietErrors_ = false;
   std::string frameStats_;
   std::string deviceStats_;

@@ -84,15 +84,24 @@ std::string sceneVertexShader(bool textured, bool lit, const LightType* types, i
   return s;
 }
 
-std::string sceneFragmentShader(bool textured, bool lit) {
+// `mirrored`: the texture repeats mirrored. The coordinates are folded into 0 … 1 here and read
+// with the edge clamped, which samples exactly what mirrored repeating does (no mipmaps are
+// used) but lets a software renderer take its fast path for 8-bit textures, which it does not
+// take for mirrored repeating: about a third of a core less for the title demo at 1280 × 800.
+std::string sceneFragmentShader(bool textured, bool lit, bool mirrored) {
   std::string s = "#version 330 core\nout vec4 fragColor;\n";
   if (textured) s += "uniform sampler2D uTexture;\nin vec2 vUv;\n";
   if (lit) s += "uniform float uAlpha;\nin vec3 vColor;\n";
   s += "void main() {\n";
+  const char* uv = "vUv";
+  if (textured && mirrored) {
+    s += "  vec2 uv = 1.0 - abs(mod(vUv, 2.0) - 1.0);\n";
+    uv = "uv";
+  }
   if (textured && lit) {
-    s += "  fragColor = texture(uTexture, vUv) * vec4(vColor, uAlpha);\n";
+    s += std::string("  fragColor = texture(uTexture, ") + uv + ") * vec4(vColor, uAlpha);\n";
   } else if (textured) {
-    s += "  fragColor = texture(uTexture, vUv);\n";
+    s += std::string("  fragColor = texture(uTexture, ") + uv + ");\n";
   } else if (lit) {
     s += "  fragColor = vec4(vColor, uAlpha);\n";
   } else {
@@ -208,8 +217,8 @@ bool Device::Impl::create(int w, int h, DepthFormat depth, std::string& error) {
   std::array<bool, kMaxLights> pointOnly{};
   pointOnly[1] = true;
   std::array<Light, kMaxLights> point{};
-  if (!sceneProgram(sceneKey(true, true, pointOnly, point), &error) ||
-      !sceneProgram(sceneKey(true, false, pointOnly, point), &error)) {
+  if (!sceneProgram(sceneKey(true, true, true, pointOnly, point), &error) ||
+      !sceneProgram(sceneKey(true, false, true, pointOnly, point), &error)) {
     return false;
   }
   overlayProgram = linkProgram(kOverlayVertexShader, kOverlayFragmentShader, "text", error);
@@ -304,9 +313,10 @@ bool Device::Impl::resizeBackBuffer(int w, int h) {
   return true;
 }
 
-unsigned Device::Impl::sceneKey(bool textured, bool lit, const std::array<bool, kMaxLights>& on,
+unsigned Device::Impl::sceneKey(bool textured, bool lit, bool mirrored,
+                                const std::array<bool, kMaxLights>& on,
                                 const std::array<Light, kMaxLights>& lights) {
-  unsigned key = (textured ? 1u : 0u) | (lit ? 2u : 0u);
+  unsigned key = (textured ? 1u : 0u) | (lit ? 2u : 0u) | (textured && mirrored ? MirroredBit : 0u);
   if (!lit) return key;
   for (int i = 0; i < kMaxLights; ++i) {
     if (!on[std::size_t(i)]) continue;
@@ -320,7 +330,7 @@ Device::Impl::SceneProgram* Device::Impl::sceneProgram(unsigned key, std::string
   SceneProgram& p = scenePrograms[key];
   if (!p.built) {
     p.built = true;
-    const bool textured = key & 1u, lit = key & 2u;
+    const bool textured = key & 1u, lit = key & 2u, mirrored = key & MirroredBit;
     LightType types[kMaxLights] = {};
     int count = 0;
     for (int i = 0; i < kMaxLights; ++i) {
@@ -330,7 +340,7 @@ Device::Impl::SceneProgram* Device::Impl::sceneProgram(unsigned key, std::string
     }
     std::string failure;
     p.program = linkProgram(sceneVertexShader(textured, lit, types, count).c_str(),
-                            sceneFragmentShader(textured, lit).c_str(), "scene", failure);
+                            sceneFragmentShader(textured, lit, mirrored).c_str(), "scene", failure);
     if (!p.program) {
       std::fprintf(stderr, "%s\n", failure.c_str());
       if (error) *error = failure;
@@ -371,13 +381,14 @@ void Device::Impl::drawTriangles(GLuint vao, GLsizei indexCount, GLsizei firstIn
   if (indexCount <= 0) return;
   const bool textured = texture != 0 && glIsTexture(texture);
   const bool lit = lighting && colorOp == ColorOp::Modulate;
-  SceneProgram* program = sceneProgram(sceneKey(textured, lit, lightOn, lights));
+  const bool mirrored = address == TextureAddress::Mirror;
+  SceneProgram* program = sceneProgram(sceneKey(textured, lit, mirrored, lightOn, lights));
   if (!program) return;
   glUseProgram(program->program);
 
   // Depth, blending, culling.
   setCapability(GL_DEPTH_TEST, depthTest);
-  glDepthFunc(GL_LEQUAL);
+  glDepthFunc(depthCompare == DepthCompare::Always ? GL_ALWAYS : GL_LEQUAL);
   glDepthMask(depthWrite ? GL_TRUE : GL_FALSE);
   setCapability(GL_BLEND, alphaBlend);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -453,8 +464,10 @@ void Device::Impl::drawTriangles(GLuint vao, GLsizei indexCount, GLsizei firstIn
   const GLint glFilter = filter == TextureFilter::Linear ? GL_LINEAR : GL_NEAREST;
   glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, glFilter);
   glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, glFilter);
-  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, wrapMode(address));
-  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, wrapMode(address));
+  // Mirrored repeating is done by the shader variant (see sceneFragmentShader).
+  const GLint wrap = wrapMode(mirrored ? TextureAddress::Clamp : address);
+  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, wrap);
+  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, wrap);
   glBindSampler(0, sampler);
 
   glBindVertexArray(vao);
@@ -589,6 +602,9 @@ void Device::setDepthTest(bool on) {
 void Device::setDepthWrite(bool on) {
   impl_->depthWrite = on;
 }
+void Device::setDepthCompare(DepthCompare compare) {
+  impl_->depthCompare = compare;
+}
 void Device::setAlphaBlend(bool on) {
   impl_->alphaBlend = on;
 }
@@ -652,6 +668,15 @@ std::unique_ptr<Texture> Device::createTextureFromFile(const std::string& path) 
   const int w = rgba->w, h = rgba->h;
   SDL_FreeSurface(rgba);
   return std::unique_ptr<Texture>(new Texture(name, w, h, impl_->alive));
+}
+
+std::shared_ptr<Texture> Device::sharedTextureFromFile(const std::string& path) {
+  std::weak_ptr<Texture>& entry = impl_->sharedTextures[path];
+  if (std::shared_ptr<Texture> held = entry.lock()) return held;
+  std::shared_ptr<Texture> loaded = createTextureFromFile(path);
+  entry = loaded;
+  if (!loaded) impl_->sharedTextures.erase(path);
+  return loaded;
 }
 
 }  // namespace korvelan::platform

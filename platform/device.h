@@ -25,6 +25,10 @@ enum class ColorOp {
 };
 
 enum class TextureAddress { Wrap, Mirror, Clamp };
+// How the depth test compares: nearer or as near as what is there, or always passes (which,
+// with depth writes on, replaces what is there: a draw covering every pixel can stand in for
+// clearing the depth buffer).
+enum class DepthCompare { LessEqual, Always };
 enum class TextureFilter { Point, Linear };
 // Which triangles are culled, by their winding on screen. The meshes are wound clockwise seen
 // from their front, so the default culls counter-clockwise triangles.
@@ -95,6 +99,7 @@ class Device {
   // ---- Depth, blending, culling
   void setDepthTest(bool on);
   void setDepthWrite(bool on);
+  void setDepthCompare(DepthCompare compare);
   void setAlphaBlend(bool on);  // source alpha over the back buffer
   void setCullMode(CullMode mode);
 
@@ -108,6 +113,10 @@ class Device {
   // ---- Textures
   // Loads a BMP (or any format SDL_image reads); null when the file cannot be read.
   std::unique_ptr<Texture> createTextureFromFile(const std::string& path);
+  // The same, shared: while a holder keeps the texture of `path`, asking for that path again
+  // gives that texture rather than a second copy (the twelve pieces of a set share two wood
+  // bitmaps). Null when the file cannot be read.
+  std::shared_ptr<Texture> sharedTextureFromFile(const std::string& path);
 
   // The OpenGL side (platform/device_gl.h), for the meshes and fonts of platform/ only.
   struct Impl;

@@ -46,6 +46,7 @@ struct Device::Impl {
   TextureFilter filter = TextureFilter::Point;
   bool depthTest = true;
   bool depthWrite = true;
+  DepthCompare depthCompare = DepthCompare::LessEqual;
   bool alphaBlend = false;
   CullMode cull = CullMode::CounterClockwise;
 
@@ -66,8 +67,8 @@ struct Device::Impl {
   DepthFormat depthFormat = DepthFormat::D24X8;
 
   // The scene shaders come in variants, each specialised for what a draw needs: lit or not
-  // (lighting on with the modulate operation), stage 0 textured or not, and the types of the
-  // enabled lights, in slot order. A variant is built the first time a draw needs it.
+  // (lighting on with the modulate operation), stage 0 textured or not (and mirrored), and the
+  // types of the enabled lights, in slot order. A variant is built the first time a draw needs it.
   struct SceneConstants {
     Matrix worldViewProj{1.0f};
     Matrix world{1.0f};
@@ -92,9 +93,12 @@ struct Device::Impl {
     SceneConstants last;
   };
   std::map<unsigned, SceneProgram> scenePrograms;  // by variant key
+  std::map<std::string, std::weak_ptr<Texture>> sharedTextures;  // by file path
   // The variant key: bit 0 textured, bit 1 lit, then two bits per light slot: enabled, and
-  // directional rather than point.
-  static unsigned sceneKey(bool textured, bool lit, const std::array<bool, kMaxLights>& on,
+  // directional rather than point; last, a textured variant's mirrored repeating.
+  static constexpr unsigned MirroredBit = 1u << (2 + 2 * kMaxLights);
+  static unsigned sceneKey(bool textured, bool lit, bool mirrored,
+                           const std::array<bool, kMaxLights>& on,
                            const std::array<Light, kMaxLights>& lights);
   SceneProgram* sceneProgram(unsigned key, std::string* error = nullptr);
 

@@ -34,7 +34,7 @@ ColorValue toColor(const aiColor4D& c) {
 
 struct Subset {
   Material material;
-  std::unique_ptr<Texture> texture;
+  std::shared_ptr<Texture> texture;  // shared with the other meshes that use the same file
   std::string textureFile;
   GLsizei firstIndex = 0;
   GLsizei indexCount = 0;
@@ -243,7 +243,7 @@ bool SceneMesh::loadSceneMesh(Device& device, const std::string& path,
     s.material = src.material;
     if (!src.texture.empty()) {
       s.textureFile = findMediaFile(textureOverride.empty() ? src.texture : textureOverride);
-      s.texture = device.createTextureFromFile(s.textureFile);
+      s.texture = device.sharedTextureFromFile(s.textureFile);
     }
   }
 
@@ -314,6 +314,10 @@ void SceneMesh::destroy() {
   m.hasMaterials = false;
   m.error.clear();
   m.boundsMin = m.boundsMax = Vec3(0.0f);
+}
+
+bool SceneMesh::drawable() const {
+  return impl_->vao != 0;
 }
 
 void SceneMesh::draw(Device& device, bool opaqueSubsets, bool transparentSubsets) const {

@@ -43,6 +43,7 @@ class SceneMesh {
   const std::string& name() const;
   const std::string& errorText() const;
   bool empty() const;
+  bool drawable() const;  // restored: draw() draws something
   std::size_t materialCount() const;
   const Material& material(std::size_t i) const;
   bool textured(std::size_t i) const;

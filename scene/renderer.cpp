@@ -40,22 +40,34 @@ void restoreSceneState(Device& device, float cameraDistance, bool playLighting) 
   useLighting(device, playLighting);
 }
 
+bool skyClearsFrame(const SceneAssets& assets) {
+  return assets.sky().drawable();
+}
+
 void drawScene(Device& device, const SceneAssets& assets, const SceneFrame& frame) {
   device.setTransform(TransformKind::World, frame.boardWorld);
 
   // Sky: the view without its translation keeps it centred on the eye; it turns with the board.
+  // Being a closed sphere round the eye, well inside the far plane, it covers every pixel; it is
+  // put at the far depth, passing the depth test always, so that it leaves the back buffer as
+  // clean as clearing would, colour and depth, and clearing is not needed (see skyClearsFrame).
   const Matrix savedView = device.getTransform(TransformKind::View);
+  const Matrix savedProjection = device.getTransform(TransformKind::Projection);
   Matrix skyView = savedView;
   at(skyView, 4, 1) = at(skyView, 4, 2) = at(skyView, 4, 3) = 0.0f;
+  Matrix farProjection = savedProjection;  // depth from w: every point at the far plane
+  for (int row = 1; row <= 4; ++row) at(farProjection, row, 3) = at(farProjection, row, 4);
   device.setTransform(TransformKind::View, skyView);
-  device.setDepthTest(false);
-  device.setDepthWrite(false);
+  device.setTransform(TransformKind::Projection, farProjection);
+  device.setDepthTest(true);
+  device.setDepthCompare(DepthCompare::Always);
+  device.setDepthWrite(true);
   device.setColorOp(ColorOp::SelectTexture);
   device.setTextureAddress(TextureAddress::Mirror);
   assets.sky().draw(device, true, true);
   device.setTransform(TransformKind::View, savedView);
-  device.setDepthTest(true);
-  device.setDepthWrite(true);
+  device.setTransform(TransformKind::Projection, savedProjection);
+  device.setDepthCompare(DepthCompare::LessEqual);
   device.setColorOp(ColorOp::Modulate);
 
   // Board frame, and the title object 9 units over the board's centre in the demo.

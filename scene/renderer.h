@@ -34,6 +34,11 @@ struct SceneFrame {
 // planned squares and pieces in their order.
 void drawScene(platform::Device& device, const SceneAssets& assets, const SceneFrame& frame);
 
+// Whether drawScene's sky will cover every pixel at the far depth, so that the frame needs no
+// clearing before it. Clearing the colour and depth of 1280 × 800 in software costs about half
+// a core at 60 frames a second.
+bool skyClearsFrame(const SceneAssets& assets);
+
 // The overlays' text drawn with the six fonts of the assets.
 class FontTextSink final : public ui::TextSink {
  public:

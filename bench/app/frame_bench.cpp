@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -22,17 +23,29 @@ namespace {
 using namespace korvelan;
 using Clock = std::chrono::steady_clock;
 
+// Processor time of the whole process (every thread) so far, in milliseconds.
+double processCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 struct Figures {
   std::vector<double> ms;
+  double cpuMs = 0;  // processor time of the process over these frames
   void print(const char* what) {
     if (ms.empty()) return;
     std::vector<double> sorted = ms;
     std::sort(sorted.begin(), sorted.end());
     double total = 0;
     for (double v : ms) total += v;
-    std::printf("%-22s %5zu frames  median %6.2f ms  p99 %6.2f ms  longest %6.2f ms  %.1f fps\n",
-                what, ms.size(), sorted[sorted.size() / 2], sorted[sorted.size() * 99 / 100],
-                sorted.back(), 1000.0 * double(ms.size()) / total);
+    // The processor time a frame takes, and the cores that would keep busy at 60 frames a second.
+    const double cpuPerFrame = cpuMs / double(ms.size());
+    std::printf(
+        "%-22s %5zu frames  median %6.2f ms  p99 %6.2f ms  longest %6.2f ms  %.1f fps  "
+        "cpu %6.2f ms/frame (%.2f cores at 60 fps)\n",
+        what, ms.size(), sorted[sorted.size() / 2], sorted[sorted.size() * 99 / 100], sorted.back(),
+        1000.0 * double(ms.size()) / total, cpuPerFrame, cpuPerFrame * 60 / 1000);
   }
 };
 
@@ -40,12 +53,14 @@ struct Figures {
 template <typename Stop>
 Figures frames(app::ChessApp& game, double seconds, Stop stop) {
   Figures f;
+  const double cpuStart = processCpuMs();
   const auto end = Clock::now() + std::chrono::duration<double>(seconds);
   while (Clock::now() < end && !stop()) {
     const auto t = Clock::now();
     game.run(1);
     f.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t).count());
   }
+  f.cpuMs = processCpuMs() - cpuStart;
   return f;
 }
 

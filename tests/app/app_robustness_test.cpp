@@ -2,7 +2,9 @@
 // minimising, many quick switches to and from full screen, controllers that come and go,
 // floods of events, keys held while the window loses the focus, a missing or damaged demo
 // game, and the window closed while the computer thinks.
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
@@ -15,6 +17,8 @@ using platform::AppEvent;
 using platform::EventKind;
 
 constexpr int LeftArrow = 80;
+constexpr int UpArrow = 82;
+constexpr int KeypadMinus = 86;
 constexpr int KeypadPlus = 87;
 constexpr int Return = 40;
 
@@ -102,6 +106,57 @@ TEST_F(AppTest, ControllersThatComeAndGoNeverLeaveTheBoardTurning) {
   app_->run(10);
   EXPECT_FLOAT_EQ(app_->camera().yaw, settled);
   EXPECT_TRUE(app_->created());
+}
+
+// A frame is not cleared first: the sky covers every pixel at the far depth. So whatever the
+// last frame left, here magenta at the nearest depth, is gone after one frame, and the board
+// is drawn as before: in the demo, and in play zoomed in, zoomed out to the farthest stop
+// (where the board's far edge is beyond the sky's radius) and turned and tilted.
+TEST_F(AppTest, EachFrameCoversWhateverTheLastOneLeft) {
+  start();
+  const auto coversTheLastFrame = [&](const char* view) {
+    SCOPED_TRACE(view);
+    app_->run(1);
+    const platform::RgbaImage before = app_->device().readPixels();
+    app_->device().clear(0xFFFF00FF, 0.0f);
+    app_->run(1);
+    const platform::RgbaImage after = app_->device().readPixels();
+    int magenta = 0, changed = 0;
+    for (int y = 0; y < after.height; ++y) {
+      for (int x = 0; x < after.width; ++x) {
+        const std::uint32_t a = after.rgb(x, y), b = before.rgb(x, y);
+        if (a == 0xFF00FFu) ++magenta;
+        int most = 0;
+        for (int shift : {0, 8, 16}) {
+          most = std::max(most, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+        }
+        if (most > 40) ++changed;
+      }
+    }
+    EXPECT_EQ(magenta, 0);
+    EXPECT_LT(changed, after.width * after.height / 10);  // a frame's motion, not a lost board
+  };
+  coversTheLastFrame("title demo");
+  leaveDemo();
+  ASSERT_TRUE(runUntil([&] { return quiet(); }));
+  coversTheLastFrame("game");
+  const auto hold = [&](int scancode, int frames) {
+    key(scancode, 0, false);
+    app_->run(frames);
+    platform::AppEvent up;
+    up.kind = EventKind::KeyUp;
+    up.scancode = scancode;
+    app_->sendMessage(up);
+    app_->run(2);
+  };
+  hold(KeypadMinus, 120);
+  coversTheLastFrame("zoomed in");
+  hold(KeypadPlus, 240);
+  ASSERT_GT(app_->camera().cameraDistance, 45.0f);
+  coversTheLastFrame("zoomed out");
+  hold(LeftArrow, 40);
+  hold(UpArrow, 60);
+  coversTheLastFrame("turned and tilted");
 }
 
 TEST_F(AppTest, KeysHeldWhenTheFocusGoesAreNotHeldAfterwards) {

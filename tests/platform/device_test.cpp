@@ -256,6 +256,34 @@ TEST_F(DeviceDraw, TextureFreedWhileSetDrawsUntextured) {
   EXPECT_EQ(at(device().readPixels(), 0.1f, 0.4f), 0xFFFFFFu);
 }
 
+TEST_F(DeviceDraw, ASharedTextureIsLoadedOnceWhileHeld) {
+  const std::string path = testing::kFixtures + "/two_tone.bmp";
+  std::shared_ptr<Texture> first = device().sharedTextureFromFile(path);
+  std::shared_ptr<Texture> second = device().sharedTextureFromFile(path);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first.get(), second.get());
+  const std::shared_ptr<Texture> other =
+      device().sharedTextureFromFile(testing::kFixtures + "/green.bmp");
+  ASSERT_NE(other, nullptr);
+  EXPECT_NE(other.get(), first.get());
+  EXPECT_EQ(device().sharedTextureFromFile(testing::kFixtures + "/none.bmp"), nullptr);
+
+  // Freed with its last holder; asking again loads the file again, and draws with it.
+  const std::weak_ptr<Texture> watch = first;
+  first.reset();
+  EXPECT_FALSE(watch.expired());
+  second.reset();
+  EXPECT_TRUE(watch.expired());
+  const std::shared_ptr<Texture> again = device().sharedTextureFromFile(path);
+  ASSERT_NE(again, nullptr);
+  SceneMesh corner;
+  ASSERT_TRUE(load(corner, "corner.x"));
+  device().setLighting(false);
+  device().setTexture(again.get());
+  corner.draw(device());
+  EXPECT_EQ(at(device().readPixels(), 0.1f, 0.4f), 0xFF0000u);
+}
+
 TEST_F(DeviceDraw, PngOfTheBackBuffer) {
   device().clear(0xFF102030, 1.0f);
   const RgbaImage image = device().readPixels();
