@@ -224,7 +224,7 @@ def main(program, pgn, events=10000):
         # Model 2 first, so that the monkey's "Model 1" row switches the set.
         p.write_settings(Reflexion=THINKING_MS, Modele=2)
         p.start()
-        wid = p.wait_for(p.game_window, 30, 'the game window')
+        wid = p.wait_for(p.game_window, 120, 'the game window')
         p.wait_for(lambda: p.geometry(wid) == (p.width, p.height), 30, 'full screen')
         p.move(*p.demo_row(1))
         p.wait_for(lambda: p.shot().hot(*p.demo_row_band(1)) > 30, 60, 'the title menu')

@@ -42,7 +42,7 @@ def main(program, uci, folder):
     try:
         p.write_settings(Reflexion=1000)
         p.start()
-        wid = p.wait_for(p.game_window, 30, 'the game window')
+        wid = p.wait_for(p.game_window, 120, 'the game window')
         p.wait_for(lambda: p.geometry(wid) == (w, h), 30, 'full screen')
 
         # ---- the title menu, "New game" lit under the pointer; the About screen

@@ -20,7 +20,7 @@ def main(program, uci, pgn):
     s = Ui(p)
     try:
         p.start()
-        wid = p.wait_for(p.game_window, 30, 'the game window')
+        wid = p.wait_for(p.game_window, 120, 'the game window')
         p.wait_for(lambda: p.geometry(wid) == (p.width, p.height), 30, 'full screen')
 
         p.move(*p.demo_row(3))

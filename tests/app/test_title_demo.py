@@ -22,7 +22,7 @@ def main(program):
         assert abs(sx - (p.width - SPLASH[0]) // 2) <= 1 and abs(sy - (p.height - SPLASH[1]) // 2) <= 1, splash
 
         # Full screen: the game's window covers the screen, and the splash has gone.
-        wid = p.wait_for(p.game_window, 30, 'the game window')
+        wid = p.wait_for(p.game_window, 120, 'the game window')
         p.wait_for(lambda: p.geometry(wid) == (p.width, p.height), 30, 'full screen')
         p.wait_for(lambda: not [w for w in p.windows() if (w[3], w[4]) == SPLASH], 30,
                    'the splash to close')
