@@ -163,11 +163,9 @@ AppResult ChessApp::frameMove() {
 }
 
 AppResult ChessApp::render() {
-  platform::Device& d = device();
   const float dt = elapsedTime();
 
-  // 1. A clean back buffer: the sky that the scene starts with leaves it clean.
-  if (!scene::skyClearsFrame(assets_)) d.clear(scene::BackgroundColour, 1.0f);
+  // 1. A clean back buffer: the scene's pass starts with it (scene::drawScene).
   // 2. The title demo turns the board slowly, tilted.
   const bool demo = game_->demoMode;
   if (demo) {
@@ -182,7 +180,7 @@ AppResult ChessApp::render() {
   const platform::Matrix world = board::boardWorld(camera_.yaw, camera_.pitch);
   frameItems_.clear();
   scene::planSquares(*game_, animator_, world, dt, frameItems_);
-  scene::drawScene(d, assets_, {world, game_->demoMode.load(), &frameItems_});
+  scene::drawScene(device(), assets_, {world, game_->demoMode.load(), &frameItems_});
   // 6. The text over the scene, which ends with the move sound.
   drawOverlays();
   // 7. Exit ends the program once this frame is drawn.

@@ -144,7 +144,7 @@ bool planPass(Game& game, SceneAnimator& animator, const Matrix& boardWorld, flo
       // 5. The piece. A black knight standing (or rising) is turned; the moving one already is.
       if (!drawable(p)) continue;
       if (p == PieceKind::Knight && c == Side::Black && !movingHere) {
-        world = multiply(platform::rotationY(BlackKnightTurn), squareWorld);
+        world = standingPieceWorld(p, c, squareWorld);
         if (capturedHere) rise(world);
       }
       out.push_back({DrawItem::Kind::Piece, SquareLook::Light,
@@ -155,6 +155,11 @@ bool planPass(Game& game, SceneAnimator& animator, const Matrix& boardWorld, flo
 }
 
 }  // namespace
+
+Matrix standingPieceWorld(PieceKind kind, Side colour, const Matrix& squareWorld) {
+  if (kind != PieceKind::Knight || colour != Side::Black) return squareWorld;
+  return multiply(platform::rotationY(BlackKnightTurn), squareWorld);
+}
 
 // ---- The animation --------------------------------------------------------------------------
 

@@ -58,6 +58,10 @@ class SceneAnimator {
   float pendingSeconds_ = 0;  // frame time not yet worth a step
 };
 
+// Where a piece standing on a square with `squareWorld` is drawn: there, a black knight turned by
+// 10 radians.
+platform::Matrix standingPieceWorld(PieceKind kind, Side colour, const platform::Matrix& squareWorld);
+
 // The squares and pieces of one frame, appended to `out` in drawing order: file a to h, in each
 // rank 1 to 8, the square, then the piece on it. When the moving piece arrives the pass starts
 // again at a1 over the new board (the items already appended stay: they have been drawn), after

@@ -40,17 +40,14 @@ void restoreSceneState(Device& device, float cameraDistance, bool playLighting) 
   useLighting(device, playLighting);
 }
 
-bool skyClearsFrame(const SceneAssets& assets) {
-  return assets.sky().drawable();
-}
-
 void drawScene(Device& device, const SceneAssets& assets, const SceneFrame& frame) {
+  if (!assets.sky().drawable()) device.clear(BackgroundColour, 1.0f);
   device.setTransform(TransformKind::World, frame.boardWorld);
 
   // Sky: the view without its translation keeps it centred on the eye; it turns with the board.
   // Being a closed sphere round the eye, well inside the far plane, it covers every pixel; it is
   // put at the far depth, passing the depth test always, so that it leaves the back buffer as
-  // clean as clearing would, colour and depth, and clearing is not needed (see skyClearsFrame).
+  // clean as clearing would, colour and depth, and clearing is not needed.
   const Matrix savedView = device.getTransform(TransformKind::View);
   const Matrix savedProjection = device.getTransform(TransformKind::Projection);
   Matrix skyView = savedView;

@@ -31,13 +31,11 @@ struct SceneFrame {
 };
 
 // Sky (centred on the eye, unlit, behind everything), board frame, title object, then the
-// planned squares and pieces in their order.
+// planned squares and pieces in their order. The back buffer needs no clearing before: the sky
+// covers every pixel at the far depth, which leaves it as clean as clearing would (clearing the
+// colour and depth of 1280 × 800 in software costs about half a core at 60 frames a second).
+// Without a sky on the device, the pass clears it first.
 void drawScene(platform::Device& device, const SceneAssets& assets, const SceneFrame& frame);
-
-// Whether drawScene's sky will cover every pixel at the far depth, so that the frame needs no
-// clearing before it. Clearing the colour and depth of 1280 × 800 in software costs about half
-// a core at 60 frames a second.
-bool skyClearsFrame(const SceneAssets& assets);
 
 // The overlays' text drawn with the six fonts of the assets.
 class FontTextSink final : public ui::TextSink {

@@ -42,32 +42,33 @@ class SceneBench : public gallery::MediaApp {
   // loaded before, as at start-up; false when a mesh is missing.
   bool timeLoads(int loads, std::vector<double>& ms) {
     media_.invalidate();
-    media_.destroy();
+    media_.deleteDeviceObjects();
     for (int i = 0; i < loads; ++i) {
       const auto start = Clock::now();
-      gallery::MediaSet set;
+      scene::SceneAssets set;
       std::string failed;
-      if (!set.load(device(), model(), failed)) {
+      if (!set.loadDeviceAssets(device(), model(), failed)) {
         std::fprintf(stderr, "korvelan2-scene-bench: cannot load %s\n", failed.c_str());
         return false;
       }
       set.restore();
       ms.push_back(msSince(start));
-      set.destroy();
+      set.deleteDeviceObjects();
     }
     std::string failed;
-    if (!media_.load(device(), model(), failed)) return false;
+    if (!media_.loadDeviceAssets(device(), model(), failed)) return false;
     media_.restore();
     return true;
   }
 
   std::size_t sceneTriangles() const {
     // The four square meshes are one file.
-    std::size_t n = media_.sky.triangleCount() + media_.board.triangleCount() +
-                    64 * media_.squareLight.triangleCount();
+    std::size_t n = media_.sky().triangleCount() + media_.board().triangleCount() +
+                    64 * media_.square(0).triangleCount();
     for (const gallery::Square& s : view_.squares) {
       if (s.kind >= gallery::Pawn && s.kind <= gallery::King) {
-        n += media_.pieces[s.colour][s.kind].triangleCount();
+        n += media_.piece(s.colour == gallery::Black ? Side::Black : Side::White, PieceKind(s.kind))
+                 .triangleCount();
       }
     }
     return n;
@@ -83,10 +84,10 @@ class SceneBench : public gallery::MediaApp {
  private:
   // What a game in progress shows over the board, in the fonts the game uses for each.
   void drawOverlays() {
-    const TextFont& font12 = *media_.fonts[0];
-    const TextFont& font8 = *media_.fonts[1];
-    const TextFont& font9 = *media_.fonts[2];
-    const TextFont& font7 = *media_.fonts[5];
+    const TextFont& font12 = media_.font(ui::FontId::Font12);
+    const TextFont& font8 = media_.font(ui::FontId::Font8);
+    const TextFont& font9 = media_.font(ui::FontId::Font9);
+    const TextFont& font7 = media_.font(ui::FontId::Font7);
     const float h = float(backBufferHeight());
     font12.drawText(2, h - 20, 0xFFFFFF00, "depth 7  nodes 412345  score +0.35  e2e4 e7e5 g1f3");
     font9.drawText(2, 2, 0xFFFFFFFF, "White 00:01:23   Black 00:00:58");

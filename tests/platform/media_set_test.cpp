@@ -10,7 +10,7 @@
 namespace korvelan::platform {
 namespace {
 
-using gallery::MediaSet;
+using scene::SceneAssets;
 using gallery::SceneView;
 using testing::TestApp;
 
@@ -37,14 +37,14 @@ class MediaSetTest : public ::testing::Test {
     ASSERT_EQ(app_.create(), AppResult::Ok);
   }
   void TearDown() override {
-    media_.destroy();
+    media_.deleteDeviceObjects();
     if (app_.created()) app_.shutdown();
     setMediaFolder("");
   }
 
   bool load(int model) {
     std::string failed;
-    const bool ok = media_.load(app_.device(), model, failed);
+    const bool ok = media_.loadDeviceAssets(app_.device(), model, failed);
     EXPECT_TRUE(ok) << failed;
     media_.restore();
     return ok;
@@ -65,7 +65,7 @@ class MediaSetTest : public ::testing::Test {
   }
 
   TestApp app_{640, 480};
-  MediaSet media_;
+  SceneAssets media_;
 };
 
 TEST_F(MediaSetTest, EveryMeshLoadsWithItsTexture) {
@@ -76,7 +76,8 @@ TEST_F(MediaSetTest, EveryMeshLoadsWithItsTexture) {
     const char* black = model == 1 ? "textures/bois2.bmp" : "textures/bois4.bmp";
     for (int colour : {0, 1}) {
       for (int kind = 0; kind < 6; ++kind) {
-        const SceneMesh& piece = media_.pieces[colour][kind];
+        const SceneMesh& piece =
+            media_.piece(colour == 0 ? Side::White : Side::Black, korvelan::PieceKind(kind));
         ASSERT_FALSE(piece.empty()) << colour << " " << kind;
         ASSERT_EQ(piece.materialCount(), 1u);
         EXPECT_TRUE(piece.textured(0));
@@ -87,25 +88,27 @@ TEST_F(MediaSetTest, EveryMeshLoadsWithItsTexture) {
       }
     }
     const std::pair<const SceneMesh*, const char*> textured[] = {
-        {&media_.squareLight, "mat1.bmp"},
-        {&media_.squareDark, "mat2.bmp"},
-        {&media_.squareLightMarked, "mat3.bmp"},
-        {&media_.squareDarkMarked, "mat4.bmp"},
-        {&media_.board, "mat1.bmp"},
-        {&media_.title, "marbre.bmp"}};
+        {&media_.square(0), "mat1.bmp"},  // light, dark, light marked, dark marked
+        {&media_.square(1), "mat2.bmp"},
+        {&media_.square(2), "mat3.bmp"},
+        {&media_.square(3), "mat4.bmp"},
+        {&media_.board(), "mat1.bmp"},
+        {&media_.title(), "marbre.bmp"}};
     for (const auto& [mesh, texture] : textured) {
       SCOPED_TRACE(texture);
       ASSERT_FALSE(mesh->empty());
       EXPECT_TRUE(mesh->textured(0));
       EXPECT_TRUE(endsWith(mesh->textureFile(0), texture));
     }
-    EXPECT_FALSE(media_.sky.empty());
+    EXPECT_FALSE(media_.sky().empty());
     // The square covers 3 × 3 centred on its origin at y = 0.
-    EXPECT_NEAR(media_.squareLight.boundsMin().x, -1.5f, 0.01f);
-    EXPECT_NEAR(media_.squareLight.boundsMax().z, 1.5f, 0.01f);
-    EXPECT_NEAR(media_.squareLight.boundsMax().y, 0.0f, 0.01f);
-    for (const auto& font : media_.fonts) EXPECT_GT(font->lineHeight(), 0);
-    media_.destroy();
+    EXPECT_NEAR(media_.square(0).boundsMin().x, -1.5f, 0.01f);
+    EXPECT_NEAR(media_.square(0).boundsMax().z, 1.5f, 0.01f);
+    EXPECT_NEAR(media_.square(0).boundsMax().y, 0.0f, 0.01f);
+    for (int font = 0; font < ui::FontCount; ++font) {
+      EXPECT_GT(media_.font(ui::FontId(font)).lineHeight(), 0);
+    }
+    media_.deleteDeviceObjects();
   }
 }
 
@@ -145,10 +148,11 @@ TEST_F(MediaSetTest, SkyFillsTheBackground) {
 TEST_F(MediaSetTest, FontsDrawOverTheScene) {
   ASSERT_TRUE(load(1));
   const RgbaImage before = draw(SceneView{});
-  media_.fonts[3]->drawText(20, 200, 0xFFF0F0F0, "Korvelan 2");
+  const TextFont& font15 = media_.font(ui::FontId::Font15);
+  font15.drawText(20, 200, 0xFFF0F0F0, "Korvelan 2");
   const RgbaImage after = app_.device().readPixels();
   int changed = 0, outside = 0;
-  const int width = int(media_.fonts[3]->textWidth("Korvelan 2"));
+  const int width = int(font15.textWidth("Korvelan 2"));
   for (int y = 0; y < after.height; ++y) {
     for (int x = 0; x < after.width; ++x) {
       if (before.rgb(x, y) == after.rgb(x, y)) continue;
@@ -186,10 +190,11 @@ class MediaSetDeletion : public ::testing::Test {
     }
     app_.onInitDeviceObjects = [this] {
       std::string failed;
-      return media_.load(app_.device(), 1, failed) ? AppResult::Ok : AppResult::MediaNotFound;
+      return media_.loadDeviceAssets(app_.device(), 1, failed) ? AppResult::Ok
+                                                                : AppResult::MediaNotFound;
     };
     app_.onDelete = [this] {
-      media_.destroy();
+      media_.deleteDeviceObjects();
       return AppResult::Ok;
     };
   }
@@ -198,7 +203,7 @@ class MediaSetDeletion : public ::testing::Test {
     setMediaFolder("");
   }
   TestApp app_;
-  MediaSet media_;
+  SceneAssets media_;
 };
 
 TEST_F(MediaSetDeletion, MissingSkyStopsStartUpWithTheMediaError) {
@@ -211,10 +216,10 @@ TEST_F(MediaSetDeletion, MissingSkyStopsStartUpWithTheMediaError) {
 TEST_F(MediaSetDeletion, MissingMarbleOnlyLeavesTheTitleUntextured) {
   setMediaFolder(mediaWithout("textures/marbre.bmp"));
   ASSERT_EQ(app_.create(), AppResult::Ok) << app_.lastErrorText();
-  ASSERT_FALSE(media_.title.empty());
-  EXPECT_FALSE(media_.title.textured(0));
-  EXPECT_TRUE(media_.board.textured(0));
-  EXPECT_TRUE(media_.pieces[0][5].textured(0));
+  ASSERT_FALSE(media_.title().empty());
+  EXPECT_FALSE(media_.title().textured(0));
+  EXPECT_TRUE(media_.board().textured(0));
+  EXPECT_TRUE(media_.piece(Side::White, korvelan::PieceKind::King).textured(0));
 }
 
 }  // namespace

@@ -58,8 +58,8 @@ class GalleryApp : public MediaApp {
   void drawFontLines() {
     const char* names[6] = {"font12", "font8", "font9", "font15", "font16", "font7"};
     float y = 8.0f;
-    for (std::size_t i = 0; i < media_.fonts.size(); ++i) {
-      const TextFont& f = *media_.fonts[i];
+    for (int i = 0; i < ui::FontCount; ++i) {
+      const TextFont& f = media_.font(ui::FontId(i));
       const std::string line = std::string(names[i]) + ": Korvelan 2 - " +
                                std::to_string(f.points()) + " points, Arial bold";
       f.drawText(11, y + 1, 0xFF505050, line);
@@ -67,7 +67,7 @@ class GalleryApp : public MediaApp {
       y += float(f.lineHeight()) + 4.0f;
     }
     const std::string caption = "Model " + std::to_string(model());
-    const TextFont& big = *media_.fonts[4];
+    const TextFont& big = media_.font(ui::FontId::Font16);
     big.drawText(float(device().backBufferWidth()) - big.textWidth(caption) - 10.0f, 8.0f,
                  0xFFFFAAAA, caption);
   }

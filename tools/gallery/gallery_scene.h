@@ -1,47 +1,21 @@
-// The whole media set loaded through the platform classes, and a plain drawing of the play
-// scene with it: what the gallery shows, the scene bench times and the media tests check.
+// A position drawn with the game's own scene (its assets, device state and draw pass) in a
+// hidden window: what the gallery shows, the scene bench times and the media tests check.
 #pragma once
 
 #include <array>
-#include <cstdint>
-#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/application.h"
 #include "platform/device.h"
-#include "platform/scene_mesh.h"
-#include "platform/text_font.h"
+#include "scene/scene_assets.h"
 
 namespace korvelan::gallery {
 
 // Piece kinds and colours with the codes of the board arrays.
 enum PieceKind { Pawn = 0, Knight = 1, Bishop = 2, Rook = 3, Queen = 4, King = 5, NoPiece = 6 };
 enum PieceColour { White = 0, Black = 1 };
-
-struct MediaSet {
-  // Loads the nineteen meshes in their load order (pieces of `model` 1 or 2, the four squares,
-  // sky, board frame, title object), stopping at the first mesh that fails (its path goes to
-  // `failed`), then the six fonts (12, 8, 9, 15, 16 and 7 points). Textures that fail leave
-  // their material untextured. The mesh files are read ahead side by side.
-  bool load(platform::Device& device, int model, std::string& failed);
-  void restore();
-  void invalidate();
-  void destroy();
-
-  platform::SceneMesh pieces[2][6];  // [colour][kind]
-  platform::SceneMesh squareLight, squareDark, squareLightMarked, squareDarkMarked;
-  platform::SceneMesh sky, board, title;
-  std::array<std::unique_ptr<platform::TextFont>, 6> fonts;
-};
-
-// Mesh file and texture override of every mesh, in load order.
-struct MeshSource {
-  platform::SceneMesh* mesh;
-  std::string file;
-  std::string texture;  // empty: the textures named in the file
-};
-std::vector<MeshSource> meshSources(MediaSet& set, int model);
 
 struct Square {
   int kind = NoPiece;
@@ -60,11 +34,11 @@ struct SceneView {
 // The starting position of a game.
 SceneView startingPosition();
 
-// Device state of a restore: material, texture stage, depth, ambient, camera, projection and
-// both lights, with the play or demo lighting enabled.
+// The game's device state of a restore for this view: its camera distance and lighting.
 void setSceneState(platform::Device& device, const SceneView& view);
-// Clear, sky, board frame, title object, then the 64 squares with their pieces.
-void drawScene(platform::Device& device, const MediaSet& set, const SceneView& view);
+// The game's draw pass over this view: sky, board frame, title object, then the 64 squares with
+// their pieces, as the game draws a position with nothing on its way.
+void drawScene(platform::Device& device, const scene::SceneAssets& assets, const SceneView& view);
 // Where a world point lands in back-buffer pixels with the device's current view and projection.
 void projectToPixel(const platform::Device& device, const platform::Vec3& world, int& x, int& y);
 
@@ -84,7 +58,7 @@ class MediaApp : public platform::ApplicationBase {
   platform::AppResult invalidateDeviceObjects() override;
   platform::AppResult deleteDeviceObjects() override;
 
-  MediaSet media_;
+  scene::SceneAssets media_;
   SceneView view_;
 
  private:
