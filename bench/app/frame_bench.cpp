@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/chess_app.h"
 #include "board/camera.h"
 
@@ -116,9 +118,10 @@ int main(int argc, char** argv) {
   options.vsync = false;  // every frame as fast as it can be drawn
   options.quietErrors = true;
   app::ChessApp game(options);
-  const auto created = Clock::now();
-  if (game.create() != platform::AppResult::Ok) return 1;
-  (void)created;
+  if (game.create() != platform::AppResult::Ok) {
+    std::filesystem::remove_all(folder);
+    return 1;
+  }
 
   std::printf("piece set %d, %dx%d, %s\n", model, game.backBufferWidth(), game.backBufferHeight(),
               game.deviceStats().c_str());

@@ -231,9 +231,9 @@ TEST_F(PrinterChoiceTest, ThePdfFileHoldsTheGameAsItWasAtTheClick) {
 TEST_F(PrinterChoiceTest, ASecondPdfFileOfTheSameSecondGetsANameOfItsOwn) {
   ScratchFolder documents;
   choice.setPdfFolder(documents.path);
-  const std::string taken = pdfFileName(std::time(nullptr));
-  writeFile(documents.path / taken, "kept");
   const std::time_t start = std::time(nullptr);
+  const std::string taken = pdfFileName(start);
+  writeFile(documents.path / taken, "kept");
   const PrintOutcome outcome = printOn(PdfFileChoice);
   if (std::time(nullptr) != start) GTEST_SKIP() << "the clock passed a second while printing";
   EXPECT_EQ(readFile(documents.path / taken), "kept");
