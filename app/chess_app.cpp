@@ -251,7 +251,9 @@ void ChessApp::playMoveSound() {
 // ---- Commands of the keys ------------------------------------------------------------------
 
 bool ChessApp::demoMode() const { return game_->demoMode; }
-bool ChessApp::inputAllowed() const { return game_->inputAllowed; }
+// An open page answers clicks and Escape while the computer thinks; the menus and the board
+// check the game's own flag again (ui::click, ui::escape).
+bool ChessApp::inputAllowed() const { return game_->inputAllowed || ui::pageOpen(ui_); }
 bool ChessApp::computerSearching() const { return !game_->inputAllowed; }
 void ChessApp::toggleStats() { settings_.showStats = !settings_.showStats; }
 void ChessApp::toggleDisplayMoves() { settings_.displayMoves = !settings_.displayMoves; }

@@ -101,6 +101,38 @@ TEST_F(AppTest, TheDisplayPageListsTheDisplaysAndEscapeLeavesItUnchanged) {
   EXPECT_TRUE(app_->windowed());
 }
 
+// The computer thinking for a long time.
+class PagesWhileThinking : public AppTest {
+  std::string settingsText() const override {
+    return "Reflexion=30000\nWidth=" + std::to_string(Width) + "\nHeight=" +
+           std::to_string(Height) + "\nModele=2\n";
+  }
+};
+
+// A page opened while the computer searches answers Escape and clicks at once, as it does
+// otherwise; the search goes on.
+TEST_F(PagesWhileThinking, APageOpenedWhileTheComputerThinksStillAnswers) {
+  start();
+  leaveDemo();
+  ASSERT_TRUE(runUntil([&] { return quiet(); }));
+  playByClicks("e2e4");
+  ASSERT_TRUE(runUntil([&] { return !app_->game().inputAllowed; }));
+  key(F2);
+  ASSERT_NE(app_->uiState().page, nullptr);
+  key(Escape);
+  EXPECT_EQ(app_->uiState().page, nullptr);
+  key(F3);
+  ASSERT_NE(app_->uiState().page, nullptr);
+  app_->run(2);
+  const int row = pageRow(app_->uiState(), "Rotation on the left");
+  ASSERT_GE(row, 0);
+  clickAt(200, 100 + 22 * row + 10);  // the row waits for a key
+  key(Escape);                        // and Escape leaves it unchanged
+  key(Escape);
+  EXPECT_EQ(app_->uiState().page, nullptr);
+  EXPECT_FALSE(app_->game().inputAllowed);
+}
+
 TEST_F(AppTest, TheRightClickMenuOfAWindowSendsItsCommands) {
   start();
   ASSERT_TRUE(app_->windowed());
