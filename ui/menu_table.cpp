@@ -3,7 +3,6 @@
 #include "game/print.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "ui/menus.h"
 
@@ -27,10 +26,7 @@ std::string thinkingTimeText(UiHost& host) {
 }
 
 std::string responseTimeText(UiHost& host) {
-  char text[64];
-  std::snprintf(text, sizeof text, "Maximum response time  : %3.0f sec",
-                host.settings().thinkingTimeMs / 1000.0);
-  return text;
+  return thinkingTimeConfirmation(host.settings().thinkingTimeMs, false);
 }
 
 std::string showThinkingText(UiHost& host) {
