@@ -486,16 +486,18 @@ Game::Clock Game::clockOfSideToMove(bool gameOver) const {
 void Game::runClock(Clock clock, bool book) {
   const Clock running = runningClock();
   if (clock == running) return;
+  // Stopped while the totals and the turn start change, so that a clock is never shown adding a
+  // turn twice or running from a stale start.
+  record.clocksStopped = true;
   if (book && running == Clock::Human) {
     record.humanSeconds = record.humanSeconds + secondsSince(record.humanTurnStartMs);
   } else if (book && running == Clock::Computer) {
     record.computerSeconds = record.computerSeconds + secondsSince(record.computerTurnStartMs);
   }
-  // The turn start first, so that a clock is never shown running from a stale one.
   if (clock == Clock::Human) record.humanTurnStartMs = readClockMs();
   if (clock == Clock::Computer) record.computerTurnStartMs = readClockMs();
   record.computerClockRunning = clock == Clock::Computer;
-  record.clocksStopped = clock == Clock::None;
+  record.clocksStopped = clock == Clock::None;  // last: the clock runs again from here
 }
 
 double Game::humanClockSeconds() const {
