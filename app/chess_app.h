@@ -31,10 +31,6 @@
 
 namespace korvelan::app {
 
-// Command ids of the window menu, the pop-up menu and the accelerators.
-inline constexpr int CommandConfigureDisplay = 40002;
-inline constexpr int CommandConfigureKeys = 40011;
-
 // Drawn on the processor, the title demo (a backdrop behind the menu) comes at every other
 // refresh of the display: that halves the processor time it takes, about three cores at
 // 1280 × 800 and 60 frames a second. A game in play keeps every refresh.

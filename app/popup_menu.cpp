@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <iterator>
 
+#include "scene/overlay.h"
+
 namespace korvelan::app {
 
 namespace {
 
 constexpr int RowCount = int(std::size(PopupRows));
-constexpr uint32_t TextColour = 0xFFF0F0F0;
-constexpr uint32_t HotColour = 0xFFFFAAAA;
-constexpr uint32_t ShadowColour = 0xFF505050;
+using scene::HotColour;
+using scene::ShadowColour;
+using scene::TextColour;
 
 }  // namespace
 

@@ -6,9 +6,14 @@
 #include <optional>
 #include <string>
 
+#include "platform/application.h"
 #include "ui/text_sink.h"
 
 namespace korvelan::app {
+
+// Command ids of the window menu, the pop-up menu and the accelerators.
+inline constexpr int CommandConfigureDisplay = 40002;
+inline constexpr int CommandConfigureKeys = 40011;
 
 struct PopupRow {
   const char* text;  // "&" marks the row's letter; after a tab, the key that does the same
@@ -16,10 +21,10 @@ struct PopupRow {
 };
 
 inline constexpr PopupRow PopupRows[] = {
-    {"Configuration de l'&affichage...\tF2", 40002},
-    {"Configuration des &touches...\tF3", 40011},
+    {"Configuration de l'&affichage...\tF2", CommandConfigureDisplay},
+    {"Configuration des &touches...\tF3", CommandConfigureKeys},
     {"", 0},
-    {"&Quitter", 40006},
+    {"&Quitter", platform::kCommandExit},
 };
 
 class PopupMenu {
