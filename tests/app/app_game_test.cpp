@@ -107,17 +107,9 @@ TEST_F(AppGame, PrintsTheGameIntoAPdfFileThroughThePrinterChoice) {
   EXPECT_EQ(game.resultLine.get(), "Printing in progress...");
 
   // The rows as drawn: find "PDF file…" and click it.
-  int pdfRow = -1;  // rows of the page: 22 pixels each from y = 100
-  ASSERT_TRUE(runUntil(
-      [&] {
-        const auto& rows = app_->uiState().pageRows;
-        for (size_t i = 0; i < rows.size(); ++i) {
-          if (rows[i].text == "PDF file\u2026") pdfRow = int(i);
-        }
-        return pdfRow >= 0;
-      },
-      20));
-  clickAt(200, 100 + 22 * pdfRow + 10);
+  int pdfRow = -1;
+  ASSERT_TRUE(runUntil([&] { return (pdfRow = pageRow("PDF file\u2026")) >= 0; }, 20));
+  clickPageRow(pdfRow);
   EXPECT_EQ(app_->uiState().page, nullptr);
   ASSERT_TRUE(runUntil([&] { return game.resultLine.get().rfind("Printed to ", 0) == 0; }, 30))
       << game.resultLine.get();

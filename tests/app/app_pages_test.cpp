@@ -15,14 +15,6 @@ using platform::EventKind;
 
 constexpr int F2 = 59, F3 = 60, Escape = 41, LetterJ = 13, LeftArrow = 80;
 
-// The screen row of the open page whose text starts with `start`; -1 when not drawn.
-int pageRow(const ui::UiState& ui, const std::string& start) {
-  for (size_t i = 0; i < ui.pageRows.size(); ++i) {
-    if (ui.pageRows[i].text.rfind(start, 0) == 0) return int(i);
-  }
-  return -1;
-}
-
 std::string keysFile(const fs::path& folder) {
   std::ifstream in(folder / "keys.ini");
   std::stringstream text;
@@ -39,9 +31,9 @@ TEST_F(AppTest, TheKeyPageRebindsAnActionAndKeepsItInKeysIni) {
   app_->run(2);
 
   // "Rotation on the left" goes from the Left arrow to J.
-  const int row = pageRow(app_->uiState(), "Rotation on the left");
+  const int row = pageRow("Rotation on the left");
   ASSERT_GE(row, 0);
-  clickAt(200, 100 + 22 * row + 10);
+  clickPageRow(row);
   key(LetterJ, 0, false);
   EXPECT_NE(app_->uiState().page, nullptr);  // the page stays for more changes
   EXPECT_NE(keysFile(root_ / "config").find("3=key 13"), std::string::npos) << keysFile(root_ / "config");
@@ -50,9 +42,9 @@ TEST_F(AppTest, TheKeyPageRebindsAnActionAndKeepsItInKeysIni) {
       << app_->uiState().pageRows[row].text;
 
   // F2's action is fixed: choosing it changes nothing.
-  const int fixed = pageRow(app_->uiState(), "Screen configuration");
+  const int fixed = pageRow("Screen configuration");
   ASSERT_GE(fixed, 0);
-  clickAt(200, 100 + 22 * fixed + 10);
+  clickPageRow(fixed);
   key(LetterJ, 0, true);
   EXPECT_NE(app_->uiState().pageRows[fixed].text.find("F2"), std::string::npos);
 
@@ -76,7 +68,7 @@ TEST_F(AppTest, TheKeyPageRebindsAnActionAndKeepsItInKeysIni) {
   EXPECT_NE(app_->uiState().pageRows[row].text.find("J"), std::string::npos);
   // "Defaults" is the last row: page through to the screenful that holds it.
   const ui::PageLayout layout = ui::pageLayout(app_->backBufferWidth(), app_->backBufferHeight());
-  const int defaults = pageRow(app_->uiState(), "Defaults");
+  const int defaults = pageRow("Defaults");
   ASSERT_GE(defaults, 0);
   while (defaults >= (app_->uiState().pageScreen + 1) * layout.rowsPerScreen) {
     ASSERT_TRUE(app_->uiState().pageMoreRows);
@@ -124,9 +116,9 @@ TEST_F(PagesWhileThinking, APageOpenedWhileTheComputerThinksStillAnswers) {
   key(F3);
   ASSERT_NE(app_->uiState().page, nullptr);
   app_->run(2);
-  const int row = pageRow(app_->uiState(), "Rotation on the left");
+  const int row = pageRow("Rotation on the left");
   ASSERT_GE(row, 0);
-  clickAt(200, 100 + 22 * row + 10);  // the row waits for a key
+  clickPageRow(row);  // the row waits for a key
   key(Escape);                        // and Escape leaves it unchanged
   key(Escape);
   EXPECT_EQ(app_->uiState().page, nullptr);

@@ -76,16 +76,8 @@ TEST_F(AppPrint, PrintsTheGameOnThePrinterChosenInTheView) {
   clickMenuRow(3);  // "Print a game"
   ASSERT_NE(app_->uiState().page, nullptr);
   int row = -1;
-  ASSERT_TRUE(runUntil(
-      [&] {
-        const auto& rows = app_->uiState().pageRows;
-        for (size_t i = 0; i < rows.size(); ++i) {
-          if (rows[i].text == "Korvelan test printer") row = int(i);
-        }
-        return row >= 0;
-      },
-      30));
-  clickAt(200, 100 + 22 * row + 10);
+  ASSERT_TRUE(runUntil([&] { return (row = pageRow("Korvelan test printer")) >= 0; }, 30));
+  clickPageRow(row);
   EXPECT_EQ(app_->uiState().page, nullptr);
   EXPECT_EQ(game.resultLine.get(), "Printing in progress...");
 

@@ -93,6 +93,16 @@ class AppTest : public ::testing::Test {
   }
 
   void clickMenuRow(int row) { clickAt(20, 20 * row + 10); }
+  // The screen row of the open page whose text starts with `start`; -1 when not drawn.
+  int pageRow(const std::string& start) const {
+    const auto& rows = app_->uiState().pageRows;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (rows[i].text.rfind(start, 0) == 0) return int(i);
+    }
+    return -1;
+  }
+  // Rows of a page are 22 pixels each from y = 100.
+  void clickPageRow(int row) { clickAt(200, 100 + 22 * row + 10); }
   // "New game", the demo menu's first row, centred 80 pixels above the middle.
   void leaveDemo() {
     clickAt(app_->backBufferWidth() / 2, app_->backBufferHeight() / 2 - 75);
