@@ -1,5 +1,6 @@
 #include "scene/frame_plan.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -96,7 +97,7 @@ void rookPhase(Game& game, const FrameCapture& before) {
 
 // One pass over the 64 squares. True when the moving piece arrived and the pass must restart.
 bool planPass(Game& game, SceneAnimator& animator, const Matrix& boardWorld, float dt,
-              std::vector<DrawItem>& out) {
+              uint8_t pass, std::vector<DrawItem>& out) {
   FrameCapture a = capture(game);
 
   for (int8_t f = 1; f <= 8; ++f) {
@@ -114,7 +115,7 @@ bool planPass(Game& game, SceneAnimator& animator, const Matrix& boardWorld, flo
       out.push_back({DrawItem::Kind::Square,
                      marked ? (dark ? SquareLook::DarkMarked : SquareLook::LightMarked)
                             : (dark ? SquareLook::Dark : SquareLook::Light),
-                     Side::White, PieceKind::Empty, squareWorld});
+                     Side::White, PieceKind::Empty, squareWorld, pass});
 
       // 3. The moving piece starts here.
       const bool movingHere = a.active && a.from == here;
@@ -148,7 +149,7 @@ bool planPass(Game& game, SceneAnimator& animator, const Matrix& boardWorld, flo
         if (capturedHere) rise(world);
       }
       out.push_back({DrawItem::Kind::Piece, SquareLook::Light,
-                     c == Side::Black ? Side::Black : Side::White, p, world});
+                     c == Side::Black ? Side::Black : Side::White, p, world, pass});
     }
   }
   return false;
@@ -219,8 +220,21 @@ bool SceneAnimator::animateStep(Game& game, float fromFile, float fromRank, floa
 
 void planSquares(Game& game, SceneAnimator& animator, const Matrix& boardWorld, float dt,
                  std::vector<DrawItem>& out) {
-  while (planPass(game, animator, boardWorld, dt, out)) {
-  }
+  uint8_t pass = 0;
+  while (planPass(game, animator, boardWorld, dt, pass, out)) ++pass;
+}
+
+void drawingOrder(const std::vector<DrawItem>& items, std::vector<const DrawItem*>& order) {
+  const auto mesh = [](const DrawItem* item) {
+    if (item->kind == DrawItem::Kind::Square) return int(item->look);
+    return 4 + (item->colour == Side::Black ? 8 : 0) + int(item->piece);
+  };
+  order.clear();
+  for (const DrawItem& item : items) order.push_back(&item);
+  std::stable_sort(order.begin(), order.end(), [&](const DrawItem* a, const DrawItem* b) {
+    if (a->pass != b->pass) return a->pass < b->pass;
+    return mesh(a) < mesh(b);
+  });
 }
 
 }  // namespace korvelan::scene

@@ -29,6 +29,7 @@ struct DrawItem {
   Side colour = Side::White;            // pieces: White or Black
   PieceKind piece = PieceKind::Empty;   // pieces
   platform::Matrix world;
+  uint8_t pass = 0;  // how many arrivals came before it in the frame
 };
 
 // The moving and the captured piece of the animation under way.
@@ -71,5 +72,12 @@ platform::Matrix standingPieceWorld(PieceKind kind, Side colour, const platform:
 // the board shown, the animation request, the mark and the title demo flag, each as one whole.
 void planSquares(Game& game, SceneAnimator& animator, const platform::Matrix& boardWorld, float dt,
                  std::vector<DrawItem>& out);
+
+// The order in which to draw `items`: pass by pass, and within a pass mesh by mesh (the four
+// square looks, then the pieces by colour and kind), each mesh's items in their planned order.
+// Every item is opaque and depth-tested, so the picture is the one the planned order gives, a
+// later pass still covering an earlier one; but the texture changes a dozen times a frame instead
+// of at nearly every item, and a software renderer pays for each change in time and memory.
+void drawingOrder(const std::vector<DrawItem>& items, std::vector<const DrawItem*>& order);
 
 }  // namespace korvelan::scene

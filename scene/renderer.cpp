@@ -74,9 +74,12 @@ void drawScene(Device& device, const SceneAssets& assets, const SceneFrame& fram
     assets.title().draw(device, true, false);
   }
 
-  // Squares and pieces, in the order the frame's plan gives.
+  // Squares and pieces, mesh by mesh within each pass of the frame's plan.
   if (!frame.items) return;
-  for (const DrawItem& item : *frame.items) {
+  std::vector<const DrawItem*> order;
+  drawingOrder(*frame.items, order);
+  for (const DrawItem* drawn : order) {
+    const DrawItem& item = *drawn;
     device.setTransform(TransformKind::World, item.world);
     if (item.kind == DrawItem::Kind::Square) {
       assets.square(int(item.look)).draw(device, true, false);

@@ -5,8 +5,10 @@
 #include <chrono>
 #include <cmath>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "board/board_click.h"
@@ -332,6 +334,51 @@ TEST_F(FramePlan, AnArrivalRestartsThePassOverTheNewBoard) {
   EXPECT_EQ(on(pass, "e4").look, SquareLook::LightMarked);
   EXPECT_TRUE(game->moveSoundRequested);
   EXPECT_EQ(animator.progress.travelRank, 0.0f);
+}
+
+TEST_F(FramePlan, DrawnMeshByMeshWithinEachPassOfAnArrivalFrame) {
+  board::boardClick(*game, sq("e2"));
+  board::boardClick(*game, sq("e4"));
+  game->computerSide = Side::Black;
+  game->animation.handOver = false;
+  std::vector<DrawItem> items;
+  for (int n = 1; game->animation.isActive(); ++n) {
+    ASSERT_LT(n, 60);
+    items = frame();
+  }
+  ASSERT_EQ(items.size(), 51u + 96u);
+  EXPECT_EQ(items[50].pass, 0);
+  EXPECT_EQ(items[51].pass, 1);
+
+  std::vector<const DrawItem*> order;
+  drawingOrder(items, order);
+  ASSERT_EQ(order.size(), items.size());
+  // Every item once; the first pass wholly before the second.
+  std::set<const DrawItem*> seen(order.begin(), order.end());
+  EXPECT_EQ(seen.size(), items.size());
+  for (size_t i = 0; i < order.size(); ++i) {
+    EXPECT_EQ(order[i]->pass, i < 51 ? 0 : 1) << i;
+  }
+  // Within a pass each mesh comes in one run, its items in the planned order.
+  const auto mesh = [](const DrawItem* d) {
+    return std::tuple(d->kind, d->kind == DrawItem::Kind::Square ? d->look : SquareLook::Light,
+                      d->colour, d->piece);
+  };
+  std::set<std::tuple<uint8_t, decltype(mesh(order[0]))>> finished;
+  int changes = 0;
+  for (size_t i = 0; i < order.size(); ++i) {
+    if (i > 0 && order[i - 1]->pass == order[i]->pass && mesh(order[i - 1]) == mesh(order[i])) {
+      EXPECT_LT(order[i - 1], order[i]) << i;
+      continue;
+    }
+    ++changes;
+    if (i > 0) finished.insert({order[i - 1]->pass, mesh(order[i - 1])});
+    EXPECT_FALSE(finished.count({order[i]->pass, mesh(order[i])})) << "a mesh comes back at " << i;
+  }
+  // The arrival's partial pass, files a to d and e1, e2: both square looks, and eleven pieces
+  // (each side's rook, knight, bishop, queen and pawns, White's king); the whole pass after it:
+  // three square looks (e4 is marked) and all twelve.
+  EXPECT_EQ(changes, 2 + 11 + 3 + 12);
 }
 
 TEST_F(FramePlan, AMovingBlackKnightIsTurnedOnceAndRises) {
