@@ -88,7 +88,7 @@ Mesh titleLetters() {
   const auto uv = [](Vec3 q, Vec3) { return Vec2{q.x / 4 + q.z / 8, -q.y / 4}; };
   const Vec3 margin{0.15, 0.15, 0.15};
   return polygonise(shape, Vec3{-width / 2, -CapHeight / 2, -halfDepth} - margin,
-                    Vec3{width / 2, CapHeight / 2, halfDepth} + margin, 0.04, uv, 2e-3);
+                    Vec3{width / 2, CapHeight / 2, halfDepth} + margin, 0.04, uv, 6e-3);
 }
 
 }  // namespace mediagen

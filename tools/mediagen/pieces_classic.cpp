@@ -25,7 +25,7 @@ struct Fineness {
 
 Fineness finenessOf(Detail detail) {
   if (detail == Detail::Picture) return {36, 0.004, 0.25, 16, 8, 0.02, 0.028, 1.2e-4};
-  return {16, 0.045, 0.8, 6, 2, 0.02, 0.028, 5.0e-3};
+  return {16, 0.045, 0.8, 6, 2, 0.02, 0.028, 1.5e-2};
 }
 
 LatheStyle turned(const Fineness& f) {
