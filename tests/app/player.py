@@ -6,6 +6,7 @@ Everything waits for what it checks with a deadline; nothing relies on a bare sl
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -80,6 +81,7 @@ class Player:
         self.program = os.path.abspath(program)
         self.width, self.height = width, height
         self.root = keep or tempfile.mkdtemp(prefix='korvelan-player-')
+        self.keep = bool(keep)
         self.cwd = os.path.join(self.root, 'work')
         self.config = os.path.join(self.root, 'config')
         self.data = os.path.join(self.root, 'data')
@@ -154,6 +156,12 @@ class Player:
             self.xvfb.wait()
         if self.log:
             self.log.close()
+        # The folder goes unless it was asked for or a failure is on its way out: then it holds
+        # the program's output and the screenshots for the reader.
+        if sys.exc_info()[0] is not None and not self.keep:
+            print('kept for the failure:', self.root)
+        elif not self.keep:
+            shutil.rmtree(self.root, ignore_errors=True)
 
     def opened(self):
         """The addresses help asked the desktop to open, in order."""
