@@ -1,11 +1,12 @@
 #include "platform/scene_mesh.h"
 
+#include <assimp/cimport.h>
 #include <assimp/material.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
+#include <dlfcn.h>
 
 #include <algorithm>
-#include <assimp/Importer.hpp>
 #include <filesystem>
 #include <future>
 #include <iterator>
@@ -27,6 +28,67 @@ namespace {
 constexpr unsigned kImportFlags = aiProcess_ConvertToLeftHanded | aiProcess_Triangulate |
                                   aiProcess_JoinIdenticalVertices | aiProcess_GenNormals |
                                   aiProcess_ImproveCacheLocality | aiProcess_SortByPType;
+
+// ---- The importer -------------------------------------------------------------------------
+// The mesh importer is a large library, about 5 MiB of which comes into memory once it has been
+// used, and only loading needs it. It is opened when a load begins and closed when the last
+// load that holds it ends, so that a game in play does not carry it.
+struct ImporterLibrary {
+  void* handle = nullptr;
+  decltype(&aiImportFile) importFile = nullptr;
+  decltype(&aiReleaseImport) releaseImport = nullptr;
+  decltype(&aiGetErrorString) errorString = nullptr;
+  decltype(&aiGetMaterialProperty) materialProperty = nullptr;
+  decltype(&aiGetMaterialString) materialString = nullptr;
+  decltype(&aiGetMaterialColor) materialColor = nullptr;
+  decltype(&aiGetMaterialFloatArray) materialFloats = nullptr;
+  decltype(&aiGetMaterialTextureCount) textureCount = nullptr;
+  decltype(&aiGetMaterialTexture) texture = nullptr;
+
+  ImporterLibrary() = default;
+  ImporterLibrary(const ImporterLibrary&) = delete;
+  ImporterLibrary& operator=(const ImporterLibrary&) = delete;
+  ~ImporterLibrary() {
+    if (handle) dlclose(handle);
+  }
+};
+
+// The importer, opened if no load holds it yet; null with `error` set when it cannot be.
+std::shared_ptr<const ImporterLibrary> openImporter(std::string& error) {
+  static std::mutex mutex;
+  static std::weak_ptr<const ImporterLibrary> open;
+  std::lock_guard lock(mutex);
+  if (auto held = open.lock()) return held;
+
+  auto library = std::make_shared<ImporterLibrary>();
+  library->handle = dlopen(KORVELAN_MESH_IMPORTER, RTLD_NOW | RTLD_LOCAL);
+  if (!library->handle) {
+    const char* why = dlerror();
+    error = std::string("the mesh importer could not be opened: ") + (why ? why : "");
+    return nullptr;
+  }
+  bool complete = true;
+  const auto bind = [&](auto& function, const char* name) {
+    function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
+        dlsym(library->handle, name));
+    if (!function) complete = false;
+  };
+  bind(library->importFile, "aiImportFile");
+  bind(library->releaseImport, "aiReleaseImport");
+  bind(library->errorString, "aiGetErrorString");
+  bind(library->materialProperty, "aiGetMaterialProperty");
+  bind(library->materialString, "aiGetMaterialString");
+  bind(library->materialColor, "aiGetMaterialColor");
+  bind(library->materialFloats, "aiGetMaterialFloatArray");
+  bind(library->textureCount, "aiGetMaterialTextureCount");
+  bind(library->texture, "aiGetMaterialTexture");
+  if (!complete) {
+    error = std::string("the mesh importer ") + KORVELAN_MESH_IMPORTER + " lacks a function";
+    return nullptr;
+  }
+  open = library;
+  return library;
+}
 
 ColorValue toColor(const aiColor4D& c) {
   return ColorValue{c.r, c.g, c.b, c.a};
@@ -75,10 +137,14 @@ bool stampOf(const std::string& path, FileStamp& stamp) {
 // Steps 1 and 2 of loading: read the file and post-process it. Null with `error` set when the
 // file cannot be read.
 std::shared_ptr<FileContents> readMeshFile(const std::string& resolved, std::string& error) {
-  Assimp::Importer importer;
-  const aiScene* scene = importer.ReadFile(resolved, kImportFlags);
+  const std::shared_ptr<const ImporterLibrary> importer = openImporter(error);
+  if (!importer) return nullptr;
+  const ImporterLibrary& ai = *importer;
+  const aiScene* scene = ai.importFile(resolved.c_str(), kImportFlags);
+  const std::unique_ptr<const aiScene, decltype(ai.releaseImport)> imported(scene,
+                                                                            ai.releaseImport);
   if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE)) {
-    error = importer.GetErrorString();
+    error = ai.errorString();
     return nullptr;
   }
   auto contents = std::make_shared<FileContents>();
@@ -90,27 +156,28 @@ std::shared_ptr<FileContents> readMeshFile(const std::string& resolved, std::str
     aiString matName;
     const aiMaterialProperty* diffuse = nullptr;
     const bool named =
-        aiGetMaterialString(scene->mMaterials[0], AI_MATKEY_NAME, &matName) == AI_SUCCESS;
-    aiGetMaterialProperty(scene->mMaterials[0], AI_MATKEY_COLOR_DIFFUSE, &diffuse);
+        ai.materialString(scene->mMaterials[0], AI_MATKEY_NAME, &matName) == AI_SUCCESS;
+    ai.materialProperty(scene->mMaterials[0], AI_MATKEY_COLOR_DIFFUSE, &diffuse);
     if (!named && diffuse && diffuse->mDataLength == 3 * sizeof(float)) materialCount = 0;
   }
   for (unsigned i = 0; i < materialCount; ++i) {
     const aiMaterial* src = scene->mMaterials[i];
     FileContents::FileMaterial m;
     aiColor4D diffuse(1.0f, 1.0f, 1.0f, 1.0f), specular(0, 0, 0, 1), emissive(0, 0, 0, 1);
-    src->Get(AI_MATKEY_COLOR_DIFFUSE, diffuse);
-    src->Get(AI_MATKEY_COLOR_SPECULAR, specular);
-    src->Get(AI_MATKEY_COLOR_EMISSIVE, emissive);
-    float power = 0.0f;
-    src->Get(AI_MATKEY_SHININESS, power);
+    ai.materialColor(src, AI_MATKEY_COLOR_DIFFUSE, &diffuse);
+    ai.materialColor(src, AI_MATKEY_COLOR_SPECULAR, &specular);
+    ai.materialColor(src, AI_MATKEY_COLOR_EMISSIVE, &emissive);
+    ai_real power = 0.0f;
+    ai.materialFloats(src, AI_MATKEY_SHININESS, &power, nullptr);
     m.material.diffuse = toColor(diffuse);
     m.material.ambient = m.material.diffuse;
     m.material.specular = toColor(specular);
     m.material.emissive = toColor(emissive);
     m.material.power = power;
     aiString textureName;
-    if (src->GetTextureCount(aiTextureType_DIFFUSE) > 0 &&
-        src->GetTexture(aiTextureType_DIFFUSE, 0, &textureName) == AI_SUCCESS &&
+    if (ai.textureCount(src, aiTextureType_DIFFUSE) > 0 &&
+        ai.texture(src, aiTextureType_DIFFUSE, 0, &textureName, nullptr, nullptr, nullptr, nullptr,
+                   nullptr, nullptr) == AI_SUCCESS &&
         textureName.length > 0) {
       m.texture = textureName.C_Str();
     }
@@ -342,6 +409,9 @@ void SceneMesh::draw(Device& device, bool opaqueSubsets, bool transparentSubsets
 }
 
 MeshFilePrefetch::MeshFilePrefetch(const std::vector<std::string>& paths) {
+  // Held open for the loads that follow; a failure to open it is theirs to report.
+  std::string unused;
+  if (auto importer = openImporter(unused)) held_.push_back(std::move(importer));
   std::vector<std::string> files;
   for (const std::string& path : paths) {
     const std::string resolved = findMediaFile(path);

@@ -62,8 +62,8 @@ class SceneMesh {
 
 // Reads mesh files ahead, side by side on worker threads, so that the loadSceneMesh calls that
 // follow find them already read (the calls themselves stay in their order, on the device's
-// thread). What was read is held until the prefetch is destroyed; a file that cannot be read is
-// left for loadSceneMesh to report.
+// thread). What was read is held until the prefetch is destroyed, and the mesh importer stays
+// open as long; a file that cannot be read is left for loadSceneMesh to report.
 class MeshFilePrefetch {
  public:
   explicit MeshFilePrefetch(const std::vector<std::string>& paths);

@@ -58,13 +58,17 @@ std::vector<SceneMesh*> SceneAssets::allMeshes() {
   return all;
 }
 
-bool SceneAssets::loadDeviceAssets(platform::Device& device, int model, std::string& failed) {
-  const std::vector<Source> list = sources(model);
-  // The files are read side by side first; the loads below keep their order and their stop at
-  // the first mesh that fails.
+// The files of `list`, read side by side before its meshes load; the loads keep their order and
+// their stop at the first mesh that fails.
+platform::MeshFilePrefetch SceneAssets::prefetch(const std::vector<Source>& list) {
   std::vector<std::string> files;
   for (const Source& s : list) files.push_back(s.file);
-  const platform::MeshFilePrefetch prefetch(files);
+  return platform::MeshFilePrefetch(files);
+}
+
+bool SceneAssets::loadDeviceAssets(platform::Device& device, int model, std::string& failed) {
+  const std::vector<Source> list = sources(model);
+  const platform::MeshFilePrefetch read = prefetch(list);
   for (const Source& s : list) {
     if (!s.mesh->loadSceneMesh(device, s.file, s.texture)) {
       failed = s.file;
@@ -95,7 +99,9 @@ bool SceneAssets::replacePieces(platform::Device& device, int model, std::string
   for (auto& colour : incoming) {
     for (auto& mesh : colour) mesh = std::make_unique<SceneMesh>();
   }
-  for (const Source& s : pieceSources(incoming, model)) {
+  const std::vector<Source> list = pieceSources(incoming, model);
+  const platform::MeshFilePrefetch read = prefetch(list);
+  for (const Source& s : list) {
     if (!s.mesh->loadSceneMesh(device, s.file, s.texture)) {
       failed = s.file;
       return false;  // the incoming set goes; the one on screen was never touched

@@ -61,6 +61,7 @@ class SceneAssets {
  private:
   using PieceSet = std::array<std::array<std::unique_ptr<platform::SceneMesh>, 6>, 2>;
   static std::vector<Source> pieceSources(PieceSet& set, int model);
+  static platform::MeshFilePrefetch prefetch(const std::vector<Source>& list);
   std::vector<platform::SceneMesh*> allMeshes();
 
   PieceSet pieces_;  // [colour][kind]

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/media.h"
@@ -109,6 +110,25 @@ TEST_F(MediaSetTest, EveryMeshLoadsWithItsTexture) {
       EXPECT_GT(media_.font(ui::FontId(font)).lineHeight(), 0);
     }
     media_.deleteDeviceObjects();
+  }
+}
+
+// Whether the mesh importer's library is mapped into this process.
+bool importerMapped() {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    if (line.find("libassimp") != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST_F(MediaSetTest, TheMeshImporterIsOpenOnlyWhileMeshesLoad) {
+  ASSERT_FALSE(importerMapped());
+  for (int model : {1, 2, 1}) {
+    SCOPED_TRACE(model);
+    ASSERT_TRUE(load(model));  // opened again for each load
+    EXPECT_FALSE(importerMapped());
   }
 }
 
