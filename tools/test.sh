@@ -23,7 +23,23 @@ ctest --test-dir build --output-on-failure -j"$jobs" --timeout 600
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVELAN_SANITIZE=address >/dev/null
 cmake --build build-asan -j"$jobs"
-ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 900
+# LeakSanitizer's own tracer now and then crashes while it stops a program's threads at exit
+# ("Tracer caught signal 11 ... LeakSanitizer has encountered a fatal error"), after the tests
+# have passed and before any leak is looked for. When that crash is all that went wrong, the
+# tests it hit run once more; a leak report, a sanitizer error or a failed test is never retried.
+if ! ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 900 \
+    | tee build-asan/ctest.log; then
+  failed=$(sed -n '/The following tests FAILED:/,$p' build-asan/ctest.log | grep -c ' - ' || true)
+  crashed=$(grep -c 'LeakSanitizer has encountered a fatal error' build-asan/ctest.log || true)
+  if [ "$failed" -gt 0 ] && [ "$crashed" -ge "$failed" ] &&
+    ! grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer: detected)|runtime error:|\[  FAILED  \]|Traceback|Timeout' \
+      build-asan/ctest.log; then
+    echo "== LeakSanitizer's tracer crashed in $failed test(s): running them again"
+    ctest --test-dir build-asan --output-on-failure --rerun-failed --timeout 900
+  else
+    exit 1
+  fi
+fi
 
 echo "== ThreadSanitizer (game logic)"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVELAN_SANITIZE=thread \
