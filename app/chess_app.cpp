@@ -72,6 +72,8 @@ ChessApp::~ChessApp() {
 }
 
 AppResult ChessApp::oneTimeInit() {
+  // The mesh files are read on a thread of their own meanwhile; initDeviceObjects loads them.
+  assets_.readAhead(settings_.pieceModel);
   // 1. The meshes and fonts exist from construction (assets_).
   // 2. The loading text.
   AppEvent paint;

@@ -409,27 +409,35 @@ void SceneMesh::draw(Device& device, bool opaqueSubsets, bool transparentSubsets
 }
 
 MeshFilePrefetch::MeshFilePrefetch(const std::vector<std::string>& paths) {
-  // Held open for the loads that follow; a failure to open it is theirs to report.
-  std::string unused;
-  if (auto importer = openImporter(unused)) held_.push_back(std::move(importer));
   std::vector<std::string> files;
   for (const std::string& path : paths) {
     const std::string resolved = findMediaFile(path);
     if (std::find(files.begin(), files.end(), resolved) == files.end()) files.push_back(resolved);
   }
-  std::vector<std::future<std::shared_ptr<const FileContents>>> reads;
-  for (const std::string& file : files) {
-    reads.push_back(std::async(std::launch::async, [file] {
-      std::string error;
-      return meshFile(file, error);
-    }));
-  }
-  for (auto& read : reads) {
-    if (auto contents = read.get()) held_.push_back(std::move(contents));
-  }
+  // One reader, file after file: the files are parsed with many small allocations, and readers
+  // side by side mostly wait for each other at the allocator.
+  // The importer stays open for the loads that follow; a failure to open it is theirs to
+  // report.
+  std::string error;
+  std::shared_ptr<const void> importer = openImporter(error);
+  reading_ = std::async(std::launch::async, [files = std::move(files), importer] {
+    std::vector<std::shared_ptr<const void>> read;
+    if (importer) read.push_back(importer);
+    std::string error;
+    for (const std::string& file : files) {
+      if (auto contents = meshFile(file, error)) read.push_back(std::move(contents));
+    }
+    return read;
+  });
 }
 
-MeshFilePrefetch::~MeshFilePrefetch() = default;
+void MeshFilePrefetch::wait() {
+  if (reading_.valid()) held_ = reading_.get();
+}
+
+MeshFilePrefetch::~MeshFilePrefetch() {
+  wait();
+}
 
 const std::string& SceneMesh::name() const {
   return impl_->name;

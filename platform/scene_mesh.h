@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,18 +61,22 @@ class SceneMesh {
   std::unique_ptr<Impl> impl_;
 };
 
-// Reads mesh files ahead, side by side on worker threads, so that the loadSceneMesh calls that
-// follow find them already read (the calls themselves stay in their order, on the device's
-// thread). What was read is held until the prefetch is destroyed, and the mesh importer stays
-// open as long; a file that cannot be read is left for loadSceneMesh to report.
+// Reads mesh files ahead on a thread of its own, so that the loadSceneMesh calls that follow
+// find them already read (the calls themselves stay in their order, on the device's thread).
+// Reading starts at construction; wait() returns once every file is read. What was read is held
+// until the prefetch is destroyed, and the mesh importer stays open as long; a file that cannot
+// be read is left for loadSceneMesh to report.
 class MeshFilePrefetch {
  public:
   explicit MeshFilePrefetch(const std::vector<std::string>& paths);
-  ~MeshFilePrefetch();
+  ~MeshFilePrefetch();  // waits for the reading
   MeshFilePrefetch(const MeshFilePrefetch&) = delete;
   MeshFilePrefetch& operator=(const MeshFilePrefetch&) = delete;
 
+  void wait();
+
  private:
+  std::future<std::vector<std::shared_ptr<const void>>> reading_;
   std::vector<std::shared_ptr<const void>> held_;
 };
 

@@ -58,17 +58,25 @@ std::vector<SceneMesh*> SceneAssets::allMeshes() {
   return all;
 }
 
-// The files of `list`, read side by side before its meshes load; the loads keep their order and
-// their stop at the first mesh that fails.
-platform::MeshFilePrefetch SceneAssets::prefetch(const std::vector<Source>& list) {
+// The files of `list`, read before its meshes load; the loads keep their order and their stop
+// at the first mesh that fails.
+std::unique_ptr<platform::MeshFilePrefetch> SceneAssets::prefetch(const std::vector<Source>& list) {
   std::vector<std::string> files;
   for (const Source& s : list) files.push_back(s.file);
-  return platform::MeshFilePrefetch(files);
+  return std::make_unique<platform::MeshFilePrefetch>(files);
+}
+
+void SceneAssets::readAhead(int model) {
+  ahead_ = prefetch(sources(model));
+  aheadModel_ = model;
 }
 
 bool SceneAssets::loadDeviceAssets(platform::Device& device, int model, std::string& failed) {
   const std::vector<Source> list = sources(model);
-  const platform::MeshFilePrefetch read = prefetch(list);
+  std::unique_ptr<platform::MeshFilePrefetch> read =
+      ahead_ && aheadModel_ == model ? std::move(ahead_) : prefetch(list);
+  ahead_.reset();
+  read->wait();
   for (const Source& s : list) {
     if (!s.mesh->loadSceneMesh(device, s.file, s.texture)) {
       failed = s.file;
@@ -100,7 +108,8 @@ bool SceneAssets::replacePieces(platform::Device& device, int model, std::string
     for (auto& mesh : colour) mesh = std::make_unique<SceneMesh>();
   }
   const std::vector<Source> list = pieceSources(incoming, model);
-  const platform::MeshFilePrefetch read = prefetch(list);
+  const std::unique_ptr<platform::MeshFilePrefetch> read = prefetch(list);
+  read->wait();
   for (const Source& s : list) {
     if (!s.mesh->loadSceneMesh(device, s.file, s.texture)) {
       failed = s.file;

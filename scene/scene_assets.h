@@ -37,6 +37,9 @@ class SceneAssets {
   };
   std::vector<Source> sources(int model);
 
+  // Starts reading the mesh files of `model` on a thread of their own, before the device exists:
+  // the loadDeviceAssets of the same model that follows waits for them instead of reading.
+  void readAhead(int model);
   // Loads the meshes in order and stops at the first that fails (`failed` then names it, the
   // rest stay empty and the fonts are not initialised), then initialises the six fonts.
   bool loadDeviceAssets(platform::Device& device, int model, std::string& failed);
@@ -61,9 +64,11 @@ class SceneAssets {
  private:
   using PieceSet = std::array<std::array<std::unique_ptr<platform::SceneMesh>, 6>, 2>;
   static std::vector<Source> pieceSources(PieceSet& set, int model);
-  static platform::MeshFilePrefetch prefetch(const std::vector<Source>& list);
+  static std::unique_ptr<platform::MeshFilePrefetch> prefetch(const std::vector<Source>& list);
   std::vector<platform::SceneMesh*> allMeshes();
 
+  std::unique_ptr<platform::MeshFilePrefetch> ahead_;  // see readAhead
+  int aheadModel_ = 0;
   PieceSet pieces_;  // [colour][kind]
   platform::SceneMesh squares_[SquareMeshCount];
   platform::SceneMesh sky_, board_, title_;

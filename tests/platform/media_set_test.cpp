@@ -130,6 +130,13 @@ TEST_F(MediaSetTest, TheMeshImporterIsOpenOnlyWhileMeshesLoad) {
     ASSERT_TRUE(load(model));  // opened again for each load
     EXPECT_FALSE(importerMapped());
   }
+  // Read ahead, for the model then loaded and for another one.
+  for (int ahead : {1, 2}) {
+    SCOPED_TRACE(ahead);
+    media_.readAhead(ahead);
+    ASSERT_TRUE(load(1));
+    EXPECT_FALSE(importerMapped());
+  }
 }
 
 TEST_F(MediaSetTest, PiecesCoverTheirSquaresAndMarksShow) {
