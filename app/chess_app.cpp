@@ -222,9 +222,10 @@ void ChessApp::pause(bool paused) {
   ApplicationBase::pause(paused);
 }
 
-// Every device's axes and held keys back to rest, and the zoom keys with them.
+// Every device's axes and held keys back to rest, and the zoom keys with them. The events still
+// buffered go too: a press read after the focus has gone would be held with no release to come.
 void ChessApp::releaseHeldInputs() {
-  if (inputManager_) inputManager_->zeroAllStates();
+  if (inputManager_) inputManager_->resetDevices();
   camera_.zoomPlusHeld = camera_.zoomMinusHeld = false;
 }
 

@@ -16,6 +16,7 @@ namespace {
 using platform::AppEvent;
 using platform::EventKind;
 
+constexpr int RightArrow = 79;
 constexpr int LeftArrow = 80;
 constexpr int UpArrow = 82;
 constexpr int KeypadMinus = 86;
@@ -177,6 +178,16 @@ TEST_F(AppTest, KeysHeldWhenTheFocusGoesAreNotHeldAfterwards) {
     app_->run(10);
     EXPECT_FLOAT_EQ(app_->camera().yaw, after);
     EXPECT_FLOAT_EQ(app_->camera().cameraDistance, distance);
+
+    // Pressed in the frame the focus goes: the press, not yet read, is not held either.
+    AppEvent press;
+    press.kind = EventKind::KeyDown;
+    press.scancode = RightArrow;
+    app_->sendMessage(press);
+    send(loss);
+    send(EventKind::Restored);
+    app_->run(10);
+    EXPECT_FLOAT_EQ(app_->camera().yaw, after);
   }
 }
 
