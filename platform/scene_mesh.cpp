@@ -418,8 +418,8 @@ MeshFilePrefetch::MeshFilePrefetch(const std::vector<std::string>& paths) {
   // side by side mostly wait for each other at the allocator.
   // The importer stays open for the loads that follow; a failure to open it is theirs to
   // report.
-  std::string error;
-  std::shared_ptr<const void> importer = openImporter(error);
+  std::string unreported;
+  std::shared_ptr<const void> importer = openImporter(unreported);
   reading_ = std::async(std::launch::async, [files = std::move(files), importer] {
     std::vector<std::shared_ptr<const void>> read;
     if (importer) read.push_back(importer);

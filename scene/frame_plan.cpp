@@ -110,12 +110,9 @@ bool planPass(Game& game, SceneAnimator& animator, const Matrix& boardWorld, flo
       // 1.-2. The square, marked when it is the highlighted pick.
       const Matrix squareWorld = board::squareWorld(f, r, boardWorld);
       Matrix world = squareWorld;
-      const bool dark = (f + r) % 2 == 0;
       const bool marked = a.pickHighlight && a.pickTo == here;
-      out.push_back({DrawItem::Kind::Square,
-                     marked ? (dark ? SquareLook::DarkMarked : SquareLook::LightMarked)
-                            : (dark ? SquareLook::Dark : SquareLook::Light),
-                     Side::White, PieceKind::Empty, squareWorld, pass});
+      out.push_back({DrawItem::Kind::Square, squareLook(f, r, marked), Side::White,
+                     PieceKind::Empty, squareWorld, pass});
 
       // 3. The moving piece starts here.
       const bool movingHere = a.active && a.from == here;
@@ -156,6 +153,12 @@ bool planPass(Game& game, SceneAnimator& animator, const Matrix& boardWorld, flo
 }
 
 }  // namespace
+
+SquareLook squareLook(int file, int rank, bool marked) {
+  const bool dark = (file + rank) % 2 == 0;
+  if (marked) return dark ? SquareLook::DarkMarked : SquareLook::LightMarked;
+  return dark ? SquareLook::Dark : SquareLook::Light;
+}
 
 Matrix standingPieceWorld(PieceKind kind, Side colour, const Matrix& squareWorld) {
   if (kind != PieceKind::Knight || colour != Side::Black) return squareWorld;

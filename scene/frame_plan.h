@@ -59,6 +59,9 @@ class SceneAnimator {
   float pendingSeconds_ = 0;  // frame time not yet worth a step
 };
 
+// The look of the square on file `file`, rank `rank` (1 … 8): (file + rank) even is dark.
+SquareLook squareLook(int file, int rank, bool marked);
+
 // Where a piece standing on a square with `squareWorld` is drawn: there, a black knight turned by
 // 10 radians.
 platform::Matrix standingPieceWorld(PieceKind kind, Side colour, const platform::Matrix& squareWorld);

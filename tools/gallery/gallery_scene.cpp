@@ -34,10 +34,7 @@ void drawScene(Device& device, const scene::SceneAssets& assets, const SceneView
       const Matrix world = board::squareWorld(file, rank, board);
       bool marked = false;
       for (const auto& [f, r] : view.marked) marked = marked || (f == file && r == rank);
-      const bool dark = (file + rank) % 2 == 0;
-      const scene::SquareLook look =
-          dark ? (marked ? scene::SquareLook::DarkMarked : scene::SquareLook::Dark)
-               : (marked ? scene::SquareLook::LightMarked : scene::SquareLook::Light);
+      const scene::SquareLook look = scene::squareLook(file, rank, marked);
       items.push_back({scene::DrawItem::Kind::Square, look, Side::White, korvelan::PieceKind::Empty,
                        world});
       const Square& s = view.squares[(file - 1) + 8 * (8 - rank)];
