@@ -144,7 +144,16 @@ class Player:
             return f.read()
 
     def close(self):
+        failing = sys.exc_info()[0] is not None
         if self.running():
+            if failing and shutil.which('gdb'):
+                # Where every thread of a program that did not do what was waited for stands.
+                stacks = subprocess.run(['gdb', '-p', str(self.process.pid), '-batch', '-ex',
+                                         'thread apply all bt 30'],
+                                        capture_output=True, text=True, timeout=120).stdout
+                with open(os.path.join(self.root, 'stacks.txt'), 'w') as f:
+                    f.write(stacks)
+                print('its threads:', os.path.join(self.root, 'stacks.txt'))
             self.process.kill()
             self.process.wait()
         # Terminated, not killed, so that the server removes its lock and socket.
@@ -158,7 +167,7 @@ class Player:
             self.log.close()
         # The folder goes unless it was asked for or a failure is on its way out: then it holds
         # the program's output and the screenshots for the reader.
-        if sys.exc_info()[0] is not None and not self.keep:
+        if failing and not self.keep:
             print('kept for the failure:', self.root)
         elif not self.keep:
             shutil.rmtree(self.root, ignore_errors=True)
