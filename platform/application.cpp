@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <map>
+#include <string>
 #include <thread>
 
 #include "platform/device_gl.h"
@@ -68,6 +70,15 @@ bool windowManagerRunning(SDL_Window* window) {
   (void)window;
 #endif
   return true;
+}
+
+// Whether SDL's video driver `driver` shows nothing on any screen while nobody asked for it.
+bool drawsNowhere(const char* driver) {
+  if (!driver) return true;
+  const std::string name = driver;
+  if (name != "offscreen" && name != "dummy" && name != "evdev") return false;
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  return !asked || std::string(asked).find(name) == std::string::npos;
 }
 
 bool isSoftwareRenderer(const std::string& renderer) {
@@ -197,6 +208,16 @@ AppResult ApplicationBase::create() {
     return AppResult::NoGraphics;
   }
   b->sdlStarted = true;
+  // When no display answers (none set, or the X server is busy resetting as its last client
+  // leaves), SDL falls back on a driver that draws in memory only. A window meant for the
+  // player would then run unseen, so that counts as having no display, unless that driver was
+  // asked for by name.
+  if (!hiddenWindow_ && drawsNowhere(SDL_GetCurrentVideoDriver())) {
+    std::fprintf(stderr, "%s: no display to show the game on (DISPLAY=%s)\n",
+                 windowTitle_.c_str(), std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
+    showError(AppResult::NoGraphics, true);
+    return AppResult::NoGraphics;
+  }
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // no controllers is not an error
 
   // Step 2: the splash picture while loading. Its window is drawn by plain copies: a window

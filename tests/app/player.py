@@ -88,11 +88,13 @@ class Player:
         for d in (self.cwd, self.config, self.data):
             os.makedirs(d, exist_ok=True)
         # The server picks a free display number itself and tells it: tests started side by
-        # side never share one.
+        # side never share one. It never resets: by default an X server starts afresh each
+        # time its last client leaves (here each short xdotool call before the game connects),
+        # and a connection made during that restart fails.
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
             ['Xvfb', '-displayfd', str(write_end), '-screen', '0', f'{width}x{height}x24',
-             '-nolisten', 'tcp'],
+             '-nolisten', 'tcp', '-noreset'],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(write_end,))
         os.close(write_end)
         number = b''
@@ -148,12 +150,30 @@ class Player:
         if self.running():
             if failing and shutil.which('gdb'):
                 # Where every thread of a program that did not do what was waited for stands.
-                stacks = subprocess.run(['gdb', '-p', str(self.process.pid), '-batch', '-ex',
-                                         'thread apply all bt 30'],
+                # With the flags SDL keeps for its first two windows (the game's and the
+                # splash), to set against what the X server says of them below.
+                flags = ('print/x ((unsigned (*)(void *))SDL_GetWindowFlags)'
+                         '(((void *(*)(unsigned))SDL_GetWindowFromID)({}))')
+                stacks = subprocess.run(['gdb', '-p', str(self.process.pid), '-batch',
+                                         '-ex', flags.format(1), '-ex', flags.format(2),
+                                         '-ex', 'thread apply all bt 30'],
                                         capture_output=True, text=True, timeout=120).stdout
                 with open(os.path.join(self.root, 'stacks.txt'), 'w') as f:
                     f.write(stacks)
                 print('its threads:', os.path.join(self.root, 'stacks.txt'))
+        if failing:
+            # What the X server holds: every window, whether it is mapped, and its properties.
+            tree = subprocess.run(['xwininfo', '-root', '-tree'], env=self.env,
+                                  capture_output=True, text=True).stdout
+            with open(os.path.join(self.root, 'windows.txt'), 'w') as f:
+                f.write(tree)
+                for line in tree.splitlines():
+                    if 'Korvelan2' in line and line.strip().startswith('0x'):
+                        wid = line.split()[0]
+                        for tool in (['xwininfo', '-id', wid], ['xprop', '-id', wid]):
+                            f.write(subprocess.run(tool, env=self.env, capture_output=True,
+                                                   text=True).stdout)
+        if self.running():
             self.process.kill()
             self.process.wait()
         # Terminated, not killed, so that the server removes its lock and socket.
