@@ -213,8 +213,9 @@ AppResult ApplicationBase::create() {
   // player would then run unseen, so that counts as having no display, unless that driver was
   // asked for by name.
   if (!hiddenWindow_ && drawsNowhere(SDL_GetCurrentVideoDriver())) {
+    const char* display = std::getenv("DISPLAY");
     std::fprintf(stderr, "%s: no display to show the game on (DISPLAY=%s)\n",
-                 windowTitle_.c_str(), std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
+                 windowTitle_.c_str(), display ? display : "");
     showError(AppResult::NoGraphics, true);
     return AppResult::NoGraphics;
   }

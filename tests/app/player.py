@@ -147,32 +147,8 @@ class Player:
 
     def close(self):
         failing = sys.exc_info()[0] is not None
-        if self.running():
-            if failing and shutil.which('gdb'):
-                # Where every thread of a program that did not do what was waited for stands.
-                # With the flags SDL keeps for its first two windows (the game's and the
-                # splash), to set against what the X server says of them below.
-                flags = ('print/x ((unsigned (*)(void *))SDL_GetWindowFlags)'
-                         '(((void *(*)(unsigned))SDL_GetWindowFromID)({}))')
-                stacks = subprocess.run(['gdb', '-p', str(self.process.pid), '-batch',
-                                         '-ex', flags.format(1), '-ex', flags.format(2),
-                                         '-ex', 'thread apply all bt 30'],
-                                        capture_output=True, text=True, timeout=120).stdout
-                with open(os.path.join(self.root, 'stacks.txt'), 'w') as f:
-                    f.write(stacks)
-                print('its threads:', os.path.join(self.root, 'stacks.txt'))
         if failing:
-            # What the X server holds: every window, whether it is mapped, and its properties.
-            tree = subprocess.run(['xwininfo', '-root', '-tree'], env=self.env,
-                                  capture_output=True, text=True).stdout
-            with open(os.path.join(self.root, 'windows.txt'), 'w') as f:
-                f.write(tree)
-                for line in tree.splitlines():
-                    if 'Korvelan2' in line and line.strip().startswith('0x'):
-                        wid = line.split()[0]
-                        for tool in (['xwininfo', '-id', wid], ['xprop', '-id', wid]):
-                            f.write(subprocess.run(tool, env=self.env, capture_output=True,
-                                                   text=True).stdout)
+            self.record_failure()
         if self.running():
             self.process.kill()
             self.process.wait()
@@ -191,6 +167,31 @@ class Player:
             print('kept for the failure:', self.root)
         elif not self.keep:
             shutil.rmtree(self.root, ignore_errors=True)
+
+    def record_failure(self):
+        """Beside the kept folder: where every thread of a game still running stands, with the
+        flags SDL keeps for its first two windows (the splash and the game's), and what the X
+        server holds: every window, whether it is mapped, and its properties."""
+        if self.running() and shutil.which('gdb'):
+            flags = ('print/x ((unsigned (*)(void *))SDL_GetWindowFlags)'
+                     '(((void *(*)(unsigned))SDL_GetWindowFromID)({}))')
+            stacks = subprocess.run(['gdb', '-p', str(self.process.pid), '-batch',
+                                     '-ex', flags.format(1), '-ex', flags.format(2),
+                                     '-ex', 'thread apply all bt 30'],
+                                    capture_output=True, text=True, timeout=120).stdout
+            with open(os.path.join(self.root, 'stacks.txt'), 'w') as f:
+                f.write(stacks)
+            print('its threads:', os.path.join(self.root, 'stacks.txt'))
+        tree = subprocess.run(['xwininfo', '-root', '-tree'], env=self.env,
+                              capture_output=True, text=True).stdout
+        with open(os.path.join(self.root, 'windows.txt'), 'w') as f:
+            f.write(tree)
+            for line in tree.splitlines():
+                if 'Korvelan2' in line and line.strip().startswith('0x'):
+                    wid = line.split()[0]
+                    for tool in (['xwininfo', '-id', wid], ['xprop', '-id', wid]):
+                        f.write(subprocess.run(tool, env=self.env, capture_output=True,
+                                               text=True).stdout)
 
     def opened(self):
         """The addresses help asked the desktop to open, in order."""
