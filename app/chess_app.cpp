@@ -4,7 +4,6 @@
 
 #include <cstdio>
 
-#include "board/board_click.h"
 #include "game/saved_game.h"
 #include "input/actions.h"
 #include "platform/desktop.h"
@@ -62,8 +61,7 @@ ChessApp::ChessApp(AppOptions options)
   loadSettings(settings_, options_.settingsFolder);
   creationWidth_ = settings_.width;
   creationHeight_ = settings_.height;
-  game_->settings.thinkingTimeMs = settings_.thinkingTimeMs;
-  game_->settings.showThinking = settings_.showThinking;
+  game_->useSettings({settings_.thinkingTimeMs, settings_.showThinking});
 }
 
 ChessApp::~ChessApp() {
@@ -84,12 +82,7 @@ AppResult ChessApp::oneTimeInit() {
   initSound();
   // 5.-6. A new game, then the demo game behind the title menu.
   game_->newGame();
-  if (game_->demoMode) {
-    game_->loadGame(platform::findMediaFile(DemoGameFile));
-    game_->statusLine.clear();
-    game_->resultLine.clear();
-    game_->record.viewedPly = 0;
-  }
+  game_->playDemoGame(platform::findMediaFile(DemoGameFile));
   // 7.
   loadingInProgress_ = false;
   return AppResult::Ok;
@@ -159,33 +152,47 @@ AppResult ChessApp::frameMove() {
   pollPrinting();
   // 6. The pace of the frames to come. The camera and the moving pieces keep their speed, being
   // timed by the clock; the demo's pauses, counted in frames, last longer.
-  setRefreshesPerFrame(softwareRenderer() && game_->demoMode ? SoftwareTitleDemoRefreshesPerFrame
-                                                             : 1);
+  setRefreshesPerFrame(
+      softwareRenderer() && game_->view().demoMode ? SoftwareTitleDemoRefreshesPerFrame : 1);
+  // 7. The game's own advance, the view of the game the frame draws, and the overlays' layout.
+  advanceFrame();
   return AppResult::Ok;
 }
 
-AppResult ChessApp::render() {
+void ChessApp::advanceFrame() {
   const float dt = elapsedTime();
-
-  // 1. A clean back buffer: the scene's pass starts with it (scene::drawScene).
-  // 2. The title demo turns the board slowly, tilted.
-  const bool demo = game_->demoMode;
-  if (demo) {
+  // 1. The title demo turns the board slowly, tilted.
+  if (game_->view().demoMode) {
     camera_.yaw += dt * 0.1f;
     camera_.pitch = 0.5f;
   }
-  // 3. The demo step and the replay request.
+  // 2. The demo step and the replay request.
   game_->stepPlayback();
-  // 4. The zoom keys.
+  // 3. The zoom keys.
   if (board::zoomStep(camera_)) refreshView();
-  // 5. Squares, pieces and the moving ones, then the whole scene.
+  // 4. The moving pieces: their flight, an arrival (which may start the computer's turn) and
+  // a castling's rook; the last view taken is the frame's.
+  scene::advanceFrame(*game_, animator_, dt, motion_);
+  // 5. The move sound, once per landed move, never for the demo's moves.
+  if (game_->takeMoveSound()) playMoveSound();
+  // 6. What the pointer is over, for the overlays and the next frame's click.
+  layOutOverlays(motion_.view());
+}
+
+AppResult ChessApp::render() {
+  // Only draws: the game as the frame's one view, the menus as the frame's layout left them.
+  if (motion_.passes.empty()) return AppResult::Ok;
+  const GameView& view = motion_.view();
+
+  // 1. A clean back buffer: the scene's pass starts with it (scene::drawScene).
+  // 2. Squares, pieces and the moving ones, then the whole scene.
   const platform::Matrix world = board::boardWorld(camera_.yaw, camera_.pitch);
   frameItems_.clear();
-  scene::planSquares(*game_, animator_, world, dt, frameItems_);
-  scene::drawScene(device(), assets_, {world, game_->demoMode.load(), &frameItems_});
-  // 6. The text over the scene, which ends with the move sound.
-  drawOverlays();
-  // 7. Exit ends the program once this frame is drawn.
+  scene::planSquares(motion_, world, frameItems_);
+  scene::drawScene(device(), assets_, {world, view.demoMode, &frameItems_});
+  // 3. The text over the scene.
+  drawOverlays(view);
+  // 4. Exit ends the program once this frame is drawn.
   return exitRequested_ ? AppResult::ExitRequested : AppResult::Ok;
 }
 
@@ -253,11 +260,17 @@ void ChessApp::playMoveSound() {
 
 // ---- Commands of the keys ------------------------------------------------------------------
 
-bool ChessApp::demoMode() const { return game_->demoMode; }
+bool ChessApp::demoMode() const {
+  return game_->view().demoMode;
+}
 // An open page answers clicks and Escape while the computer thinks; the menus and the board
 // check the game's own flag again (ui::click, ui::escape).
-bool ChessApp::inputAllowed() const { return game_->inputAllowed || ui::pageOpen(ui_); }
-bool ChessApp::computerSearching() const { return !game_->inputAllowed; }
+bool ChessApp::inputAllowed() const {
+  return game_->view().inputAllowed || ui::pageOpen(ui_);
+}
+bool ChessApp::computerSearching() const {
+  return game_->view().computerSearching();
+}
 void ChessApp::toggleStats() { settings_.showStats = !settings_.showStats; }
 void ChessApp::toggleDisplayMoves() { settings_.displayMoves = !settings_.displayMoves; }
 void ChessApp::newGame() { game_->newGame(); }
@@ -267,7 +280,7 @@ void ChessApp::nextMove() { game_->nextMove(); }
 void ChessApp::cancelMove() { game_->cancelMove(); }
 
 void ChessApp::wheelZoom(uint32_t movement) {
-  board::wheelZoom(camera_, movement, game_->demoMode);
+  board::wheelZoom(camera_, movement, game_->view().demoMode);
   refreshView();
 }
 
@@ -276,7 +289,7 @@ void ChessApp::openHelp() {
   std::error_code error;
   const std::filesystem::path file = std::filesystem::absolute(page, error);
   if (!platform::openInBrowser(file.string())) {
-    game_->resultLine.set("Help: " + file.string());
+    game_->showResult("Help: " + file.string());
   }
 }
 
@@ -292,7 +305,7 @@ void ChessApp::switchModel(int model) {
   if (assets_.replacePieces(device(), model, failed)) {
     settings_.pieceModel = model;
   } else {
-    game_->resultLine.set("Model " + std::to_string(model) + " could not be loaded !");
+    game_->showResult("Model " + std::to_string(model) + " could not be loaded !");
   }
   if (resize3DEnvironment() != AppResult::Ok) showError(AppResult::ResetFailed, true);
   pause(false);

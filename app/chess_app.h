@@ -19,6 +19,7 @@
 #include "platform/application.h"
 #include "platform/music.h"
 #include "scene/frame_plan.h"
+#include "scene/overlay.h"
 #include "scene/scene_assets.h"
 #include "app/key_page.h"
 #include "app/popup_menu.h"
@@ -104,7 +105,6 @@ class ChessApp final : public platform::ApplicationBase,
   void switchModel(int set) override;
   bool printGame() override;
   void boardClick() override;
-  void playMoveSound() override;
   std::vector<ui::DisplayInfo> displays() override;
   void chooseDisplay(int display, int mode) override;
 
@@ -129,7 +129,10 @@ class ChessApp final : public platform::ApplicationBase,
   void initSound();
   void openKeyPage();
   void openDisplayPage();
-  void drawOverlays();
+  void advanceFrame();
+  void layOutOverlays(const GameView& view);
+  void drawOverlays(const GameView& view);
+  void playMoveSound();
   bool popupEvent(const platform::AppEvent& event);
   void pollPrinting();
   void releaseHeldInputs();
@@ -141,6 +144,11 @@ class ChessApp final : public platform::ApplicationBase,
 
   scene::SceneAssets assets_;
   scene::SceneAnimator animator_;
+  // What the frame's advance saw of the game (its last view is what the frame draws), and the
+  // overlays' frame: the pointer, the back buffer and the statistics.
+  scene::FrameMotion motion_;
+  scene::OverlayFrame overlayFrame_;
+  int pointerX_ = 0, pointerY_ = 0;
   std::vector<scene::DrawItem> frameItems_;
 
   std::unique_ptr<input::InputDeviceManager> inputManager_;

@@ -2,7 +2,6 @@
 #include <algorithm>
 
 #include "app/chess_app.h"
-#include "board/board_click.h"
 #include "game/print.h"
 #include "scene/overlay.h"
 #include "scene/renderer.h"
@@ -56,7 +55,7 @@ void ChessApp::boardClick() {
                                         d.getTransform(platform::TransformKind::View), x, y,
                                         backBufferWidth(), backBufferHeight(), camera_.yaw,
                                         camera_.pitch);
-  board::boardClick(*game_, target);
+  game_->pick(target);
 }
 
 bool ChessApp::printGame() {
@@ -71,7 +70,7 @@ void ChessApp::pollPrinting() {
   if (ui_.page == &printPage_ && !printer_.isOpen()) ui::closePage(ui_);
   const std::optional<PrintOutcome> outcome = printer_.poll();
   if (!outcome) return;
-  if (!outcome->resultLine.empty()) game_->resultLine.set(outcome->resultLine);
+  if (!outcome->resultLine.empty()) game_->showResult(outcome->resultLine);
   if (!outcome->messageBox.empty()) showMessage(outcome->messageBox);
 }
 
@@ -125,20 +124,27 @@ bool ChessApp::popupEvent(const AppEvent& event) {
 
 // ---- The overlays --------------------------------------------------------------------------
 
-void ChessApp::drawOverlays() {
-  scene::FontTextSink text(assets_);
-  scene::OverlayFrame frame;
-  pointerPosition(frame.pointerX, frame.pointerY);
+// Once a frame, after the game's advance: what the pointer is over and what the browser and an
+// open page show, for the frame's overlays and the next frame's click.
+void ChessApp::layOutOverlays(const GameView& view) {
+  scene::OverlayFrame& frame = overlayFrame_;
+  pointerPosition(pointerX_, pointerY_);
+  frame.pointerX = pointerX_;
+  frame.pointerY = pointerY_;
   frame.width = backBufferWidth();
   frame.height = backBufferHeight();
   frame.frameStats = frameStats();
   frame.deviceStats = deviceStats();
   // The pop-up menu lies over everything: nothing beneath it is hovered.
   if (popup_.isOpen()) frame.pointerX = frame.pointerY = -1000;
-  scene::overlayPass(*this, ui_, text, frame);
-  int x = 0, y = 0;
-  pointerPosition(x, y);
-  popup_.draw(text, x, y);
+  ui::layOutOverlays(*this, ui_, view.demoMode, frame.pointerX, frame.pointerY, frame.width,
+                     frame.height);
+}
+
+void ChessApp::drawOverlays(const GameView& view) {
+  scene::FontTextSink text(assets_);
+  scene::overlayPass(*this, ui_, view, text, overlayFrame_);
+  popup_.draw(text, pointerX_, pointerY_);
 }
 
 }  // namespace korvelan::app

@@ -21,8 +21,8 @@ std::vector<ui::PageRow> PrintPage::rows(ui::UiHost&) {
 void PrintPage::choose(ui::UiHost& host, ui::UiState& ui, int choice) {
   if (choice < 0 || !choice_.choose(size_t(choice))) return;
   ui::closePage(ui);
-  host.game().statusLine.clear();
-  host.game().resultLine.set(PrintingInProgress);
+  host.game().clearStatus();
+  host.game().showResult(PrintingInProgress);
 }
 
 void PrintPage::escape(ui::UiHost& host, ui::UiState& ui) {

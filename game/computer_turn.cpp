@@ -117,11 +117,13 @@ void Game::computerTurnWorker(const WorkerTask& task) {
   }
 
   // 4. Nobody's move to make here.
+  std::lock_guard published(viewMutex_);
   statusLine.clear();
   inputAllowed.store(true, std::memory_order_release);
 }
 
 void Game::refuseHumanMove(const char* message) {
+  std::lock_guard published(viewMutex_);
   statusLine.set(message);
   // The engine board still holds the position before the attempt (as does its snapshot).
   showEngineBoard();
@@ -141,27 +143,29 @@ void Game::validateHumanMove() {
     return;
   }
 
-  // 2.1-2.3 The move between the two squares; a promotion becomes a queen.
+  // The move between the two squares; a promotion becomes a queen.
   if (!playGameMove(engine, from, to)) {
     refuseHumanMove(messages::IllegalMove);
     return;
   }
+  const PositionState reached = engine.classifyPosition();
 
-  // 2.4 The move is made.
+  // The move is made and published as one: the record, the game-end message, the animation of
+  // the human's piece, and the clocks (the human's stops, the computer's runs, none after a
+  // mate or a stalemate).
+  if (beforePublishing_) beforePublishing_();
+  std::lock_guard published(viewMutex_);
   const int plies = ++record.plyCount;
   followListTop(plies);
-  const PositionState reached = classifyAndAnnounce();
-
-  // 2.5 The renderer animates the human's piece.
+  announce(reached);
+  if (whilePublishing_) whilePublishing_();
   animation.start(from, to);
-
-  // 2.6 The human's clock stops, the computer's runs (none after a mate or a stalemate).
   runClock(clockOfSideToMove(noMoveLeft(reached)), true);
-
   inputAllowed.store(true, std::memory_order_release);
 }
 
 void Game::giveUpComputerTurn(const char* message) {
+  std::lock_guard published(viewMutex_);
   statusLine.set(message);
   computerSide = Side::Empty;
   clearFile(pickTo);
@@ -171,43 +175,55 @@ void Game::giveUpComputerTurn(const char* message) {
 }
 
 void Game::playComputerMove(const WorkerTask& task) {
-  // 3.1
-  statusLine.set(messages::Thinking);
-  inputAllowed.store(false, std::memory_order_release);
+  // Thinking.
+  {
+    std::lock_guard published(viewMutex_);
+    statusLine.set(messages::Thinking);
+    inputAllowed.store(false, std::memory_order_release);
+  }
   if (gameFull()) {
     giveUpComputerTurn(messages::GameFull);
     return;
   }
 
-  // 3.2 The search rewrites the status line after every iteration.
+  // The search rewrites the status line after every iteration.
   engine.runSearch(true);
 
-  // 3.3 No move: mated, stalemated, or stopped before the first move was scored.
+  // No move: mated, stalemated, or stopped before the first move was scored.
   const Move best = engine.principalVariation[0][0];
   if (best.isNone()) {
     giveUpComputerTurn(messages::NoSolution);
     return;
   }
 
-  // 3.4-3.5 The answer, then the move.
+  // The answer, then the move.
   const std::string text = moveToText(best);
-  statusLine.set(std::string(messages::ComputersAnswer) + shortMoveText(text));
   if (!playGameMove(engine, best)) {
     giveUpComputerTurn(messages::NoSolution);
     return;
   }
-  const PositionState reached = classifyAndAnnounce();
+  const PositionState reached = engine.classifyPosition();
 
-  // 3.6 The piece about to move is highlighted for a moment before it goes.
+  // The answer is said and the piece about to move is highlighted for a moment before it goes.
   const FileRank from = originOfText(text);
   const FileRank to = destinationOfText(text);
-  pickTo = from;
-  pickHighlight = true;
+  {
+    std::lock_guard published(viewMutex_);
+    statusLine.set(std::string(messages::ComputersAnswer) + shortMoveText(text));
+    announce(reached);
+    pickTo = from;
+    pickHighlight = true;
+  }
   pauseBeforeAnimation(task.answerPauseMs);
 
-  // 3.7-3.8
+  // The move is published as one: the record, its animation and the selection, and the clocks
+  // (the computer's stops, the human's runs, none after a mate or a stalemate); input is
+  // allowed again last of all.
+  if (beforePublishing_) beforePublishing_();
+  std::lock_guard published(viewMutex_);
   const int plies = ++record.plyCount;
   followListTop(plies);
+  if (whilePublishing_) whilePublishing_();
   // A move played, whatever the last animation was (a browsing step leaves handOver false):
   // its arrival catches the view up with the game.
   animation.handOver = true;
@@ -216,23 +232,23 @@ void Game::playComputerMove(const WorkerTask& task) {
   pickTo = to;
   awaitingFirstPick = true;
   clearFile(pickFrom);
-
-  // 3.9 The computer's clock stops, the human's runs (none after a mate or a stalemate).
   runClock(clockOfSideToMove(noMoveLeft(reached)), true);
-
-  // 3.10 Last of all.
   inputAllowed.store(true, std::memory_order_release);
 }
 
 // ---- Game end -------------------------------------------------------------------------------
 
-void Game::announceGameEnd() { classifyAndAnnounce(); }
-
 PositionState Game::classifyAndAnnounce() {
   const PositionState state = engine.classifyPosition();
+  announce(state);
+  return state;
+}
+
+void Game::announce(PositionState state) {
   const char* result = nullptr;
   switch (state) {
-    case PositionState::InPlay: return state;
+    case PositionState::InPlay:
+      return;
     case PositionState::WhiteMated: result = messages::BlacksWin; break;
     case PositionState::BlackMated: result = messages::WhitesWin; break;
     case PositionState::Stalemate: result = messages::Draw; break;
@@ -241,7 +257,6 @@ PositionState Game::classifyAndAnnounce() {
   }
   statusLine.clear();
   resultLine.set(result);
-  return state;
 }
 
 }  // namespace korvelan

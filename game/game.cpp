@@ -1,10 +1,11 @@
 // The game record and its commands: new game, take-back, replay, browsing, the colour switch,
 // the cut-back from a browsed position, the end of every animated move and the title demo's
-// per-frame step.
+// per-frame step; and the view of it all.
 #include "game/game.h"
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <utility>
 
@@ -78,6 +79,19 @@ double secondsSince(double clockReadingMs) {
   return double(int32_t(uint32_t(readClockMs()) - start)) / 1000;
 }
 
+int lastListTop(int plyCount) {
+  if (plyCount < 10) return 0;
+  return plyCount % 2 == 0 ? plyCount - 10 : plyCount - 9;
+}
+
+std::string GameView::moveText(int ply) const {
+  if (ply < 0 || ply >= plyCount || ply >= int(moves.size())) return "------";
+  const PlayedMove& played = moves[size_t(ply)];
+  const FileRank from = fileRankOf(played.move.from());
+  const FileRank to = fileRankOf(played.move.to());
+  return squaresToText(from.file, from.rank, to.file, to.rank, played.mover, true);
+}
+
 // ---- Construction ---------------------------------------------------------------------------
 
 Game::Game(Engine& engine_, GamePresentation& presentation)
@@ -90,6 +104,76 @@ Game::Game(Engine& engine_, GamePresentation& presentation)
 Game::~Game() {
   shutdown();
   engine.report = nullptr;
+}
+
+// ---- The view ---------------------------------------------------------------------------------
+
+AnimationRequest Game::animationRequest(const BoardImage& shown) const {
+  AnimationRequest a;
+  a.active = animation.isActive();  // acquire: the squares below belong to this request
+  a.from = {int8_t(animation.fromFile.load()), int8_t(animation.fromRank.load())};
+  a.to = {int8_t(animation.toFile.load()), int8_t(animation.toRank.load())};
+  a.handOver = animation.handOver;
+  a.navigationStep = animation.navigationStep;
+  // The king of a castling: the turn passes after its rook.
+  if (a.active && !a.navigationStep && onBoard(a.from) && std::abs(a.from.file - a.to.file) == 2 &&
+      shown.piece[squareOf(a.from)] == PieceKind::King) {
+    a.handOver = false;
+  }
+  return a;
+}
+
+GameView Game::view() const {
+  GameView v;
+  std::lock_guard lock(viewMutex_);
+  v.board = record.display.read();
+  v.pickFrom = pickFrom;
+  v.pickTo = pickTo;
+  v.pickHighlight = pickHighlight;
+  v.awaitingFirstPick = awaitingFirstPick;
+  v.animation = animationRequest(v.board);
+
+  v.plyCount = record.plyCount;
+  v.viewedPly = record.viewedPly;
+  v.listTop = record.listTop;
+  v.steppedBack = steppedBack;
+  v.moves.reserve(size_t(v.plyCount));
+  for (int ply = 0; ply < v.plyCount; ++ply) {
+    const Move move = moveAt(ply);
+    v.moves.push_back({move, PieceKind(record.snapshotPiece[ply][move.from()])});
+  }
+
+  v.humanPlaysBlack = record.humanPlaysBlack;
+  v.humanSeconds = record.humanSeconds;
+  v.computerSeconds = record.computerSeconds;
+  v.humanClock = humanClockSeconds();
+  v.computerClock = computerClockSeconds();
+  v.whiteClock = v.humanPlaysBlack ? v.computerClock : v.humanClock;
+  v.blackClock = v.humanPlaysBlack ? v.humanClock : v.computerClock;
+  switch (runningClock()) {
+    case Clock::None:
+      v.runningClock = RunningClock::None;
+      break;
+    case Clock::Human:
+      v.runningClock = RunningClock::Human;
+      break;
+    case Clock::Computer:
+      v.runningClock = RunningClock::Computer;
+      break;
+  }
+  v.clockLine =
+      "Whites   " + formatClock(v.whiteClock) + "        Blacks    " + formatClock(v.blackClock);
+
+  v.statusLine = statusLine.get();
+  v.resultLine = resultLine.get();
+
+  v.demoMode = demoMode;
+  v.inputAllowed = inputAllowed;
+  v.computerSide = computerSide;
+  v.replayRequested = replayRequested;
+  v.moveSoundRequested = moveSoundRequested;
+  v.settings = settings;
+  return v;
 }
 
 // ---- Snapshots and the display ------------------------------------------------------------
@@ -264,6 +348,46 @@ void Game::leaveDemo() {
   presentation_.resetCameraAngles();
 }
 
+void Game::playDemoGame(const std::filesystem::path& path) {
+  if (!demoMode) return;
+  loadGame(path);
+  clearMessages();
+  record.viewedPly = 0;
+}
+
+void Game::handOverNextArrival() {
+  if (!demoMode && !animation.isActive()) animation.handOver = true;
+}
+
+void Game::moveListForward() {
+  const int top = record.listTop;
+  if (top < lastListTop(record.plyCount)) record.listTop = top + 2;
+}
+
+void Game::moveListBack() {
+  const int top = record.listTop;
+  if (top > 1) record.listTop = top - 2;
+}
+
+void Game::showStatus(std::string text) {
+  statusLine.set(std::move(text));
+}
+void Game::showResult(std::string text) {
+  resultLine.set(std::move(text));
+}
+void Game::clearStatus() {
+  statusLine.clear();
+}
+
+void Game::clearMessages() {
+  statusLine.clear();
+  resultLine.clear();
+}
+
+void Game::useSettings(const GameSettings& changed) {
+  settings = changed;
+}
+
 void Game::cancelMove() {
   if (demoMode || !inputAllowed || animation.isActive() || record.plyCount < 2) return;
 
@@ -421,6 +545,51 @@ bool Game::finishMoveAnimation(bool handOver) {
   return true;
 }
 
+void Game::arrive() {
+  const AnimationRequest arrived = animationRequest(record.display.read());
+  if (!arrived.active) return;
+  finishMoveAnimation(arrived.handOver);
+  startRookPhase(arrived);
+}
+
+// The castling rook phase after the king has arrived: the committed board shows king and rook
+// moved; the rook goes back to its corner and makes its own move.
+void Game::startRookPhase(const AnimationRequest& king) {
+  // 1. Browsing steps show no rook; only a king's start square can begin a castling.
+  if (king.navigationStep || king.from.file != 5) return;
+  const int8_t rank = king.from.rank;
+  if (rank != 1 && rank != 8) return;
+
+  // 2. Which castling, if the king stands where it lands.
+  const BoardImage shown = record.display.read();
+  const auto kingOn = [&](int8_t file) {
+    return shown.piece[squareOf({file, rank})] == PieceKind::King;
+  };
+  FileRank rookFrom, rookTo;
+  if (king.to == FileRank{7, rank} && kingOn(7)) {
+    rookFrom = {8, rank};
+    rookTo = {6, rank};
+  } else if (king.to == FileRank{3, rank} && kingOn(3)) {
+    rookFrom = {1, rank};
+    rookTo = {4, rank};
+  } else {
+    return;
+  }
+
+  // 3. The rook back on its corner.
+  const Side side = rank == 1 ? Side::White : Side::Black;
+  record.display.setSquare(squareOf(rookFrom), PieceKind::Rook, side);
+  record.display.setSquare(squareOf(rookTo), PieceKind::Empty, side);
+
+  // 4.-5. Its move; in play the turn passes when it arrives.
+  if (!demoMode) animation.handOver = true;
+  animation.start(rookFrom, rookTo);
+}
+
+bool Game::takeMoveSound() {
+  return !demoMode && moveSoundRequested.exchange(false);
+}
+
 void Game::stepPlayback() {
   // 1. The title demo: one move after every 20 quiet frames, the final position held for 1500,
   //    then from the start again.
@@ -509,19 +678,6 @@ double Game::computerClockSeconds() const {
   const double total = record.computerSeconds;
   return runningClock() == Clock::Computer ? total + secondsSince(record.computerTurnStartMs)
                                            : total;
-}
-
-double Game::whiteClockSeconds() const {
-  return record.humanPlaysBlack ? computerClockSeconds() : humanClockSeconds();
-}
-
-double Game::blackClockSeconds() const {
-  return record.humanPlaysBlack ? humanClockSeconds() : computerClockSeconds();
-}
-
-std::string Game::clockLine() const {
-  return "Whites   " + formatClock(whiteClockSeconds()) + "        Blacks    " +
-         formatClock(blackClockSeconds());
 }
 
 }  // namespace korvelan

@@ -2,12 +2,17 @@
 // the board the renderer draws, the players' colours and clocks, the animation requests, the
 // two message lines, and the commands and the computer's turn that change them.
 //
-// Threads. The interface thread runs the commands, the board picks and the renderer; at most
-// one worker thread at a time validates the human's move or searches the computer's. While a
-// worker runs, `inputAllowed` is false and only the worker touches the engine. The worker
-// hands its result back through `MoveAnimation::active` (published after the fields it covers),
-// then sets `inputAllowed` true as its last step. Everything the renderer reads while a worker
-// may write it is an atomic, a locked text (`MessageLine`) or a locked board (`DisplayBoard`).
+// The game is the one owner of this state and of the engine. The other layers change it only
+// through the commands of Game (a pick on the board, a step through the game, an arrival, an
+// entry's result, ...) and read it only through a GameView, the whole game as it stands at one
+// instant.
+//
+// Threads. The interface thread runs the commands and takes the views; at most one worker
+// thread at a time validates the human's move or searches the computer's. While a worker runs,
+// the view's `inputAllowed` is false and only the worker touches the engine. The worker
+// publishes each of its results (a move made, a move refused, the answer found) as one step
+// under the lock a view is taken under, so that no view holds half of one; `inputAllowed`
+// becomes true in the last of them.
 #pragma once
 
 #include <array>
@@ -15,9 +20,12 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/engine.h"
 #include "game/presentation.h"
@@ -86,7 +94,7 @@ struct BoardImage {
   std::array<Side, 64> colour;
 };
 
-// `displayPiece` / `displayColour`: the board the renderer draws, never the engine's arrays.
+// The board the renderer draws, never the engine's arrays.
 class DisplayBoard {
  public:
   BoardImage read() const;
@@ -99,7 +107,7 @@ class DisplayBoard {
   BoardImage image_{};
 };
 
-// ---- The record ---------------------------------------------------------------------------
+// ---- The game's own state (inside Game) -------------------------------------------------------
 
 struct GameRecord {
   std::atomic<int32_t> plyCount{0};   // plies played; 0 after a new game
@@ -111,7 +119,7 @@ struct GameRecord {
   int8_t snapshotPiece[SnapshotCount][64];
   int8_t snapshotColour[SnapshotCount][64];
 
-  DisplayBoard display;  // displayPiece / displayColour
+  DisplayBoard display;  // the board the renderer draws
 
   std::atomic<bool> humanPlaysBlack{false};  // true: the computer plays White
 
@@ -127,8 +135,8 @@ struct GameRecord {
   std::atomic<bool> clocksStopped{false};
 };
 
-// The renderer's animation request. The requester stores the squares and flags first and
-// `active` last (release); the renderer reads `active` (acquire) before the rest.
+// The animation request as Game keeps it. The requester stores the squares and flags first and
+// `active` last (release); a reader reads `active` (acquire) before the rest.
 struct MoveAnimation {
   std::atomic<bool> active{false};
   std::atomic<int32_t> fromFile{0}, fromRank{0};
@@ -143,12 +151,84 @@ struct MoveAnimation {
   bool isActive() const { return active.load(std::memory_order_acquire); }
 };
 
-// The game-relevant settings. The application copies its Settings values in here (and again
-// whenever the configuration menu changes them); a computer turn reads them when it starts.
+// The game-relevant settings. The application hands its Settings values to the game
+// (Game::useSettings, again whenever the configuration menu changes them); a computer turn
+// reads them when it starts.
 struct GameSettings {
   int32_t thinkingTimeMs = 3000;
   bool showThinking = false;
 };
+
+// ---- The view ---------------------------------------------------------------------------------
+
+// The animation request as one value.
+struct AnimationRequest {
+  bool active = false;
+  FileRank from, to;
+  // On arrival the game advances: viewedPly catches up and, after a human move, the computer's
+  // turn starts. False while the king of a castling travels: the turn passes after its rook.
+  bool handOver = false;
+  // A browsing or demo step rather than a move being played (no rook phase for a castling).
+  bool navigationStep = false;
+};
+
+// A move of the game and the piece that made it (as it stood on its origin before the move).
+struct PlayedMove {
+  Move move;
+  PieceKind mover = PieceKind::Empty;
+};
+
+// Which clock counts the time of the turn under way.
+enum class RunningClock : uint8_t { None, Human, Computer };
+
+// The game as it stands at one instant, taken whole (Game::view). Everything the board, the
+// renderer, the overlays and the menus read of the game is here.
+struct GameView {
+  // ---- The board shown and what is marked on it
+  BoardImage board{};
+  FileRank pickFrom, pickTo;  // the selection: the chosen piece's square, the last square picked
+  bool pickHighlight = false;  // pickTo is drawn marked
+  bool awaitingFirstPick = true;
+  AnimationRequest animation;
+
+  // ---- The record
+  int32_t plyCount = 0;   // plies played
+  int32_t viewedPly = 0;  // the position on the screen, 0 .. plyCount
+  int32_t listTop = 0;    // first ply of the move list window (always even)
+  // The last browsing step went back: the list marks the move stepped over.
+  bool steppedBack = false;
+  std::vector<PlayedMove> moves;  // plies 0 .. plyCount - 1
+
+  // ---- The clocks, in seconds: totals over completed turns, and with the running turn
+  double humanSeconds = 0;
+  double computerSeconds = 0;
+  double humanClock = 0;
+  double computerClock = 0;
+  double whiteClock = 0;  // the human's unless humanPlaysBlack
+  double blackClock = 0;
+  RunningClock runningClock = RunningClock::None;
+  std::string clockLine;  // "Whites   %s        Blacks    %s"
+
+  // ---- The two message lines
+  std::string statusLine;
+  std::string resultLine;
+
+  // ---- Flags
+  bool demoMode = true;
+  bool inputAllowed = true;  // false while a worker owns the engine
+  bool humanPlaysBlack = false;
+  Side computerSide = Side::White;  // Empty: a submitted human move awaits validation
+  bool replayRequested = false;
+  bool moveSoundRequested = false;
+  GameSettings settings;  // what the computer's next turn uses
+
+  bool computerSearching() const { return !inputAllowed; }
+  // The move list's text of a ply ("e2-e4", "Ng1-f3"); "------" for a ply not played.
+  std::string moveText(int ply) const;
+};
+
+// The last listTop the move list's ">" button reaches for a game of `plyCount` plies.
+int lastListTop(int plyCount);
 
 // Mate and stalemate leave the side to move without a move: the game is over. After a draw by
 // repetition or fifty moves play goes on.
@@ -185,6 +265,8 @@ void takeBackGameMoves(Engine& engine, int count);
 
 // ---- The game -------------------------------------------------------------------------------
 
+class GameTestSeam;  // the tests' way in (tests/game/game_seam.h)
+
 class Game {
  public:
   explicit Game(Engine& engine, GamePresentation& presentation = noPresentation());
@@ -192,31 +274,55 @@ class Game {
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
 
+  // The game as it stands now, taken whole; never half of a worker's result. Interface thread.
+  GameView view() const;
+
   // -- Commands (interface thread). A command that does not apply returns without effect.
   void newGame();
   void leaveDemo();
+  // The title demo's game: loaded behind the menu with no message, shown from its start.
+  void playDemoGame(const std::filesystem::path& path);
   void cancelMove();
   void replayLastMove();
   void previousMove();
   void nextMove();
   void switchSides();
-  void resumeFromViewedPly();
-  void commitDisplay();
-  bool finishMoveAnimation(bool handOver);
-  void stepPlayback();
-  void followListTop(int n);
-  void resetGameRecord();
+  // A click on the board, with the square under the pointer (none: the click missed the board):
+  // the human's two picks of a move (game/board_pick.cpp). The first pick chooses one of the
+  // human's pieces and highlights its square; the second hands the pair to the worker, which
+  // plays the move or answers "Illegal move...". Clicking the chosen piece again puts it down.
+  //
+  // Refused, with no effect at all, in the title demo, while a computer turn owns the engine and
+  // while a move is on its way (its animation still running): the record is then ahead of the
+  // board on the screen, and a pick would cut the arriving move off.
+  //
+  // A pick while an earlier position is shown cuts the game back to it first. When the position
+  // shown is one in which the computer is to move, the computer's turn starts and the pick
+  // chooses nothing.
+  void pick(std::optional<FileRank> square);
+  // A click in play outside the browser: unless a piece travels already (or in the title demo),
+  // the next arrival hands the turn over. A step through the game sets its own.
+  void handOverNextArrival();
+  // The move list's ">" and "<" buttons: the list window two plies on or back, within the game.
+  void moveListForward();
+  void moveListBack();
+  // The message lines.
+  void showStatus(std::string text);
+  void showResult(std::string text);
+  void clearStatus();
+  void clearMessages();
+  // The thinking time and the thinking display for the computer's turns from now on.
+  void useSettings(const GameSettings& settings);
 
-  // -- The computer's turn
-  // The board's second pick of a move: the worker validates pickFrom -> pickTo.
-  void submitHumanMove();
-  // Runs a worker for computerSide: validates a submitted move (Empty) or plays for a colour.
-  void startComputerTurn();
-  // The game-end test after a game-level move: sets resultLine for a mate or a draw.
-  void announceGameEnd();
-  // Stops a running search through the engine's abort path and waits for the worker to end.
-  // No computer turn starts afterwards.
-  void shutdown();
+  // -- The frame's advance (interface thread, once a frame)
+  // The title demo's step, and the replay the menu requested in this frame's input.
+  void stepPlayback();
+  // The travelling piece has arrived: the board shown is the game's, the turn passes when the
+  // request hands over (the computer's turn may start) and the move sound is requested. The
+  // king of a played castling hands over to its rook instead, which starts from its corner.
+  void arrive();
+  // The move sound of a landed move, once; never in the title demo.
+  bool takeMoveSound();
 
   // -- Saved games and their name entries (game/saved_game.cpp)
   bool saveGame(const std::filesystem::path& path);
@@ -230,50 +336,21 @@ class Game {
   void continueLoadedGame();
   void beginLoadEntry();
   void beginSaveEntry();
+  // An entry's result: the save onto `path` (none: the name cannot be saved under) or the load
+  // from it, said in the result line as `shownName`. The load leaves the demo first and clears
+  // the status line when `clearStatus`.
+  void finishSaveEntry(const std::optional<std::filesystem::path>& path,
+                       std::string_view shownName);
+  void finishLoadEntry(const std::optional<std::filesystem::path>& path, std::string_view shownName,
+                       bool clearStatus);
 
-  // -- Helpers for the loader, the overlay and printing
-  Move moveAt(int ply) const { return engine.undoStack[ply].move; }  // move from position ply
-  void storeSnapshot(int ply);        // snapshot entry ply <- the engine board
-  void restoreSnapshot(int ply);      // the engine board <- snapshot entry ply
-  BoardImage snapshotImage(int ply) const;
-  void showEngineBoard();             // the display <- the engine board (no snapshot)
-  // Clock values in seconds, the running turn included; White's is the human's unless
-  // humanPlaysBlack.
-  double humanClockSeconds() const;
-  double computerClockSeconds() const;
-  double whiteClockSeconds() const;
-  double blackClockSeconds() const;
-  std::string clockLine() const;  // "Whites   %s        Blacks    %s"
-
-  // ---- State (shared with the loader, the board interaction and the renderer) ----
-  Engine& engine;
-  GameRecord record;
-  MoveAnimation animation;
-
-  std::atomic<bool> demoMode{true};
-  int32_t demoFrameCount = 0;  // interface thread only
-  std::atomic<bool> inputAllowed{true};
-  std::atomic<Side> computerSide{Side::White};  // Empty: a submitted human move awaits validation
-  std::atomic<bool> replayRequested{false};
-  std::atomic<bool> moveSoundRequested{false};
-  std::atomic<bool> steppedBack{false};
-  MessageLine statusLine;
-  MessageLine resultLine;
-
-  // The selection, driven by the board interaction.
-  std::atomic<FileRank> pickFrom{FileRank{}};
-  std::atomic<FileRank> pickTo{FileRank{}};
-  std::atomic<bool> pickHighlight{false};
-  std::atomic<bool> awaitingFirstPick{true};
-
-  GameSettings settings;
-
-  // Test seams: the pause between the computer's move and its animation, and a switch that runs
-  // the worker's body on the calling thread instead of a thread of its own.
-  int32_t answerPauseMs = 500;
-  bool runWorkerInline = false;
+  // Stops a running search through the engine's abort path and waits for the worker to end.
+  // No computer turn starts afterwards.
+  void shutdown();
 
  private:
+  friend class GameTestSeam;
+
   struct WorkerTask {
     int32_t thinkingTimeMs;
     int32_t answerPauseMs;
@@ -287,8 +364,35 @@ class Game {
   // `book`, the time of a clock that stops is added to its total first; otherwise the totals
   // stay exactly as they are.
   void runClock(Clock clock, bool book);
-  PositionState classifyAndAnnounce();
+  double humanClockSeconds() const;
+  double computerClockSeconds() const;
 
+  // The record and the display.
+  Move moveAt(int ply) const { return engine.undoStack[ply].move; }  // move from position ply
+  void storeSnapshot(int ply);    // snapshot entry ply <- the engine board
+  void restoreSnapshot(int ply);  // the engine board <- snapshot entry ply
+  BoardImage snapshotImage(int ply) const;
+  void showEngineBoard();  // the display <- the engine board (no snapshot)
+  void commitDisplay();
+  void resetGameRecord();
+  void followListTop(int n);
+  void clearFile(std::atomic<FileRank>& square);
+  void browseTo(int ply, FileRank from, FileRank to);
+  void takeBackTo(int ply);
+  void takeBackOpeningMove();
+  void resumeFromViewedPly();
+  AnimationRequest animationRequest(const BoardImage& shown) const;
+  bool finishMoveAnimation(bool handOver);
+  void startRookPhase(const AnimationRequest& king);
+
+  // The computer's turn (game/computer_turn.cpp).
+  // The board's second pick of a move: the worker validates pickFrom -> pickTo.
+  void submitHumanMove();
+  // Runs a worker for computerSide: validates a submitted move (Empty) or plays for a colour.
+  void startComputerTurn();
+  // The game-end test after a game-level move: its state, and the result line it sets.
+  PositionState classifyAndAnnounce();
+  void announce(PositionState state);
   void computerTurnWorker(const WorkerTask& task);
   void validateHumanMove();
   void playComputerMove(const WorkerTask& task);
@@ -298,12 +402,42 @@ class Game {
   bool gameFull() const;
   void workerFinished();
   void waitForWorker();
-  void clearFile(std::atomic<FileRank>& square);
-  void browseTo(int ply, FileRank from, FileRank to);
-  void takeBackTo(int ply);
-  void takeBackOpeningMove();
 
+  Engine& engine;
   GamePresentation& presentation_;
+
+  GameRecord record;
+  MoveAnimation animation;
+
+  std::atomic<bool> demoMode{true};
+  int32_t demoFrameCount = 0;  // interface thread only
+  std::atomic<bool> inputAllowed{true};
+  std::atomic<Side> computerSide{Side::White};  // Empty: a submitted human move awaits validation
+  std::atomic<bool> replayRequested{false};
+  std::atomic<bool> moveSoundRequested{false};
+  std::atomic<bool> steppedBack{false};
+  MessageLine statusLine;
+  MessageLine resultLine;
+
+  // The selection, driven by the board's picks.
+  std::atomic<FileRank> pickFrom{FileRank{}};
+  std::atomic<FileRank> pickTo{FileRank{}};
+  std::atomic<bool> pickHighlight{false};
+  std::atomic<bool> awaitingFirstPick{true};
+
+  GameSettings settings;
+
+  // Test seams: the pause between the computer's move and its animation, a switch that runs
+  // the worker's body on the calling thread instead of a thread of its own, and two latches on
+  // the worker's thread when it publishes a move made: before it takes the view's lock, and
+  // halfway through the publication under it.
+  int32_t answerPauseMs = 500;
+  bool runWorkerInline = false;
+  std::function<void()> beforePublishing_;
+  std::function<void()> whilePublishing_;
+
+  // Held by a view while it reads and by the worker while it publishes a result.
+  mutable std::mutex viewMutex_;
 
   // The worker's latch: set before a worker starts, cleared by the worker as its last action.
   std::mutex workerMutex_;

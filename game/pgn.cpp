@@ -209,16 +209,15 @@ SavedGamePgn savedGameToPgn(const std::filesystem::path& path, PgnReading readin
 
   const auto engine = std::make_unique<Engine>();
   Game game(*engine);
-  game.demoMode = false;
-  game.newGame();
+  game.leaveDemo();
   if (!game.loadGame(path)) {
     result.error = "cannot be loaded";
     return result;
   }
-  const int plies = game.record.plyCount;
+  const GameView view = game.view();
   std::vector<Move> moves;
-  for (int ply = 0; ply < plies; ++ply) moves.push_back(game.moveAt(ply));
-  result.pgn = gameToPgn(moves, game.record.humanPlaysBlack);
+  for (const PlayedMove& played : view.moves) moves.push_back(played.move);
+  result.pgn = gameToPgn(moves, view.humanPlaysBlack);
   result.ok = true;
   return result;
 }

@@ -2,7 +2,7 @@
 // animation progress. The application implements it; a Game without one uses the do-nothing
 // presentation below, so the game logic runs headless (tests, tools).
 //
-// Every call comes from the interface thread (the commands and finishMoveAnimation), never
+// Every call comes from the interface thread (the commands and the arrival), never
 // from the worker.
 #pragma once
 

@@ -27,21 +27,16 @@ double mmToPoints(double mm) { return mm / MmPerInch * PointsPerInch; }
 }  // namespace
 
 bool printingApplies(const Game& game) {
-  return !game.demoMode && game.inputAllowed && !game.animation.isActive();
+  const GameView view = game.view();
+  return !view.demoMode && view.inputAllowed && !view.animation.active;
 }
 
 PrintableGame capturePrintableGame(const Game& game) {
   PrintableGame page;
-  const int plies = game.record.plyCount;
-  page.moves.reserve(plies);
-  for (int ply = 0; ply < plies; ++ply) {
-    const Move move = game.moveAt(ply);
-    const FileRank from = fileRankOf(move.from());
-    const FileRank to = fileRankOf(move.to());
-    // The piece that made the move stands on its origin in the position before it.
-    const auto mover = PieceKind(game.record.snapshotPiece[ply][move.from()]);
-    page.moves.push_back(squaresToText(from.file, from.rank, to.file, to.rank, mover, true));
-  }
+  const GameView view = game.view();
+  page.moves.reserve(view.moves.size());
+  // The piece that made a move stands on its origin in the position before it.
+  for (int ply = 0; ply < int(view.moves.size()); ++ply) page.moves.push_back(view.moveText(ply));
   return page;
 }
 

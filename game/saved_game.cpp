@@ -33,21 +33,12 @@ bool makeSavesFolder(const std::filesystem::path& savesFolder) {
 
 void saveAndReport(Game& game, const std::filesystem::path& savesFolder,
                    const std::optional<std::filesystem::path>& path, std::string_view shownName) {
-  const bool saved = path && makeSavesFolder(savesFolder) && game.saveGame(*path);
-  game.resultLine.set(saved ? savedMessage(shownName) : messages::ImpossibleToSave);
+  game.finishSaveEntry(path && makeSavesFolder(savesFolder) ? path : std::nullopt, shownName);
 }
 
-// The messages are set before the computer's turn may start, so that its own status line
-// ("Thinking in progress...") is not overwritten.
 void loadAndReport(Game& game, const std::optional<std::filesystem::path>& path,
                    std::string_view shownName, bool clearStatus) {
-  game.leaveDemo();
-  game.demoMode = false;
-  const bool loaded = path && game.replaySavedGame(*path);
-  game.resultLine.set(loaded ? loadedMessage(shownName) : messages::ImpossibleToLoad);
-  // After leaving the demo, so that its "New game" does not stay.
-  if (clearStatus) game.statusLine.clear();
-  if (loaded) game.continueLoadedGame();
+  game.finishLoadEntry(path, shownName, clearStatus);
 }
 
 std::optional<std::filesystem::path> listedGamePath(const std::filesystem::path& savesFolder,
@@ -79,11 +70,12 @@ std::string loadedMessage(std::string_view name) {
 }
 
 bool loadEntryAllowed(const Game& game) {
-  return game.inputAllowed;
+  return game.view().inputAllowed;
 }
 
 bool saveEntryAllowed(const Game& game) {
-  return !game.demoMode && game.inputAllowed && !game.animation.isActive();
+  const GameView view = game.view();
+  return !view.demoMode && view.inputAllowed && !view.animation.active;
 }
 
 std::optional<std::filesystem::path> typedGamePath(const std::filesystem::path& savesFolder,
@@ -101,7 +93,7 @@ std::string_view listedFileName(std::string_view listedFile) {
 
 void saveUnderTypedName(Game& game, std::string_view name,
                         const std::filesystem::path& savesFolder) {
-  game.statusLine.clear();
+  game.clearStatus();
   if (name.empty()) return;
   saveAndReport(game, savesFolder, typedGamePath(savesFolder, name), name);
 }
@@ -130,6 +122,25 @@ void Game::beginLoadEntry() {
 
 void Game::beginSaveEntry() {
   if (saveEntryAllowed(*this)) statusLine.set(messages::EnterName);
+}
+
+void Game::finishSaveEntry(const std::optional<std::filesystem::path>& path,
+                           std::string_view shownName) {
+  const bool saved = path && saveGame(*path);
+  resultLine.set(saved ? savedMessage(shownName) : messages::ImpossibleToSave);
+}
+
+// The messages are set before the computer's turn may start, so that its own status line
+// ("Thinking in progress...") is not overwritten.
+void Game::finishLoadEntry(const std::optional<std::filesystem::path>& path,
+                           std::string_view shownName, bool clearStatus) {
+  leaveDemo();
+  demoMode = false;
+  const bool loaded = path && replaySavedGame(*path);
+  resultLine.set(loaded ? loadedMessage(shownName) : messages::ImpossibleToLoad);
+  // After leaving the demo, so that its "New game" does not stay.
+  if (clearStatus) statusLine.clear();
+  if (loaded) continueLoadedGame();
 }
 
 bool Game::saveGame(const std::filesystem::path& path) {

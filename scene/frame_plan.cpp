@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <numbers>
 
 #include "board/camera.h"
@@ -34,122 +33,80 @@ bool drawable(PieceKind p) {
   return int(p) >= int(PieceKind::Pawn) && int(p) <= int(PieceKind::King);
 }
 
-// What one pass reads of the game, taken whole at its start.
-struct FrameCapture {
-  BoardImage shown;
-  bool active = false;
-  FileRank from, to;
-  bool handOver = false;
-  bool navigationStep = false;
-  FileRank pickTo;
-  bool pickHighlight = false;
-  bool demoMode = false;
-};
-
-FrameCapture capture(const Game& game) {
-  FrameCapture c;
-  c.shown = game.record.display.read();
-  const MoveAnimation& a = game.animation;
-  c.active = a.isActive();  // acquire: the squares below belong to this request
-  c.from = {int8_t(a.fromFile.load()), int8_t(a.fromRank.load())};
-  c.to = {int8_t(a.toFile.load()), int8_t(a.toRank.load())};
-  c.handOver = a.handOver;
-  c.navigationStep = a.navigationStep;
-  c.pickTo = game.pickTo;
-  c.pickHighlight = game.pickHighlight;
-  c.demoMode = game.demoMode;
-  return c;
+bool blackKnight(PieceKind p, Side c) {
+  return p == PieceKind::Knight && c == Side::Black;
 }
 
-// The castling rook phase after the king has arrived: the committed board shows king and rook
-// moved; the rook goes back to its corner and makes its own move.
-void rookPhase(Game& game, const FrameCapture& before) {
-  // 1. Browsing steps show no rook; only a king's start square can begin a castling.
-  if (before.navigationStep || before.from.file != 5) return;
-  const int8_t rank = before.from.rank;
-  if (rank != 1 && rank != 8) return;
-
-  // 2. Which castling, if the king stands where it lands.
-  const BoardImage shown = game.record.display.read();
-  const auto kingOn = [&](int8_t file) {
-    return shown.piece[squareOf({file, rank})] == PieceKind::King;
-  };
-  FileRank rookFrom, rookTo;
-  if (before.to == FileRank{7, rank} && kingOn(7)) {
-    rookFrom = {8, rank};
-    rookTo = {6, rank};
-  } else if (before.to == FileRank{3, rank} && kingOn(3)) {
-    rookFrom = {1, rank};
-    rookTo = {4, rank};
-  } else {
-    return;
-  }
-
-  // 3. The rook back on its corner.
-  const Side side = rank == 1 ? Side::White : Side::Black;
-  game.record.display.setSquare(squareOf(rookFrom), PieceKind::Rook, side);
-  game.record.display.setSquare(squareOf(rookTo), PieceKind::Empty, side);
-
-  // 4.-5. Its move; in play the turn passes when it arrives.
-  if (!before.demoMode) game.animation.handOver = true;
-  game.animation.start(rookFrom, rookTo);
+// The order in which the plan visits the squares: file by file, rank by rank within a file.
+int planOrder(FileRank s) {
+  return (s.file - 1) * 8 + (s.rank - 1);
 }
 
-// One pass over the 64 squares. True when the moving piece arrived and the pass must restart.
-bool planPass(Game& game, SceneAnimator& animator, const Matrix& boardWorld, float dt,
-              uint8_t pass, std::vector<DrawItem>& out) {
-  FrameCapture a = capture(game);
+// The moving piece part of the way along its arc.
+Matrix movingPieceWorld(const AnimationProgress& progress, FileRank from, FileRank to,
+                        PieceKind kind, bool turned, const Matrix& squareWorld) {
+  const float df = float(to.file) - float(from.file);
+  const float dr = float(to.rank) - float(from.rank);
+  const float length = std::sqrt(df * df + dr * dr);
+  const float travelled = std::sqrt(progress.travelFile * progress.travelFile +
+                                    progress.travelRank * progress.travelRank);
+  const float y = std::sin(travelled * std::numbers::pi_v<float> / length) * arcHeight(kind);
+  const Matrix m = platform::translation(3 * progress.travelFile, y, 3 * progress.travelRank);
+  Matrix world = multiply(m, squareWorld);
+  if (turned) world = multiply(platform::rotationY(BlackKnightTurn), world);
+  return world;
+}
+
+// The captured piece, risen by `rise` and spun about z as it rises.
+Matrix risingPieceWorld(float rise, bool turned, const Matrix& base) {
+  const Matrix m = multiply(platform::rotationZ(rise / 10), platform::translation(0, rise, 0));
+  Matrix world = multiply(m, base);
+  if (turned) world = multiply(platform::rotationY(BlackKnightTurn), world);
+  return world;
+}
+
+// One pass of the plan over the 64 squares.
+void planPass(const PlanPass& pass, const Matrix& boardWorld, uint8_t number,
+              std::vector<DrawItem>& out) {
+  const GameView& v = pass.view;
+  const AnimationRequest& a = v.animation;
 
   for (int8_t f = 1; f <= 8; ++f) {
     for (int8_t r = 1; r <= 8; ++r) {
       const FileRank here{f, r};
       const int sq = squareOf(here);
-      const PieceKind p = a.shown.piece[sq];
-      const Side c = a.shown.colour[sq];
+      const PieceKind p = v.board.piece[sq];
+      const Side c = v.board.colour[sq];
 
       // 1.-2. The square, marked when it is the highlighted pick.
       const Matrix squareWorld = board::squareWorld(f, r, boardWorld);
       Matrix world = squareWorld;
-      const bool marked = a.pickHighlight && a.pickTo == here;
+      const bool marked = v.pickHighlight && v.pickTo == here;
       out.push_back({DrawItem::Kind::Square, squareLook(f, r, marked), Side::White,
-                     PieceKind::Empty, squareWorld, pass});
+                     PieceKind::Empty, squareWorld, number});
 
-      // 3. The moving piece starts here.
+      // 3. The moving piece starts here; on its arrival nothing more of this pass is drawn.
       const bool movingHere = a.active && a.from == here;
       if (movingHere) {
-        // The king of a castling: the turn passes after its rook.
-        if (!a.navigationStep && p == PieceKind::King && std::abs(a.from.file - a.to.file) == 2) {
-          a.handOver = false;
-          game.animation.handOver = false;
-        }
-        if (animator.animateStep(game, a.from.file, a.from.rank, a.to.file, a.to.rank, squareWorld,
-                                 p == PieceKind::Knight && c == Side::Black, false, p, a.handOver,
-                                 dt, world)) {
-          rookPhase(game, a);
-          return true;
-        }
+        if (pass.arrived) return;
+        world = movingPieceWorld(pass.progress, a.from, a.to, p, blackKnight(p, c), squareWorld);
       }
 
       // 4. The piece taken here rises.
       const bool capturedHere = a.active && a.to == here && p != PieceKind::Empty;
-      const auto rise = [&](const Matrix& base) {
-        animator.animateStep(game, a.from.file, a.from.rank, a.to.file, a.to.rank, base,
-                             p == PieceKind::Knight && c == Side::Black, true, p, a.handOver, dt,
-                             world);
-      };
-      if (capturedHere) rise(squareWorld);
+      if (capturedHere)
+        world = risingPieceWorld(pass.progress.captureRise, blackKnight(p, c), squareWorld);
 
       // 5. The piece. A black knight standing (or rising) is turned; the moving one already is.
       if (!drawable(p)) continue;
-      if (p == PieceKind::Knight && c == Side::Black && !movingHere) {
+      if (blackKnight(p, c) && !movingHere) {
         world = standingPieceWorld(p, c, squareWorld);
-        if (capturedHere) rise(world);
+        if (capturedHere) world = risingPieceWorld(pass.progress.captureRise, true, world);
       }
       out.push_back({DrawItem::Kind::Piece, SquareLook::Light,
-                     c == Side::Black ? Side::Black : Side::White, p, world, pass});
+                     c == Side::Black ? Side::Black : Side::White, p, world, number});
     }
   }
-  return false;
 }
 
 }  // namespace
@@ -184,47 +141,68 @@ float SceneAnimator::stepOf(float dt) {
   return due / 10;
 }
 
-bool SceneAnimator::animateStep(Game& game, float fromFile, float fromRank, float toFile,
-                                float toRank, const Matrix& squareWorld, bool blackKnight,
-                                bool captured, PieceKind kind, bool handOver, float dt,
-                                Matrix& world) {
-  Matrix m;
-  if (captured) {
-    // 3. The captured piece spins about z as it rises.
-    progress.captureRise += dt * RiseUnitsPerSecond;
-    m = multiply(platform::rotationZ(progress.captureRise / 10),
-                 platform::translation(0, progress.captureRise, 0));
-  } else {
-    // 2., 4. The moving piece covers s / 20 of the move.
-    const float s = stepOf(dt);
-    const float df = toFile - fromFile;
-    const float dr = toRank - fromRank;
-    progress.travelFile += df * s / 20;
-    progress.travelRank += dr * s / 20;
-    const float length = std::sqrt(df * df + dr * dr);
-    const float travelled = std::sqrt(progress.travelFile * progress.travelFile +
-                                      progress.travelRank * progress.travelRank);
-
-    // 5. Arrived: the game takes over; nothing is drawn for the piece in this frame.
-    if (travelled >= length) {
-      reset();
-      game.finishMoveAnimation(handOver);
-      return true;
-    }
-    const float y = std::sin(travelled * std::numbers::pi_v<float> / length) * arcHeight(kind);
-    m = platform::translation(3 * progress.travelFile, y, 3 * progress.travelRank);
-  }
-
-  // 6.
-  world = multiply(m, squareWorld);
-  if (blackKnight) world = multiply(platform::rotationY(BlackKnightTurn), world);
-  return false;
+bool SceneAnimator::travel(FileRank from, FileRank to, float dt) {
+  // The moving piece covers s / 20 of the move.
+  const float s = stepOf(dt);
+  const float df = float(to.file) - float(from.file);
+  const float dr = float(to.rank) - float(from.rank);
+  progress.travelFile += df * s / 20;
+  progress.travelRank += dr * s / 20;
+  const float length = std::sqrt(df * df + dr * dr);
+  const float travelled = std::sqrt(progress.travelFile * progress.travelFile +
+                                    progress.travelRank * progress.travelRank);
+  if (travelled < length) return false;
+  reset();
+  return true;
 }
 
-void planSquares(Game& game, SceneAnimator& animator, const Matrix& boardWorld, float dt,
-                 std::vector<DrawItem>& out) {
-  uint8_t pass = 0;
-  while (planPass(game, animator, boardWorld, dt, pass, out)) ++pass;
+void SceneAnimator::rise(float dt) {
+  progress.captureRise += dt * RiseUnitsPerSecond;
+}
+
+// ---- The frame ------------------------------------------------------------------------------
+
+void advanceFrame(Game& game, SceneAnimator& animator, float dt, FrameMotion& out) {
+  out.passes.clear();
+  for (;;) {
+    PlanPass& pass = out.passes.emplace_back();
+    pass.view = game.view();
+    const AnimationRequest& a = pass.view.animation;
+    if (!a.active) {
+      pass.progress = animator.progress;
+      return;
+    }
+
+    // The captured piece rises where the plan places it: once, a black knight twice. A square
+    // planned before the moving piece's start square rises before it travels; one after it only
+    // when the piece has not arrived.
+    const BoardImage& shown = pass.view.board;
+    const int to = squareOf(a.to);
+    const int rises = !onBoard(a.to) || shown.piece[to] == PieceKind::Empty ? 0
+                      : blackKnight(shown.piece[to], shown.colour[to])      ? 2
+                                                                            : 1;
+    const bool risesFirst = planOrder(a.to) < planOrder(a.from);
+    if (risesFirst) {
+      for (int n = 0; n < rises; ++n) animator.rise(dt);
+    }
+    const float risen = animator.progress.captureRise;
+    pass.arrived = animator.travel(a.from, a.to, dt);
+    if (!pass.arrived && !risesFirst) {
+      for (int n = 0; n < rises; ++n) animator.rise(dt);
+    }
+    pass.progress = animator.progress;
+    if (!pass.arrived) return;
+
+    // Arrived: the game takes over, and the frame goes on over what it leaves.
+    pass.progress.captureRise = risen;
+    game.arrive();
+  }
+}
+
+void planSquares(const FrameMotion& motion, const Matrix& boardWorld, std::vector<DrawItem>& out) {
+  for (size_t n = 0; n < motion.passes.size(); ++n) {
+    planPass(motion.passes[n], boardWorld, uint8_t(n), out);
+  }
 }
 
 void drawingOrder(const std::vector<DrawItem>& items, std::vector<const DrawItem*>& order) {

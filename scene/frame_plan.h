@@ -1,7 +1,9 @@
 // The frame's plan of the 64 squares and their pieces: which square mesh to draw where, which
 // piece with which world matrix, in the order they are drawn, including the piece on its way
 // along its arc, the captured piece rising on its square, and the castling rook that follows
-// its king. Pure logic over the game record; the renderer draws the items in order.
+// its king. The frame's advance (advanceFrame) moves the pieces on and lands them, which changes
+// the game; the plan (planSquares) is then a pure function of what the advance saw, and the
+// renderer draws the items in order.
 #pragma once
 
 #include <cstdint>
@@ -40,23 +42,37 @@ class SceneAnimator {
   // Back to the start: at every arrival and at a new game.
   void reset();
 
-  // One frame of the animation for the piece drawn on a square with `squareWorld`. For the moving
-  // piece (captured false) it travels floor(dt × 350) / 10 twentieths of the move along a half
-  // sine arc (2 units high for a pawn, 5 for a knight, 3 for the others); on arrival it calls
-  // game.finishMoveAnimation(handOver) and returns true, drawing nothing. The captured piece rises
-  // at 20 units a second while it spins. Otherwise the piece's world matrix is written to `world`
-  // (a black knight turned by 10 radians) and the result is false.
+  // One frame of the moving piece's flight from `from` to `to`: it travels floor(dt × 350) / 10
+  // twentieths of the move. True when it has arrived; the progress is then back at the start.
   //
   // Frames quicker than 1/350 s, whose step rounds to nothing, keep their time until a whole step
   // is due, so a move arrives at any frame rate.
-  bool animateStep(Game& game, float fromFile, float fromRank, float toFile, float toRank,
-                   const platform::Matrix& squareWorld, bool blackKnight, bool captured,
-                   PieceKind kind, bool handOver, float dt, platform::Matrix& world);
+  bool travel(FileRank from, FileRank to, float dt);
+  // One step of the captured piece: it rises at 20 units a second.
+  void rise(float dt);
 
  private:
   float stepOf(float dt);
 
   float pendingSeconds_ = 0;  // frame time not yet worth a step
+};
+
+// One pass of a frame over the 64 squares: the game as the pass saw it at its start, and how far
+// the animation had come in it.
+struct PlanPass {
+  GameView view;
+  AnimationProgress progress;
+  // The moving piece arrived in this pass: it ends at the piece's start square, drawing nothing
+  // for the piece, and the next pass goes over the board the arrival left.
+  bool arrived = false;
+};
+
+// What a frame's advance saw, pass by pass: at least one after advanceFrame, every one but the
+// last ended by an arrival.
+struct FrameMotion {
+  std::vector<PlanPass> passes;
+  // The game as the frame shows it: the view of its last pass.
+  const GameView& view() const { return passes.back().view; }
 };
 
 // The look of the square on file `file`, rank `rank` (1 … 8): (file + rank) even is dark.
@@ -66,14 +82,21 @@ SquareLook squareLook(int file, int rank, bool marked);
 // 10 radians.
 platform::Matrix standingPieceWorld(PieceKind kind, Side colour, const platform::Matrix& squareWorld);
 
-// The squares and pieces of one frame, appended to `out` in drawing order: file a to h, in each
-// rank 1 to 8, the square, then the piece on it. When the moving piece arrives the pass starts
-// again at a1 over the new board (the items already appended stay: they have been drawn), after
-// putting a castling's rook back on its corner for its own move.
-//
-// The game is read once at the start of the pass, and again after an arrival, which changes it:
-// the board shown, the animation request, the mark and the title demo flag, each as one whole.
-void planSquares(Game& game, SceneAnimator& animator, const platform::Matrix& boardWorld, float dt,
+// The frame's advance of the animation, in the order the squares are planned in (file a to h, in
+// each rank 1 to 8): the captured piece rises on its square (a black knight twice, as it is
+// placed twice), the moving piece travels on its start square. When it arrives the game takes
+// over (Game::arrive: the board shown becomes the game's, the turn may pass, a castling's rook
+// starts from its corner) and a new pass begins over the game as the arrival left it, within the
+// same frame and with the same dt. `out` receives the passes; the last one's view is the frame's.
+void advanceFrame(Game& game, SceneAnimator& animator, float dt, FrameMotion& out);
+
+// The squares and pieces of one frame, appended to `out` in drawing order: pass by pass, file a
+// to h, in each rank 1 to 8, the square, then the piece on it. A pass that ended with an arrival
+// ends at the moving piece's square (those items have been drawn); the next starts again at a1.
+// The moving piece travels along a half sine arc (2 units high for a pawn, 5 for a knight, 3 for
+// the others); the captured piece spins as it rises; a black knight is turned by 10 radians.
+// Reads nothing but its arguments.
+void planSquares(const FrameMotion& motion, const platform::Matrix& boardWorld,
                  std::vector<DrawItem>& out);
 
 // The order in which to draw `items`: pass by pass, and within a pass mesh by mesh (the four

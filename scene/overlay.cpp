@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "game/saved_game.h"
 #include "ui/file_browser.h"
 #include "ui/in_view_page.h"
 #include "ui/menu_table.h"
@@ -18,10 +17,10 @@ namespace {
 // Everything one pass reads and draws with.
 struct Pass {
   ui::UiHost& host;
-  ui::UiState& ui;
+  const ui::UiState& ui;
   ui::TextSink& text;
   const OverlayFrame& frame;
-  Game& game;
+  const GameView& game;
   int w;
   int h;
 
@@ -61,7 +60,7 @@ void drawDemoMenu(Pass& p) {
   for (const ui::MenuRow& row : ui::menuRows(true, p.ui.menuPage)) {
     const bool hot = row.row == p.ui.hoveredItem;
     p.centredShadowed(hot ? FontId::Font16 : FontId::Font15, y0 + 40 * row.row,
-                      hot ? HotColour : TextColour, ui::rowText(p.host, row));
+                      hot ? HotColour : TextColour, ui::rowText(p.host, p.game, row));
   }
 }
 
@@ -80,7 +79,7 @@ void drawStatsAndClock(Pass& p) {
     p.draw(FontId::Font7, float(p.w - 210), 30, TextColour, p.frame.deviceStats);
     p.draw(FontId::Font7, float(p.w - 210), 10, TextColour, p.frame.frameStats);
   }
-  const std::string clock = p.game.clockLine();
+  const std::string& clock = p.game.clockLine;
   p.shadowed(FontId::Font9, p.centredX(FontId::Font9, clock), 10, TextColour, clock, 0, 2);
 }
 
@@ -92,37 +91,19 @@ void drawGameMenu(Pass& p) {
   for (const ui::MenuRow& row : ui::menuRows(false, p.ui.menuPage)) {
     const bool hot = row.row == p.ui.hoveredItem;
     p.shadowed(hot ? FontId::Font9 : FontId::Font8, 2, float(20 * row.row),
-               hot ? HotColour : TextColour, ui::rowText(p.host, row), 2, row.shadowDy);
+               hot ? HotColour : TextColour, ui::rowText(p.host, p.game, row), 2, row.shadowDy);
   }
 }
 
 // ---- The text entry and the browser
 
 void drawBrowser(Pass& p) {
-  ui::UiState& ui = p.ui;
+  const ui::UiState& ui = p.ui;
   const ui::BrowserLayout layout = ui::browserLayout(p.w, p.h);
-  const std::vector<std::string> files = ui::listSavedGames(p.host.savesFolder());
-  const int64_t pageSize = int64_t(layout.rows) * layout.columns;
-  const int64_t skip = int64_t(ui.browserPage > 1 ? ui.browserPage - 1 : 0) * pageSize;
-  const int hovered = ui.hoveredCell.row * layout.columns + ui.hoveredCell.column;
-
-  int x = ui::BrowserLeft;
-  int y = layout.firstY;
-  int k = 0;
-  for (int64_t i = skip; i < int64_t(files.size()) && !ui.morePages; ++i) {
-    const std::string& name = files[size_t(i)];
+  for (const ui::ListedFile& file : ui.browserFiles) {
     const std::string shown =
-        ui::fitText(p.text, FontId::Font9, ui::printableName(name), layout.nameWidth);
-    const bool hot = k == hovered;
-    p.draw(FontId::Font9, float(x), float(y), hot ? HotColour : TextColour, shown);
-    if (hot) ui.hoveredFile = std::string(SavesFolderName) + "/" + name;
-    x += ui::BrowserColumnStep;
-    if (x >= ui::BrowserColumnStep * layout.columns) {
-      x = ui::BrowserLeft;
-      y += ui::BrowserRowStep;
-    }
-    if (y > layout.lastY) ui.morePages = true;
-    ++k;
+        ui::fitText(p.text, FontId::Font9, ui::printableName(file.name), layout.nameWidth);
+    p.draw(FontId::Font9, float(file.x), float(file.y), file.hot ? HotColour : TextColour, shown);
   }
 
   if (ui.morePages) {
@@ -137,7 +118,7 @@ void drawBrowser(Pass& p) {
 
 void drawTextEntry(Pass& p) {
   const float half = float(p.h / 2);
-  p.centred(FontId::Font15, half - 100, HintColour, p.game.statusLine.get());
+  p.centred(FontId::Font15, half - 100, HintColour, p.game.statusLine);
   p.centred(FontId::Font15, half - 70, TextColour, p.host.typed().str() + "_");
   if (p.ui.loadEntry || p.ui.saveEntry) {
     p.centred(FontId::Font16, half - 140, HotColour,
@@ -145,7 +126,7 @@ void drawTextEntry(Pass& p) {
     p.centred(FontId::Font9, half - 10, HintColour, "(Press ESC for cancel)");
   }
   // A refused Enter says why between the typed line and the hint.
-  const std::string result = p.game.resultLine.get();
+  const std::string& result = p.game.resultLine;
   if (!result.empty()) {
     const float x = p.centredX(FontId::Font15, result);
     p.shadowed(FontId::Font15, x, half - 50 + 3, TextColour, result, -3, -3);
@@ -156,32 +137,22 @@ void drawTextEntry(Pass& p) {
 // ---- The message lines and the move list
 
 void drawMessageLines(Pass& p) {
-  const std::string status = p.game.statusLine.get();
+  const std::string& status = p.game.statusLine;
   if (!status.empty()) {
     const float y = float(status.find('\n') != std::string::npos ? p.h - 45 : p.h - 30);
     p.shadowed(FontId::Font12, 4, y - 2, TextColour, status, 0, 2);
   }
-  const std::string result = p.game.resultLine.get();
+  const std::string& result = p.game.resultLine;
   if (!result.empty()) {
     const float x = p.centredX(FontId::Font15, result);
     p.shadowed(FontId::Font15, x, float(p.h / 2 - 50 + 3), TextColour, result, -3, -3);
   }
 }
 
-std::string plyText(const Game& game, int ply, int plyCount) {
-  if (ply < 0 || ply >= plyCount) return "------";
-  const Move move = game.moveAt(ply);
-  const FileRank from = fileRankOf(move.from());
-  const FileRank to = fileRankOf(move.to());
-  const auto kind = PieceKind(game.record.snapshotPiece[ply][move.from()]);
-  return squaresToText(from.file, from.rank, to.file, to.rank, kind, true);
-}
-
 void drawMoveList(Pass& p) {
-  const GameRecord& record = p.game.record;
-  const int plyCount = record.plyCount;
-  const int top = record.listTop;
-  const int shown = record.viewedPly - 1 + (p.game.steppedBack ? 1 : 0);
+  const GameView& game = p.game;
+  const int top = game.listTop;
+  const int shown = game.viewedPly - 1 + (game.steppedBack ? 1 : 0);
   for (int r = 0; r < 5; ++r) {
     const float y = float(p.h - 150 + 20 * r);
     const int ply = top + 2 * r;
@@ -189,9 +160,9 @@ void drawMoveList(Pass& p) {
     std::snprintf(number, sizeof number, "%-3i-", ply / 2 + 1);
     p.draw(FontId::Font8, float(p.w - 120), y, TextColour, number);
     p.draw(FontId::Font8, float(p.w - 90), y, ply == shown ? HotColour : TextColour,
-           plyText(p.game, ply, plyCount));
+           game.moveText(ply));
     p.draw(FontId::Font8, float(p.w - 50), y, ply + 1 == shown ? HotColour : TextColour,
-           plyText(p.game, ply + 1, plyCount));
+           game.moveText(ply + 1));
   }
   p.draw(FontId::Font8, float(p.w - 80), float(p.h - 50),
          p.ui.hoveredArrow == 1 ? HotColour : TextColour, "<");
@@ -202,25 +173,15 @@ void drawMoveList(Pass& p) {
 // ---- An in-view page
 
 void drawPage(Pass& p) {
-  ui::UiState& ui = p.ui;
+  const ui::UiState& ui = p.ui;
   const ui::PageLayout layout = ui::pageLayout(p.w, p.h);
-  ui.pageRows = ui.page->rows(p.host);
   const int count = int(ui.pageRows.size());
   const int perScreen = layout.rowsPerScreen;
-  // A page whose rows shrank shows its last screenful.
-  if (ui.pageScreen > 0 && ui.pageScreen * perScreen >= count) {
-    ui.pageScreen = count > 0 ? (count - 1) / perScreen : 0;
-  }
   const int first = ui.pageScreen * perScreen;
 
   p.centredShadowed(FontId::Font16, layout.titleY, HotColour, ui.page->title(p.host));
   p.centred(FontId::Font9, layout.hintY, HintColour, ui.page->hint(p.host));
 
-  const int slot = ui::pageSlotAt(layout, p.frame.pointerY);
-  ui.hoveredPageRow = -1;
-  if (slot >= 0 && first + slot < count && ui.pageRows[first + slot].choice >= 0) {
-    ui.hoveredPageRow = first + slot;
-  }
   for (int s = 0; s < perScreen && first + s < count; ++s) {
     const ui::PageRow& row = ui.pageRows[first + s];
     const uint32_t colour = row.choice < 0                   ? HintColour
@@ -230,11 +191,6 @@ void drawPage(Pass& p) {
               row.marked ? row.text + "  (current)" : row.text);
   }
 
-  ui.pageMoreRows = first + perScreen < count;
-  ui.pageNextHovered =
-      ui::overPageButton(layout, layout.nextPageX, p.frame.pointerX, p.frame.pointerY);
-  ui.pageLastHovered =
-      ui::overPageButton(layout, layout.lastPageX, p.frame.pointerX, p.frame.pointerY);
   if (ui.pageMoreRows) {
     p.draw(FontId::Font9, layout.nextPageX, float(layout.buttonsY),
            ui.pageNextHovered ? HotColour : TextColour, "Next page");
@@ -247,37 +203,29 @@ void drawPage(Pass& p) {
 
 }  // namespace
 
-void overlayPass(ui::UiHost& host, ui::UiState& ui, ui::TextSink& text, const OverlayFrame& frame) {
-  Game& game = host.game();
+void overlayPass(ui::UiHost& host, const ui::UiState& ui, const GameView& game, ui::TextSink& text,
+                 const OverlayFrame& frame) {
   Pass p{host, ui, text, frame, game, frame.width, frame.height};
   const bool demo = game.demoMode;
-
-  // 1. What the pointer is over; the browser finds its file while drawing.
-  ui::updateHover(ui, demo, frame.pointerX, frame.pointerY, frame.width, frame.height);
-  ui.hoveredFile.clear();
-  ui.morePages = false;
 
   if (ui::pageOpen(ui)) {
     // The page covers the menus, the entry, the browser, the message lines and the move list.
     if (!demo) drawStatsAndClock(p);
     drawPage(p);
-  } else {
-    // 2.-3. The mode's own blocks.
-    if (demo) {
-      drawDemo(p);
-    } else {
-      drawStatsAndClock(p);
-      drawGameMenu(p);
-    }
-    // 4.-5. The text entry box and the browser.
-    if (ui.textEntry) drawTextEntry(p);
-    // 6.-7.
-    if (!ui.textEntry) drawMessageLines(p);
-    if (!demo && host.settings().displayMoves && !ui.textEntry) drawMoveList(p);
+    return;
   }
-
-  // 8. The move sound, once per landed move, never for the demo's moves.
-  if (!game.demoMode && game.moveSoundRequested.exchange(false)) host.playMoveSound();
+  // 1.-2. The mode's own blocks.
+  if (demo) {
+    drawDemo(p);
+  } else {
+    drawStatsAndClock(p);
+    drawGameMenu(p);
+  }
+  // 3.-4. The text entry box and the browser.
+  if (ui.textEntry) drawTextEntry(p);
+  // 5.-6.
+  if (!ui.textEntry) drawMessageLines(p);
+  if (!demo && host.settings().displayMoves && !ui.textEntry) drawMoveList(p);
 }
 
 }  // namespace korvelan::scene

@@ -1,13 +1,14 @@
 // The text drawn over the 3D scene at the end of every frame: the menus, the About screen, the
 // demo caption, the statistics, the clock line, the text entry box with the saved-game browser,
-// an open in-view page, the two message lines and the move list. The pass first works out what
-// lies under the pointer (ui::updateHover) and, while drawing, which listed file and page row,
-// for the next frame's click. It ends with the move sound.
+// an open in-view page, the two message lines and the move list. The pass only draws: the game
+// as one view of the frame, the menus' state as the frame's layout step left it
+// (ui::layOutOverlays: what lies under the pointer, the browser's files, the page's rows).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "game/game.h"
 #include "ui/text_sink.h"
 #include "ui/ui_host.h"
 #include "ui/ui_state.h"
@@ -34,6 +35,7 @@ struct OverlayFrame {
   std::string deviceStats;  // the device's description
 };
 
-void overlayPass(ui::UiHost& host, ui::UiState& ui, ui::TextSink& text, const OverlayFrame& frame);
+void overlayPass(ui::UiHost& host, const ui::UiState& ui, const GameView& game, ui::TextSink& text,
+                 const OverlayFrame& frame);
 
 }  // namespace korvelan::scene

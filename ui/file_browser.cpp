@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <system_error>
 
+#include "game/saved_game.h"
+
 namespace korvelan::ui {
 
 namespace {
@@ -84,6 +86,30 @@ BrowserLayout browserLayout(int width, int height) {
   layout.lastTop = layout.lastPageY;
   layout.lastBottom = layout.lastPageY + 20;
   return layout;
+}
+
+void layOutBrowser(UiState& ui, const std::vector<std::string>& files, int width, int height) {
+  const BrowserLayout layout = browserLayout(width, height);
+  const int64_t pageSize = int64_t(layout.rows) * layout.columns;
+  const int64_t skip = int64_t(ui.browserPage > 1 ? ui.browserPage - 1 : 0) * pageSize;
+  const int hovered = ui.hoveredCell.row * layout.columns + ui.hoveredCell.column;
+
+  int x = BrowserLeft;
+  int y = layout.firstY;
+  int k = 0;
+  for (int64_t i = skip; i < int64_t(files.size()) && !ui.morePages; ++i) {
+    const std::string& name = files[size_t(i)];
+    const bool hot = k == hovered;
+    ui.browserFiles.push_back({name, x, y, hot});
+    if (hot) ui.hoveredFile = std::string(SavesFolderName) + "/" + name;
+    x += BrowserColumnStep;
+    if (x >= BrowserColumnStep * layout.columns) {
+      x = BrowserLeft;
+      y += BrowserRowStep;
+    }
+    if (y > layout.lastY) ui.morePages = true;
+    ++k;
+  }
 }
 
 BrowserCell browserCellAt(const BrowserLayout& layout, int x, int y) {

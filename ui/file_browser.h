@@ -1,7 +1,7 @@
 // The saved-game browser of the load and save entries: where its cells and page buttons lie on
 // a back buffer of a given size, which cell is under the pointer, the files it lists and how a
-// file name is shown in a cell. The overlay draws it; the click handling acts on what the
-// overlay found under the pointer.
+// file name is shown in a cell. The frame's layout step places the files, the overlay draws
+// them, and the click handling acts on what the layout found under the pointer.
 #pragma once
 
 #include <filesystem>
@@ -46,6 +46,12 @@ BrowserCell browserCellAt(const BrowserLayout& layout, int x, int y);
 // The names of the saved games in `folder` (the regular files ending in ".ech"), in the order
 // the file system returns them; none when the folder is missing or unreadable.
 std::vector<std::string> listSavedGames(const std::filesystem::path& folder);
+
+// The browser's page as the frame shows it, from the files of the saves folder: ui.browserFiles,
+// ui.hoveredFile ("saves/NAME" of the file in ui.hoveredCell) and ui.morePages (the page is
+// full), for a back buffer of width × height pixels. Cells fill the rows from the left; a page
+// ends with the file that passes its last row.
+void layOutBrowser(UiState& ui, const std::vector<std::string>& files, int width, int height);
 
 // A file name as it can be drawn: bytes that are not valid UTF-8 and control characters
 // become '?'.

@@ -51,6 +51,27 @@ bool overPageButton(const PageLayout& layout, float buttonX, int x, int y) {
          y < layout.buttonsY + PageLayout::buttonHeight;
 }
 
+void layOutPage(UiHost& host, UiState& ui, int x, int y, int width, int height) {
+  const PageLayout layout = pageLayout(width, height);
+  ui.pageRows = ui.page->rows(host);
+  const int count = int(ui.pageRows.size());
+  const int perScreen = layout.rowsPerScreen;
+  // A page whose rows shrank shows its last screenful.
+  if (ui.pageScreen > 0 && ui.pageScreen * perScreen >= count) {
+    ui.pageScreen = count > 0 ? (count - 1) / perScreen : 0;
+  }
+  const int first = ui.pageScreen * perScreen;
+
+  const int slot = pageSlotAt(layout, y);
+  ui.hoveredPageRow = -1;
+  if (slot >= 0 && first + slot < count && ui.pageRows[first + slot].choice >= 0) {
+    ui.hoveredPageRow = first + slot;
+  }
+  ui.pageMoreRows = first + perScreen < count;
+  ui.pageNextHovered = overPageButton(layout, layout.nextPageX, x, y);
+  ui.pageLastHovered = overPageButton(layout, layout.lastPageX, x, y);
+}
+
 void pageClick(UiHost& host, UiState& ui) {
   if (!ui.page) return;
   if (ui.pageNextHovered && ui.pageMoreRows) {

@@ -1,6 +1,6 @@
 // In-view pages: a titled list of rows drawn over the scene in place of the menus (the display
-// page, the key page). A page makes its rows; the overlay draws them a screenful at a time and
-// keeps the rows it drew in UiState::pageRows, and a click chooses among exactly those rows.
+// page, the key page). A page makes its rows; the frame's layout keeps them in UiState::pageRows,
+// the overlay draws them a screenful at a time, and a click chooses among exactly those rows.
 // While a page is open it takes every click and Escape; nothing beneath it can be clicked.
 //
 // A new page derives from InViewPage and is shown with openPage.
@@ -51,6 +51,11 @@ PageLayout pageLayout(int width, int height);
 // The slot (0 .. rowsPerScreen - 1) of the screen row under pointer height y, or -1.
 int pageSlotAt(const PageLayout& layout, int y);
 bool overPageButton(const PageLayout& layout, float buttonX, int x, int y);
+
+// The open page as the frame shows it with the pointer at (x, y) of a width × height back buffer:
+// its rows (ui.pageRows), the screenful shown (a page whose rows shrank shows its last one), the
+// row and the buttons under the pointer, and whether rows lie beyond the screenful.
+void layOutPage(UiHost& host, UiState& ui, int x, int y, int width, int height);
 
 // The click on an open page: the page buttons, else the hovered row.
 void pageClick(UiHost& host, UiState& ui);

@@ -16,32 +16,32 @@ std::string yesNo(const char* what, bool on) {
   return std::string(what) + (on ? " (YES)" : " (NO)");
 }
 
-std::string playWithText(UiHost& host) {
-  return host.game().record.humanPlaysBlack ? "Play with Whites" : "Play with Blacks";
+std::string playWithText(UiHost&, const GameView& game) {
+  return game.humanPlaysBlack ? "Play with Whites" : "Play with Blacks";
 }
 
-std::string thinkingTimeText(UiHost& host) {
+std::string thinkingTimeText(UiHost& host, const GameView&) {
   return "Maximum time of thinking (" + std::to_string(host.settings().thinkingTimeMs / 1000) +
          " sec)";
 }
 
-std::string responseTimeText(UiHost& host) {
+std::string responseTimeText(UiHost& host, const GameView&) {
   return thinkingTimeConfirmation(host.settings().thinkingTimeMs, false);
 }
 
-std::string showThinkingText(UiHost& host) {
+std::string showThinkingText(UiHost& host, const GameView&) {
   return yesNo("Show the thinking process", host.settings().showThinking);
 }
 
-std::string showStatsText(UiHost& host) {
+std::string showStatsText(UiHost& host, const GameView&) {
   return yesNo("Show stats", host.settings().showStats);
 }
 
-std::string displayMovesText(UiHost& host) {
+std::string displayMovesText(UiHost& host, const GameView&) {
   return yesNo("Display moves", host.settings().displayMoves);
 }
 
-std::string piecesModelText(UiHost& host) {
+std::string piecesModelText(UiHost& host, const GameView&) {
   return "Pieces model (" + std::to_string(host.settings().pieceModel) + ")";
 }
 
@@ -126,7 +126,7 @@ void toggleDisplayMoves(UiHost& host, UiState&) {
 }
 
 void print(UiHost& host, UiState&) {
-  if (host.printGame()) host.game().resultLine.set(korvelan::PrintingInProgress);
+  if (host.printGame()) host.game().showResult(korvelan::PrintingInProgress);
 }
 
 void model1(UiHost& host, UiState& ui) {
@@ -201,8 +201,8 @@ const MenuRow* menuRow(bool demoMode, int page, int row) {
   return &rows[row - 1];
 }
 
-std::string rowText(UiHost& host, const MenuRow& row) {
-  return row.maker ? row.maker(host) : std::string(row.label);
+std::string rowText(UiHost& host, const GameView& game, const MenuRow& row) {
+  return row.maker ? row.maker(host, game) : std::string(row.label);
 }
 
 }  // namespace korvelan::ui

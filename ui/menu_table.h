@@ -15,7 +15,7 @@
 
 namespace korvelan::ui {
 
-using RowTextMaker = std::string (*)(UiHost& host);
+using RowTextMaker = std::string (*)(UiHost& host, const GameView& game);
 using RowAction = void (*)(UiHost& host, UiState& ui);
 
 struct MenuRow {
@@ -32,7 +32,7 @@ struct MenuRow {
 std::span<const MenuRow> menuRows(bool demoMode, int page);
 // The row, or null when the page has no such row.
 const MenuRow* menuRow(bool demoMode, int page, int row);
-// The row's text as drawn now.
-std::string rowText(UiHost& host, const MenuRow& row);
+// The row's text as drawn with the game as `game` shows it.
+std::string rowText(UiHost& host, const GameView& game, const MenuRow& row);
 
 }  // namespace korvelan::ui

@@ -19,11 +19,6 @@ void endNameEntry(UiHost& host, UiState& ui) {
   host.typed().clear();
 }
 
-void clearMessageLines(Game& game) {
-  game.statusLine.clear();
-  game.resultLine.clear();
-}
-
 }  // namespace
 
 // ---- Hover --------------------------------------------------------------------------------
@@ -61,9 +56,17 @@ void updateHover(UiState& ui, bool demoMode, int x, int y, int width, int height
   }
 }
 
-int lastListTop(int plyCount) {
-  if (plyCount < 10) return 0;
-  return plyCount % 2 == 0 ? plyCount - 10 : plyCount - 9;
+void layOutOverlays(UiHost& host, UiState& ui, bool demoMode, int x, int y, int width, int height) {
+  updateHover(ui, demoMode, x, y, width, height);
+  ui.hoveredFile.clear();
+  ui.morePages = false;
+  ui.browserFiles.clear();
+  // The page covers the menus, the entry and the browser.
+  if (pageOpen(ui)) {
+    layOutPage(host, ui, x, y, width, height);
+  } else if (ui.textEntry && (ui.loadEntry || ui.saveEntry)) {
+    layOutBrowser(ui, listSavedGames(host.savesFolder()), width, height);
+  }
 }
 
 // ---- Click, Escape, Enter -------------------------------------------------------------------
@@ -74,10 +77,10 @@ void click(UiHost& host, UiState& ui) {
     return;
   }
   Game& game = host.game();
-  if (!game.inputAllowed) return;
+  if (!game.view().inputAllowed) return;
 
   // 1.-2.
-  clearMessageLines(game);
+  game.clearMessages();
   if (ui.clearHoverOnClick) {
     ui.hoveredItem = 0;
     ui.clearHoverOnClick = false;
@@ -110,21 +113,19 @@ void click(UiHost& host, UiState& ui) {
 
   // 6.-7. A move on its way already hands over as it should; a step through the game must
   // not, or its arrival would store the browsed board as the last position.
-  if (!game.demoMode && !game.animation.isActive()) game.animation.handOver = true;
+  game.handOverNextArrival();
   ui.aboutShown = false;
 
   // 8. The move list's buttons; the click goes on.
-  const int top = game.record.listTop;
-  if (ui.hoveredArrow == 2 && top < lastListTop(game.record.plyCount))
-    game.record.listTop = top + 2;
-  if (ui.hoveredArrow == 1 && top > 1) game.record.listTop = top - 2;
+  if (ui.hoveredArrow == 2) game.moveListForward();
+  if (ui.hoveredArrow == 1) game.moveListBack();
 
   // 9. The hovered row; the demo's "New game" goes on with the game's "New game".
   if (ui.hoveredItem != 0) {
-    const bool demo = game.demoMode;
+    const bool demo = game.view().demoMode;
     if (const MenuRow* row = menuRow(demo, ui.menuPage, ui.hoveredItem)) {
       row->action(host, ui);
-      if (demo && !game.demoMode) {
+      if (demo && !game.view().demoMode) {
         if (const MenuRow* gameRow = menuRow(false, ui.menuPage, ui.hoveredItem)) {
           gameRow->action(host, ui);
         }
@@ -143,7 +144,7 @@ void escape(UiHost& host, UiState& ui) {
     return;
   }
   Game& game = host.game();
-  if (!game.inputAllowed) return;
+  if (!game.view().inputAllowed) return;
 
   // 1. The entry is abandoned: nothing is loaded, saved or changed.
   if (ui.textEntry) {
@@ -151,7 +152,7 @@ void escape(UiHost& host, UiState& ui) {
     ui.loadEntry = false;
     ui.saveEntry = false;
     ui.timeEntry = false;
-    clearMessageLines(game);
+    game.clearMessages();
     host.typed().clear();
     return;
   }
@@ -161,7 +162,7 @@ void escape(UiHost& host, UiState& ui) {
     return;
   }
   // 3.
-  clearMessageLines(game);
+  game.clearMessages();
 }
 
 void enter(UiHost& host, UiState& ui) {
@@ -170,8 +171,8 @@ void enter(UiHost& host, UiState& ui) {
 
   // While the computer searches the engine is the worker's: a load or save waits for the
   // player to press Enter again after the move.
-  if ((ui.saveEntry || ui.loadEntry) && !game.inputAllowed) {
-    game.resultLine.set(messages::WaitForComputer);
+  if ((ui.saveEntry || ui.loadEntry) && !game.view().inputAllowed) {
+    game.showResult(messages::WaitForComputer);
     return;
   }
 
@@ -183,10 +184,10 @@ void enter(UiHost& host, UiState& ui) {
     endNameEntry(host, ui);
   } else if (ui.timeEntry) {
     Settings& settings = host.settings();
-    game.statusLine.clear();
+    game.clearStatus();
     settings.thinkingTimeMs = thinkingTimeFromEntry(host.typed().str());
     copyGameSettings(host);
-    game.resultLine.set(thinkingTimeConfirmation(settings.thinkingTimeMs, game.demoMode));
+    game.showResult(thinkingTimeConfirmation(settings.thinkingTimeMs, game.view().demoMode));
     ui.textEntry = false;
     ui.timeEntry = false;
     host.typed().clear();
@@ -194,19 +195,19 @@ void enter(UiHost& host, UiState& ui) {
 }
 
 void toggleMenu(UiState& ui, const Game& game) {
-  ui.menuVisible = game.demoMode || !ui.menuVisible;
+  ui.menuVisible = game.view().demoMode || !ui.menuVisible;
 }
 
 // ---- Row actions ----------------------------------------------------------------------------
 
 void beginTimeEntry(UiHost& host, UiState& ui) {
   Game& game = host.game();
-  if (!game.inputAllowed) return;
+  if (!game.view().inputAllowed) return;
   ui.textEntry = true;
   ui.timeEntry = true;
   ui.loadEntry = false;
   ui.saveEntry = false;
-  game.statusLine.set(TimeEntryPrompt);
+  game.showStatus(TimeEntryPrompt);
 }
 
 void beginLoadEntry(UiHost& host, UiState& ui) {
@@ -236,8 +237,7 @@ void switchModel(UiHost& host, UiState& ui, int set) {
 }
 
 void copyGameSettings(UiHost& host) {
-  host.game().settings.thinkingTimeMs = host.settings().thinkingTimeMs;
-  host.game().settings.showThinking = host.settings().showThinking;
+  host.game().useSettings({host.settings().thinkingTimeMs, host.settings().showThinking});
 }
 
 }  // namespace korvelan::ui

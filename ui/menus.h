@@ -17,7 +17,7 @@ namespace messages {
 inline constexpr const char* WaitForComputer = "Please wait for the computer's move !";
 }  // namespace messages
 
-// ---- What the pointer is over (the overlay applies it at the start of every frame)
+// ---- What the pointer is over (the frame's layout step applies it every frame)
 
 // The menu is drawn: shown, no text entry and no in-view page, and in the demo no About screen.
 bool menuDrawn(const UiState& ui, bool demoMode);
@@ -28,9 +28,13 @@ bool menuDrawn(const UiState& ui, bool demoMode);
 uint8_t hoveredMenuItem(const UiState& ui, bool demoMode, int x, int y, int height);
 
 // Writes hoveredItem, hoveredCell, nextPageHovered, lastPageHovered and hoveredArrow for the
-// pointer at (x, y) of a width × height back buffer. The browser's hoveredFile and morePages,
-// and the in-view page's rows, are found while drawing them.
+// pointer at (x, y) of a width × height back buffer.
 void updateHover(UiState& ui, bool demoMode, int x, int y, int width, int height);
+
+// The frame's layout of the overlays, once a frame before they are drawn and for the clicks of
+// the next frame: updateHover, then what an open in-view page shows (ui::layOutPage) or, in a
+// load or save entry, the browser's page (ui::layOutBrowser), with what lies under the pointer.
+void layOutOverlays(UiHost& host, UiState& ui, bool demoMode, int x, int y, int width, int height);
 
 // ---- Clicks and keys
 
@@ -52,8 +56,5 @@ void beginSaveEntry(UiHost& host, UiState& ui);
 void switchModel(UiHost& host, UiState& ui, int set);
 // Copies the settings the computer's turn reads into the game.
 void copyGameSettings(UiHost& host);
-
-// The last listTop the move list's ">" button reaches for a game of `plyCount` plies.
-int lastListTop(int plyCount);
 
 }  // namespace korvelan::ui

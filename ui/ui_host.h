@@ -35,8 +35,8 @@ class UiHost {
 
   // ---- State the menus change
   virtual Game& game() = 0;
-  // The player's settings. After a menu changes thinkingTimeMs or showThinking, the ui copies
-  // both into game().settings.
+  // The player's settings. After a menu changes thinkingTimeMs or showThinking, the ui hands
+  // both to the game (Game::useSettings).
   virtual Settings& settings() = 0;
   virtual TypedText& typed() = 0;
   // The folder the browser lists and the games are saved in ("saves" below the working folder).
@@ -59,8 +59,6 @@ class UiHost {
   virtual bool printGame() = 0;
   // A click that no menu row, file or button took: the board pick.
   virtual void boardClick() = 0;
-  // The move sound, played once.
-  virtual void playMoveSound() = 0;
 
   // ---- Display devices (the display page)
   virtual std::vector<DisplayInfo> displays() = 0;

@@ -1,7 +1,8 @@
 // The state of the in-view menus and screens: which page is shown, which text entry is open,
-// and what lies under the pointer. The overlay pass writes the hover fields every frame from
-// the pointer; the click, Escape and Enter handling of ui/menus.h read them. Interface thread
-// only.
+// and what lies under the pointer. The frame's layout step (ui::layOutOverlays) writes the hover
+// fields and what the browser and an open page show, every frame from the pointer; the overlay
+// pass draws them without changing them, and the click, Escape and Enter handling of
+// ui/menus.h read them. Interface thread only.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,14 @@ struct BrowserCell {
   int8_t column = -1;
   int8_t row = -1;
   friend bool operator==(BrowserCell, BrowserCell) = default;
+};
+
+// A file the browser shows: its name, where it is drawn, and whether it is under the pointer.
+struct ListedFile {
+  std::string name;
+  int x = 0;
+  int y = 0;
+  bool hot = false;
 };
 
 // One drawn row of an in-view page (ui/in_view_page.h): the text, and what choosing it does.
@@ -45,6 +54,7 @@ struct UiState {
   // ---- The saved-game browser of the load and save entries
   int32_t browserPage = 1;  // from 1; kept across entries
   bool morePages = false;   // the page shown is full
+  std::vector<ListedFile> browserFiles;  // the files of the page shown, in drawing order
   bool nextPageHovered = false;
   bool lastPageHovered = false;
   std::string
@@ -57,7 +67,7 @@ struct UiState {
   // ---- An in-view page (the display page, the key page) shown over everything else
   InViewPage* page = nullptr;     // not owned; none when null
   int32_t pageScreen = 0;         // which screenful of the page's rows is shown, from 0
-  std::vector<PageRow> pageRows;  // the rows drawn in the last frame, which a click chooses from
+  std::vector<PageRow> pageRows;  // the rows drawn in this frame, which a click chooses from
   int32_t hoveredPageRow = -1;    // index into pageRows of the choosable row under the pointer
   bool pageMoreRows = false;      // rows beyond the screenful shown
   bool pageNextHovered = false;

@@ -129,12 +129,18 @@ int main(int argc, char** argv) {
 
   click(game, 640, 400 - 75);  // "New game"
   Game& g = game.game();
-  frames(game, 2, [&] { return g.inputAllowed.load() && !g.animation.isActive(); });
+  frames(game, 2, [&] {
+    const GameView v = g.view();
+    return v.inputAllowed && !v.animation.active;
+  });
   frames(game, 1, [] { return false; }).print("game, human to move");
   clickSquare(game, 5, 2);
   clickSquare(game, 5, 4);
-  frames(game, 5, [&] { return !g.inputAllowed.load() && !g.animation.isActive(); });
-  frames(game, searchSeconds, [&] { return g.inputAllowed.load(); }).print("computer thinking");
+  frames(game, 5, [&] {
+    const GameView v = g.view();
+    return !v.inputAllowed && !v.animation.active;
+  });
+  frames(game, searchSeconds, [&] { return g.view().inputAllowed; }).print("computer thinking");
   std::filesystem::remove_all(folder);
   return 0;
 }

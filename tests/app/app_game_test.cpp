@@ -27,8 +27,16 @@ int changedAround(const platform::RgbaImage& a, const platform::RgbaImage& b, in
   return changed;
 }
 
-// A legal move of the side to move for the human, from a list of wishes.
-std::string firstLegal(Engine& engine, std::initializer_list<const char*> wishes) {
+// A legal move of the side to move for the human, from a list of wishes, in the game so far
+// (played again on an engine of the test's own).
+std::string firstLegal(const GameView& game, std::initializer_list<const char*> wishes) {
+  Engine engine;
+  engine.generateMoves();
+  for (const PlayedMove& played : game.moves) {
+    engine.playMove(played.move);
+    engine.searchPly = 0;
+    engine.generateMoves();
+  }
   for (const char* text : wishes) {
     const std::optional<int> index = engine.findMove(text);
     if (!index) continue;
@@ -44,33 +52,33 @@ std::string firstLegal(Engine& engine, std::initializer_list<const char*> wishes
 TEST_F(AppGame, LeavesTheDemoAndPlaysShortGameByClicks) {
   Game& game = app_->game();
   app_->run(5);
-  ASSERT_TRUE(game.demoMode);
+  ASSERT_TRUE(game.view().demoMode);
 
   // "New game" is the demo menu's first row, centred 80 pixels above the middle.
   leaveDemo();
-  ASSERT_FALSE(game.demoMode);
-  EXPECT_FALSE(game.record.humanPlaysBlack);
+  ASSERT_FALSE(game.view().demoMode);
+  EXPECT_FALSE(game.view().humanPlaysBlack);
   EXPECT_FALSE(app_->uiState().menuVisible);
   ASSERT_TRUE(runUntil([&] { return quiet(); }));
 
   const std::initializer_list<const char*> wishes = {"e2e4", "d2d4", "g1f3", "b1c3", "f1c4",
                                                      "c2c3", "h2h3", "a2a3", "g2g3", "b2b3"};
   for (int move = 0; move < 4; ++move) {
-    const std::string text = firstLegal(game.engine, wishes);
-    ASSERT_FALSE(text.empty()) << "no wished move is legal at ply " << game.record.plyCount;
-    const int plies = game.record.plyCount;
+    const std::string text = firstLegal(game.view(), wishes);
+    ASSERT_FALSE(text.empty()) << "no wished move is legal at ply " << game.view().plyCount;
+    const int plies = game.view().plyCount;
     const platform::RgbaImage before = app_->device().readPixels();
 
     int fx, fy, tx, ty;
     squarePixel(text.substr(0, 2).c_str(), fx, fy);
     squarePixel(text.substr(2, 2).c_str(), tx, ty);
     clickAt(fx, fy);
-    ASSERT_TRUE(game.pickHighlight) << "first pick of " << text;
+    ASSERT_TRUE(game.view().pickHighlight) << "first pick of " << text;
     clickAt(tx, ty);
     // The human's move lands, the computer thinks, answers, and its move lands too.
-    ASSERT_TRUE(runUntil([&] { return game.record.plyCount == plies + 2 && quiet(); }))
-        << "after " << text << ": " << game.statusLine.get() << " / " << game.resultLine.get();
-    EXPECT_EQ(moveToText(game.moveAt(plies)), text);
+    ASSERT_TRUE(runUntil([&] { return game.view().plyCount == plies + 2 && quiet(); }))
+        << "after " << text << ": " << game.view().statusLine << " / " << game.view().resultLine;
+    EXPECT_EQ(moveToText(game.view().moves[plies].move), text);
     app_->run(2);
 
     // Where the two moves landed, a piece now stands over the square: the pixels there
@@ -79,15 +87,15 @@ TEST_F(AppGame, LeavesTheDemoAndPlaysShortGameByClicks) {
     if (const char* shots = std::getenv("KORVELAN_TEST_SHOTS")) {
       platform::writePng(after, std::string(shots) + "/move" + std::to_string(move) + ".png");
     }
-    const std::string reply = moveToText(game.moveAt(plies + 1));
+    const std::string reply = moveToText(game.view().moves[plies + 1].move);
     for (const std::string& square : {text.substr(2, 2), reply.substr(2, 2)}) {
       int x, y;
       squarePixel(square.c_str(), x, y);
       EXPECT_GT(changedAround(before, after, x, y - 8), 10) << square << " after " << text << " " << reply;
     }
   }
-  EXPECT_EQ(game.record.plyCount, 8);
-  EXPECT_EQ(game.record.viewedPly, 8);
+  EXPECT_EQ(game.view().plyCount, 8);
+  EXPECT_EQ(game.view().viewedPly, 8);
 }
 
 // "Print a game" opens the printer choice over the view; its "PDF file…" row writes the game,
@@ -104,19 +112,19 @@ TEST_F(AppGame, PrintsTheGameIntoAPdfFileThroughThePrinterChoice) {
   ASSERT_EQ(app_->uiState().menuPage, 3);
   clickMenuRow(3);  // "Print a game"
   ASSERT_NE(app_->uiState().page, nullptr);
-  EXPECT_EQ(game.resultLine.get(), "Printing in progress...");
+  EXPECT_EQ(game.view().resultLine, "Printing in progress...");
 
   // The rows as drawn: find "PDF file…" and click it.
   int pdfRow = -1;
   ASSERT_TRUE(runUntil([&] { return (pdfRow = pageRow("PDF file\u2026")) >= 0; }, 20));
   clickPageRow(pdfRow);
   EXPECT_EQ(app_->uiState().page, nullptr);
-  ASSERT_TRUE(runUntil([&] { return game.resultLine.get().rfind("Printed to ", 0) == 0; }, 30))
-      << game.resultLine.get();
-  const fs::path pdf = game.resultLine.get().substr(std::string("Printed to ").size());
+  ASSERT_TRUE(runUntil([&] { return game.view().resultLine.rfind("Printed to ", 0) == 0; }, 30))
+      << game.view().resultLine;
+  const fs::path pdf = game.view().resultLine.substr(std::string("Printed to ").size());
   EXPECT_EQ(pdf.parent_path(), root_ / "documents");
   EXPECT_GT(fs::file_size(pdf), 500u);
-  EXPECT_TRUE(game.demoMode == false && game.record.plyCount == 0);
+  EXPECT_TRUE(game.view().demoMode == false && game.view().plyCount == 0);
 }
 
 // In the title demo "Print a game" is not offered, and the printer choice never opens.

@@ -108,7 +108,7 @@ TEST_F(PagesWhileThinking, APageOpenedWhileTheComputerThinksStillAnswers) {
   leaveDemo();
   ASSERT_TRUE(runUntil([&] { return quiet(); }));
   playByClicks("e2e4");
-  ASSERT_TRUE(runUntil([&] { return !app_->game().inputAllowed; }));
+  ASSERT_TRUE(runUntil([&] { return !app_->game().view().inputAllowed; }));
   key(F2);
   ASSERT_NE(app_->uiState().page, nullptr);
   key(Escape);
@@ -122,7 +122,7 @@ TEST_F(PagesWhileThinking, APageOpenedWhileTheComputerThinksStillAnswers) {
   key(Escape);                        // and Escape leaves it unchanged
   key(Escape);
   EXPECT_EQ(app_->uiState().page, nullptr);
-  EXPECT_FALSE(app_->game().inputAllowed);
+  EXPECT_FALSE(app_->game().view().inputAllowed);
 }
 
 TEST_F(AppTest, TheRightClickMenuOfAWindowSendsItsCommands) {

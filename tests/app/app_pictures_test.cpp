@@ -47,7 +47,7 @@ class Pictures : public AppTest {
 
   bool loadTypedNameInto(Game& game) {
     loadTypedName(game, "picture", root_ / "saves");
-    return game.resultLine.get() == "picture has been loaded !";
+    return game.view().resultLine == "picture has been loaded !";
   }
 };
 
@@ -63,28 +63,28 @@ TEST_F(Pictures, TitleDemoPieceInFlightCaptureAndTurnedBoard) {
 
   // A game: the white pawn of e2 in the middle of its flight to e4.
   leaveDemo();
-  ASSERT_FALSE(game.demoMode);
+  ASSERT_FALSE(game.view().demoMode);
   ASSERT_TRUE(runUntil([&] { return quiet(); }));
   const platform::RgbaImage before = app_->device().readPixels();
   playByClicks("e2e4");
-  ASSERT_TRUE(runUntil([&] { return game.animation.isActive(); }, 10));
+  ASSERT_TRUE(runUntil([&] { return game.view().animation.active; }, 10));
   app_->run(9);  // about half of the 20 steps of a move
   const platform::RgbaImage flying = picture("game-piece-in-flight");
   EXPECT_GT(changed(before, flying), 50);
-  ASSERT_TRUE(runUntil([&] { return game.record.plyCount == 2 && quiet(); }))
-      << game.record.plyCount << " " << game.statusLine.get() << " / " << game.resultLine.get()
-      << " " << game.inputAllowed << game.animation.isActive();
+  ASSERT_TRUE(runUntil([&] { return game.view().plyCount == 2 && quiet(); }))
+      << game.view().plyCount << " " << game.view().statusLine << " / " << game.view().resultLine
+      << " " << game.view().inputAllowed << game.view().animation.active;
 
   // A capture: after 1. e4 d5 the pawn takes on d5, and the black pawn rises while it comes.
   loadGame({"e2e4", "d7d5"});
   app_->run(3);
   const platform::RgbaImage standing = app_->device().readPixels();
   playByClicks("e4d5");
-  ASSERT_TRUE(runUntil([&] { return game.animation.isActive(); }, 10));
+  ASSERT_TRUE(runUntil([&] { return game.view().animation.active; }, 10));
   app_->run(12);
   const platform::RgbaImage rising = picture("game-capture-rising");
   EXPECT_GT(changed(standing, rising), 50);
-  ASSERT_TRUE(runUntil([&] { return game.record.plyCount == 4 && quiet(); }));
+  ASSERT_TRUE(runUntil([&] { return game.view().plyCount == 4 && quiet(); }));
 
   // The board turned by Left and tilted by Up, held for half a second each.
   constexpr int LeftArrow = 80, UpArrow = 82;

@@ -54,7 +54,7 @@ TEST_F(AppPrint, PrintsTheGameOnThePrinterChosenInTheView) {
   std::ofstream(root_ / "saves" / "known.ech", std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
   loadTypedName(game, "known", root_ / "saves");
-  ASSERT_EQ(game.record.plyCount, 4);
+  ASSERT_EQ(game.view().plyCount, 4);
 
   // The server's printer writes every page it prints into out/; other tests print there too,
   // so the page of this game is the new file that holds exactly its two lines.
@@ -79,7 +79,7 @@ TEST_F(AppPrint, PrintsTheGameOnThePrinterChosenInTheView) {
   ASSERT_TRUE(runUntil([&] { return (row = pageRow("Korvelan test printer")) >= 0; }, 30));
   clickPageRow(row);
   EXPECT_EQ(app_->uiState().page, nullptr);
-  EXPECT_EQ(game.resultLine.get(), "Printing in progress...");
+  EXPECT_EQ(game.view().resultLine, "Printing in progress...");
 
   // The job leaves the frame's thread; the printer writes its page as a PDF file.
   std::string text;
@@ -99,7 +99,7 @@ TEST_F(AppPrint, PrintsTheGameOnThePrinterChosenInTheView) {
       },
       60));
   EXPECT_NE(text.find("Korvelan 2"), std::string::npos) << text;
-  EXPECT_EQ(game.record.plyCount, 4);  // the game is as it was
+  EXPECT_EQ(game.view().plyCount, 4);  // the game is as it was
 }
 
 }  // namespace

@@ -54,11 +54,11 @@ TEST_F(AppTest, ResizesMinimiseAndFullScreenSwitchesKeepTheGameAndTheCamera) {
   EXPECT_TRUE(app_->windowed());  // an even number of switches
   EXPECT_TRUE(app_->created());
   EXPECT_FLOAT_EQ(app_->camera().cameraDistance, distance);
-  EXPECT_FALSE(app_->game().demoMode);
+  EXPECT_FALSE(app_->game().view().demoMode);
 
   // The game goes on.
   playByClicks("e2e4");
-  EXPECT_TRUE(runUntil([&] { return app_->game().record.plyCount == 2 && quiet(); }));
+  EXPECT_TRUE(runUntil([&] { return app_->game().view().plyCount == 2 && quiet(); }));
 }
 
 TEST_F(AppTest, ControllersThatComeAndGoNeverLeaveTheBoardTurning) {
@@ -207,14 +207,14 @@ class DemoGameFiles : public AppTest {
   void expectStartingPositionDemo() {
     ASSERT_NO_FATAL_FAILURE(start());
     Game& game = app_->game();
-    EXPECT_TRUE(game.demoMode);
-    EXPECT_EQ(game.record.plyCount, 0);
+    EXPECT_TRUE(game.view().demoMode);
+    EXPECT_EQ(game.view().plyCount, 0);
     app_->run(300);  // five seconds of demo: nothing to replay, nothing breaks
-    EXPECT_EQ(game.record.plyCount, 0);
-    const BoardImage shown = game.record.display.read();
+    EXPECT_EQ(game.view().plyCount, 0);
+    const BoardImage shown = game.view().board;
     EXPECT_EQ(shown.piece[squareOf({5, 1})], PieceKind::King);
     EXPECT_EQ(shown.piece[squareOf({4, 8})], PieceKind::Queen);
-    EXPECT_EQ(game.resultLine.get(), "");
+    EXPECT_EQ(game.view().resultLine, "");
   }
 };
 
@@ -253,7 +253,7 @@ TEST_F(DemoGameFiles, AModelSwitchThatCannotLoadKeepsTheSetOnScreen) {
 
   app_->switchModel(2);
   app_->run(3);
-  EXPECT_EQ(app_->game().resultLine.get(), "Model 2 could not be loaded !");
+  EXPECT_EQ(app_->game().view().resultLine, "Model 2 could not be loaded !");
   EXPECT_EQ(app_->pieceModelOnScreen(), 1);
   EXPECT_EQ(app_->currentSettings().pieceModel, 1);
   // The same pieces stand where they stood, and the message is drawn: the fonts still work.
@@ -280,7 +280,7 @@ TEST_F(AppTest, HelpWithoutABrowserSaysWhereThePageIs) {
   constexpr int F1 = 58;
   key(F1);
   setenv("PATH", path.c_str(), 1);
-  const std::string line = app_->game().resultLine.get();
+  const std::string line = app_->game().view().resultLine;
   ASSERT_EQ(line.rfind("Help: ", 0), 0u) << line;
   EXPECT_TRUE(fs::is_regular_file(line.substr(6))) << line;
   EXPECT_EQ(fs::path(line.substr(6)).filename(), "Korvelan.html");
@@ -296,7 +296,8 @@ TEST_F(AppTest, ClosingWhileTheComputerThinksEndsAtOnce) {
   ASSERT_TRUE(runUntil([&] { return quiet(); }));
   playByClicks("e2e4");
   Game& game = app_->game();
-  ASSERT_TRUE(runUntil([&] { return !game.inputAllowed && !game.animation.isActive(); }, 30));
+  ASSERT_TRUE(
+      runUntil([&] { return !game.view().inputAllowed && !game.view().animation.active; }, 30));
   fs::remove(root_ / "config" / "settings.ini");
 
   const auto closing = std::chrono::steady_clock::now();
@@ -306,7 +307,7 @@ TEST_F(AppTest, ClosingWhileTheComputerThinksEndsAtOnce) {
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - closing).count();
   std::printf("closed during a search in %.1f ms\n", ms);
   EXPECT_FALSE(app_->created());
-  EXPECT_TRUE(game.inputAllowed);  // the worker's last act: no turn runs any more
+  EXPECT_TRUE(game.view().inputAllowed);  // the worker's last act: no turn runs any more
   EXPECT_TRUE(fs::exists(root_ / "config" / "settings.ini"));
   EXPECT_LT(ms, 5000.0);  // a deadline for a hang; the figure itself is printed above
 }

@@ -120,7 +120,7 @@ class AppTest : public ::testing::Test {
 
   bool quiet() {
     Game& g = app_->game();
-    return g.inputAllowed && !g.animation.isActive();
+    return g.view().inputAllowed && !g.view().animation.active;
   }
 
   // The pixel of a square's centre with the camera the frame was drawn with.

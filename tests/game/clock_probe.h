@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "game/game.h"
+#include "tests/game/game_seam.h"
 
 namespace korvelan {
 
@@ -22,10 +23,10 @@ inline std::ostream& operator<<(std::ostream& out, RunningClocks clocks) {
 // than its total, one that is stopped shows its total. The totals are not touched.
 inline RunningClocks runningClocks(Game& game) {
   const double past = readClockMs() - 100000;
-  game.record.humanTurnStartMs = past;
-  game.record.computerTurnStartMs = past;
-  return {game.humanClockSeconds() > game.record.humanSeconds + 50,
-          game.computerClockSeconds() > game.record.computerSeconds + 50};
+  GameTestSeam::setHumanTurnStart(game, past);
+  GameTestSeam::setComputerTurnStart(game, past);
+  return {game.view().humanClock > game.view().humanSeconds + 50,
+          game.view().computerClock > game.view().computerSeconds + 50};
 }
 
 inline constexpr RunningClocks HumansClock{true, false};

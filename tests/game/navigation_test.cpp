@@ -2,6 +2,7 @@
 // title demo's playback.
 #include <cstring>
 
+#include "tests/game/game_seam.h"
 #include "tests/game/record_harness.h"
 
 namespace korvelan::testing {
@@ -11,19 +12,20 @@ using NavigationTest = GameHarness;
 
 // Both snapshot tables, whole.
 std::vector<int8_t> snapshotBytes(const Game& game) {
-  std::vector<int8_t> bytes(2 * sizeof game.record.snapshotPiece);
-  std::memcpy(bytes.data(), game.record.snapshotPiece, sizeof game.record.snapshotPiece);
-  std::memcpy(bytes.data() + sizeof game.record.snapshotPiece, game.record.snapshotColour,
-              sizeof game.record.snapshotColour);
+  const GameRecord& record = GameTestSeam::record(game);
+  std::vector<int8_t> bytes(2 * sizeof record.snapshotPiece);
+  std::memcpy(bytes.data(), record.snapshotPiece, sizeof record.snapshotPiece);
+  std::memcpy(bytes.data() + sizeof record.snapshotPiece, record.snapshotColour,
+              sizeof record.snapshotColour);
   return bytes;
 }
 
 void expectAnimation(const Game& game, const char* from, const char* to) {
-  EXPECT_TRUE(game.animation.isActive());
-  EXPECT_EQ(game.animation.fromFile, at(from).file);
-  EXPECT_EQ(game.animation.fromRank, at(from).rank);
-  EXPECT_EQ(game.animation.toFile, at(to).file);
-  EXPECT_EQ(game.animation.toRank, at(to).rank);
+  EXPECT_TRUE(game.view().animation.active);
+  EXPECT_EQ(game.view().animation.from.file, at(from).file);
+  EXPECT_EQ(game.view().animation.from.rank, at(from).rank);
+  EXPECT_EQ(game.view().animation.to.file, at(to).file);
+  EXPECT_EQ(game.view().animation.to.rank, at(to).rank);
 }
 
 // At either end there is nothing to step over, yet the step still begins as a browsing step:
@@ -41,25 +43,26 @@ TEST_F(NavigationTest, SteppingPastEitherEndStartsNoAnimationButIsStillAStep) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    game->record.viewedPly = c.viewed;
-    game->restoreSnapshot(c.viewed);
-    game->commitDisplay();
+    GameTestSeam::setViewedPly(*game, c.viewed);
+    GameTestSeam::restoreSnapshot(*game, c.viewed);
+    GameTestSeam::commitDisplay(*game);
     // What the last arrival and an earlier step in the other direction leave behind.
-    game->pickHighlight = true;
-    game->steppedBack = !c.steppedBack;
-    game->animation.handOver = true;
-    game->animation.navigationStep = false;
+    const GameView before = game->view();
+    GameTestSeam::select(*game, before.pickFrom, before.pickTo, true, before.awaitingFirstPick);
+    GameTestSeam::setSteppedBack(*game, !c.steppedBack);
+    GameTestSeam::animate(*game, {}, {}, true, false);
+    GameTestSeam::stopAnimation(*game);
 
     (game.get()->*c.step)();
 
-    EXPECT_EQ(game->record.viewedPly, c.viewed);
-    EXPECT_FALSE(game->animation.isActive());
-    EXPECT_FALSE(game->pickHighlight);
-    EXPECT_EQ(game->steppedBack, c.steppedBack);
-    EXPECT_FALSE(game->animation.handOver);
-    EXPECT_TRUE(game->animation.navigationStep);
-    EXPECT_TRUE(sameBoard(game->record.display.read(), game->snapshotImage(c.viewed)));
-    EXPECT_EQ(game->record.plyCount, 2);
+    EXPECT_EQ(game->view().viewedPly, c.viewed);
+    EXPECT_FALSE(game->view().animation.active);
+    EXPECT_FALSE(game->view().pickHighlight);
+    EXPECT_EQ(game->view().steppedBack, c.steppedBack);
+    EXPECT_FALSE(game->view().animation.handOver);
+    EXPECT_TRUE(game->view().animation.navigationStep);
+    EXPECT_TRUE(sameBoard(game->view().board, GameTestSeam::snapshot(*game, c.viewed)));
+    EXPECT_EQ(game->view().plyCount, 2);
   }
 }
 
@@ -67,140 +70,140 @@ TEST_F(NavigationTest, SteppingPastEitherEndStartsNoAnimationButIsStillAStep) {
 // "Play with Blacks" then starts must still catch the view up when it arrives.
 TEST_F(NavigationTest, AComputerMoveAfterAStepAtTheStartStillHandsOver) {
   game->previousMove();
-  ASSERT_FALSE(game->animation.handOver);
+  ASSERT_FALSE(game->view().animation.handOver);
   game->switchSides();
-  ASSERT_TRUE(game->animation.isActive());
-  EXPECT_TRUE(game->animation.handOver);
-  game->finishMoveAnimation(game->animation.handOver);
-  EXPECT_EQ(game->record.viewedPly, 1);
-  EXPECT_TRUE(sameBoard(game->snapshotImage(1), engineImage(engine)));
+  ASSERT_TRUE(game->view().animation.active);
+  EXPECT_TRUE(game->view().animation.handOver);
+  GameTestSeam::finish(*game);
+  EXPECT_EQ(game->view().viewedPly, 1);
+  EXPECT_TRUE(sameBoard(GameTestSeam::snapshot(*game, 1), engineImage(engine)));
 }
 
 TEST_F(NavigationTest, StepsBackAndForwardThroughTheSnapshotsWithoutWritingThem) {
   script({"e2e4", "e7e5", "g1f3"});
   const std::vector<int8_t> snapshots = snapshotBytes(*game);
-  const BoardImage last = game->snapshotImage(3);
+  const BoardImage last = GameTestSeam::snapshot(*game, 3);
 
   // Back over g1f3: the knight travels f3 -> g1; the display changes only on arrival.
   game->previousMove();
-  EXPECT_EQ(game->record.viewedPly, 2);
+  EXPECT_EQ(game->view().viewedPly, 2);
   expectAnimation(*game, "f3", "g1");
-  EXPECT_FALSE(game->animation.handOver);
-  EXPECT_TRUE(game->animation.navigationStep);
-  EXPECT_TRUE(game->steppedBack);
-  EXPECT_FALSE(game->pickHighlight);
-  EXPECT_EQ(game->pickFrom.load(), at("f3"));
-  EXPECT_EQ(game->pickTo.load(), at("g1"));
-  EXPECT_TRUE(sameBoard(engineImage(engine), game->snapshotImage(2)));
-  EXPECT_TRUE(sameBoard(game->record.display.read(), last));
+  EXPECT_FALSE(game->view().animation.handOver);
+  EXPECT_TRUE(game->view().animation.navigationStep);
+  EXPECT_TRUE(game->view().steppedBack);
+  EXPECT_FALSE(game->view().pickHighlight);
+  EXPECT_EQ(game->view().pickFrom, at("f3"));
+  EXPECT_EQ(game->view().pickTo, at("g1"));
+  EXPECT_TRUE(sameBoard(engineImage(engine), GameTestSeam::snapshot(*game, 2)));
+  EXPECT_TRUE(sameBoard(game->view().board, last));
 
   // While it moves, the browsing commands wait for it.
   game->previousMove();
-  EXPECT_EQ(game->record.viewedPly, 2);
+  EXPECT_EQ(game->view().viewedPly, 2);
 
-  game->finishMoveAnimation(game->animation.handOver);
-  EXPECT_EQ(game->record.viewedPly, 2) << "a browsing step does not catch up with the game";
-  EXPECT_TRUE(sameBoard(game->record.display.read(), game->snapshotImage(2)));
+  GameTestSeam::finish(*game);
+  EXPECT_EQ(game->view().viewedPly, 2) << "a browsing step does not catch up with the game";
+  EXPECT_TRUE(sameBoard(game->view().board, GameTestSeam::snapshot(*game, 2)));
 
   game->previousMove();
-  game->finishMoveAnimation(false);
+  GameTestSeam::finish(*game, false);
   game->previousMove();
-  game->finishMoveAnimation(false);
-  EXPECT_EQ(game->record.viewedPly, 0);
-  EXPECT_TRUE(sameBoard(game->record.display.read(), game->snapshotImage(0)));
+  GameTestSeam::finish(*game, false);
+  EXPECT_EQ(game->view().viewedPly, 0);
+  EXPECT_TRUE(sameBoard(game->view().board, GameTestSeam::snapshot(*game, 0)));
 
   game->nextMove();
   expectAnimation(*game, "e2", "e4");
-  EXPECT_FALSE(game->steppedBack);
-  game->finishMoveAnimation(false);
-  EXPECT_EQ(game->record.viewedPly, 1);
-  EXPECT_TRUE(sameBoard(game->record.display.read(), game->snapshotImage(1)));
+  EXPECT_FALSE(game->view().steppedBack);
+  GameTestSeam::finish(*game, false);
+  EXPECT_EQ(game->view().viewedPly, 1);
+  EXPECT_TRUE(sameBoard(game->view().board, GameTestSeam::snapshot(*game, 1)));
 
   EXPECT_EQ(snapshotBytes(*game), snapshots);
-  EXPECT_EQ(game->record.plyCount, 3);
+  EXPECT_EQ(game->view().plyCount, 3);
   EXPECT_EQ(engine.undoCount, 3) << "browsing leaves the game's moves alone";
 }
 
 TEST_F(NavigationTest, RefusedInDemoAndWhileTheComputerThinks) {
   script({"e2e4", "e7e5"});
-  game->inputAllowed = false;
+  GameTestSeam::setInputAllowed(*game, false);
   game->previousMove();
   game->replayLastMove();
-  game->inputAllowed = true;
-  game->demoMode = true;
+  GameTestSeam::setInputAllowed(*game, true);
+  GameTestSeam::setDemoMode(*game, true);
   game->previousMove();
   game->replayLastMove();
-  game->demoMode = false;
-  EXPECT_EQ(game->record.viewedPly, 2);
-  EXPECT_FALSE(game->animation.isActive());
-  EXPECT_FALSE(game->replayRequested);
+  GameTestSeam::setDemoMode(*game, false);
+  EXPECT_EQ(game->view().viewedPly, 2);
+  EXPECT_FALSE(game->view().animation.active);
+  EXPECT_FALSE(game->view().replayRequested);
 }
 
 TEST_F(NavigationTest, ListWindowFollowsTheViewedPly) {
   std::vector<const char*> moves;
   for (int i = 0; i < 3; ++i) moves.insert(moves.end(), {"g1f3", "g8f6", "f3g1", "f6g8"});
   script(moves);
-  ASSERT_EQ(game->record.listTop, 2);
+  ASSERT_EQ(game->view().listTop, 2);
 
   const int expectedTop[] = {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 0, 0};  // viewed ply 11 down to 0
   for (int viewed = 11; viewed >= 0; --viewed) {
     game->previousMove();
-    game->finishMoveAnimation(false);
-    EXPECT_EQ(game->record.listTop, expectedTop[11 - viewed]) << "viewed " << viewed;
+    GameTestSeam::finish(*game, false);
+    EXPECT_EQ(game->view().listTop, expectedTop[11 - viewed]) << "viewed " << viewed;
   }
   for (int viewed = 1; viewed <= 12; ++viewed) {
     game->nextMove();
-    game->finishMoveAnimation(false);
+    GameTestSeam::finish(*game, false);
   }
-  EXPECT_EQ(game->record.listTop, 2);
+  EXPECT_EQ(game->view().listTop, 2);
 }
 
 TEST_F(NavigationTest, PickingWhileBrowsingCutsTheGameBack) {
   script({"e2e4", "e7e5", "g1f3", "b8c6", "f1c4"});
   for (int i = 0; i < 3; ++i) {
     game->previousMove();
-    game->finishMoveAnimation(false);
+    GameTestSeam::finish(*game, false);
   }
-  ASSERT_EQ(game->record.viewedPly, 2);
+  ASSERT_EQ(game->view().viewedPly, 2);
 
-  game->resumeFromViewedPly();
-  EXPECT_EQ(game->record.plyCount, 2);
+  GameTestSeam::resumeFromViewedPly(*game);
+  EXPECT_EQ(game->view().plyCount, 2);
   EXPECT_EQ(engine.undoCount, 2);
   EXPECT_EQ(engine.sideToMove, Side::White);
-  EXPECT_TRUE(game->animation.handOver);
-  EXPECT_TRUE(sameBoard(engineImage(engine), game->snapshotImage(2)));
-  EXPECT_TRUE(sameBoard(game->record.display.read(), game->snapshotImage(2)));
+  EXPECT_TRUE(game->view().animation.handOver);
+  EXPECT_TRUE(sameBoard(engineImage(engine), GameTestSeam::snapshot(*game, 2)));
+  EXPECT_TRUE(sameBoard(game->view().board, GameTestSeam::snapshot(*game, 2)));
 
   // Play goes on from there with another move, and the computer answers it.
   play("d2d4");
-  EXPECT_EQ(game->record.plyCount, 4);
-  EXPECT_EQ(moveToText(game->moveAt(2)), "d2d4");
+  EXPECT_EQ(game->view().plyCount, 4);
+  EXPECT_EQ(moveToText(game->view().moves[2].move), "d2d4");
 
   // At the last position nothing is cut.
-  game->resumeFromViewedPly();
-  EXPECT_EQ(game->record.plyCount, 4);
+  GameTestSeam::resumeFromViewedPly(*game);
+  EXPECT_EQ(game->view().plyCount, 4);
 }
 
 TEST_F(NavigationTest, ReplayShowsTheLastMoveAgain) {
   game->replayLastMove();
-  EXPECT_FALSE(game->replayRequested) << "no move to replay yet";
+  EXPECT_FALSE(game->view().replayRequested) << "no move to replay yet";
 
   script({"e2e4", "e7e5", "g1f3"});
   game->replayLastMove();
-  EXPECT_TRUE(game->replayRequested);
-  EXPECT_TRUE(game->pickHighlight);
-  EXPECT_TRUE(sameBoard(game->record.display.read(), game->snapshotImage(2)));
-  EXPECT_FALSE(game->animation.isActive()) << "the animation starts in the next frame";
+  EXPECT_TRUE(game->view().replayRequested);
+  EXPECT_TRUE(game->view().pickHighlight);
+  EXPECT_TRUE(sameBoard(game->view().board, GameTestSeam::snapshot(*game, 2)));
+  EXPECT_FALSE(game->view().animation.active) << "the animation starts in the next frame";
 
   game->stepPlayback();
-  EXPECT_FALSE(game->replayRequested);
+  EXPECT_FALSE(game->view().replayRequested);
   expectAnimation(*game, "g1", "f3");
-  EXPECT_FALSE(game->animation.handOver);
-  EXPECT_EQ(game->record.viewedPly, 3);
+  EXPECT_FALSE(game->view().animation.handOver);
+  EXPECT_EQ(game->view().viewedPly, 3);
 
-  game->finishMoveAnimation(game->animation.handOver);
-  EXPECT_TRUE(sameBoard(game->record.display.read(), game->snapshotImage(3)));
-  EXPECT_EQ(game->record.plyCount, 3);
+  GameTestSeam::finish(*game);
+  EXPECT_TRUE(sameBoard(game->view().board, GameTestSeam::snapshot(*game, 3)));
+  EXPECT_EQ(game->view().plyCount, 3);
 }
 
 TEST_F(NavigationTest, ReplayRequestLeftWithoutAMoveIsDropped) {
@@ -209,9 +212,9 @@ TEST_F(NavigationTest, ReplayRequestLeftWithoutAMoveIsDropped) {
   game->replayLastMove();
   game->cancelMove();
   game->stepPlayback();
-  EXPECT_FALSE(game->replayRequested);
-  EXPECT_FALSE(game->animation.isActive());
-  EXPECT_TRUE(sameBoard(game->record.display.read(), game->snapshotImage(0)));
+  EXPECT_FALSE(game->view().replayRequested);
+  EXPECT_FALSE(game->view().animation.active);
+  EXPECT_TRUE(sameBoard(game->view().board, GameTestSeam::snapshot(*game, 0)));
 }
 
 // A short game with both castlings, shown as the title demo.
@@ -221,18 +224,18 @@ class DemoPlayback : public GameHarness {
     GameHarness::SetUp();
     script(demoMoves);
     // What the loader leaves behind in demo mode: the game played, the start on screen.
-    game->demoMode = true;
-    game->record.viewedPly = 0;
-    game->restoreSnapshot(0);
-    game->record.display.write(game->snapshotImage(0));
-    game->demoFrameCount = 0;
+    GameTestSeam::setDemoMode(*game, true);
+    GameTestSeam::setViewedPly(*game, 0);
+    GameTestSeam::restoreSnapshot(*game, 0);
+    GameTestSeam::show(*game, GameTestSeam::snapshot(*game, 0));
+    GameTestSeam::setDemoFrameCount(*game, 0);
   }
 
   // Frames until the next step starts an animation; -1 if none within `limit`.
   int framesUntilAnimation(int limit) {
     for (int frame = 1; frame <= limit; ++frame) {
       game->stepPlayback();
-      if (game->animation.isActive()) return frame;
+      if (game->view().animation.active) return frame;
     }
     return -1;
   }
@@ -247,33 +250,33 @@ TEST_F(DemoPlayback, ShowsEveryMoveAfterTwentyFramesHoldsTheEndAndStartsOver) {
       ASSERT_EQ(framesUntilAnimation(100), 21) << "round " << round << " ply " << ply;
       const char* move = demoMoves[ply];
       expectAnimation(*game, move, move + 2);
-      EXPECT_EQ(game->record.viewedPly, ply + 1);
-      EXPECT_FALSE(game->animation.handOver);
+      EXPECT_EQ(game->view().viewedPly, ply + 1);
+      EXPECT_FALSE(game->view().animation.handOver);
       // Black's short castling shows its rook like a played castling; the other steps do not.
-      EXPECT_EQ(game->animation.navigationStep, std::strcmp(move, "e8g8") != 0) << move;
+      EXPECT_EQ(game->view().animation.navigationStep, std::strcmp(move, "e8g8") != 0) << move;
       // Frames drawn while the piece travels do not shorten the pause that follows.
       for (int i = 0; i < 30; ++i) game->stepPlayback();
-      game->finishMoveAnimation(game->animation.handOver);
-      EXPECT_TRUE(sameBoard(game->record.display.read(), game->snapshotImage(ply + 1)));
+      GameTestSeam::finish(*game);
+      EXPECT_TRUE(sameBoard(game->view().board, GameTestSeam::snapshot(*game, ply + 1)));
     }
     // The final position stays for 1500 frames, then the demo starts from the beginning.
     for (int frame = 1; frame <= 1500; ++frame) game->stepPlayback();
-    EXPECT_EQ(game->record.viewedPly, 8);
+    EXPECT_EQ(game->view().viewedPly, 8);
     game->stepPlayback();
-    EXPECT_EQ(game->record.viewedPly, 0);
-    EXPECT_FALSE(game->animation.isActive());
-    EXPECT_TRUE(sameBoard(game->record.display.read(), game->snapshotImage(0)));
-    EXPECT_TRUE(sameBoard(engineImage(engine), game->snapshotImage(0)));
+    EXPECT_EQ(game->view().viewedPly, 0);
+    EXPECT_FALSE(game->view().animation.active);
+    EXPECT_TRUE(sameBoard(game->view().board, GameTestSeam::snapshot(*game, 0)));
+    EXPECT_TRUE(sameBoard(engineImage(engine), GameTestSeam::snapshot(*game, 0)));
   }
-  EXPECT_EQ(game->record.plyCount, 8);
+  EXPECT_EQ(game->view().plyCount, 8);
   EXPECT_EQ(engine.undoCount, 8);
 }
 
 TEST_F(DemoPlayback, OutsideTheDemoFramesCountNothing) {
-  game->demoMode = false;
+  GameTestSeam::setDemoMode(*game, false);
   for (int frame = 0; frame < 100; ++frame) game->stepPlayback();
-  EXPECT_FALSE(game->animation.isActive());
-  EXPECT_EQ(game->record.viewedPly, 0);
+  EXPECT_FALSE(game->view().animation.active);
+  EXPECT_EQ(game->view().viewedPly, 0);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "engine/engine.h"
 #include "game/game.h"
 #include "tests/game/clock_probe.h"
+#include "tests/game/game_seam.h"
 
 namespace korvelan::testing {
 
@@ -63,25 +64,19 @@ class GameHarness : public ::testing::Test {
 
   void SetUp() override {
     game = std::make_unique<Game>(engine, presentation);
-    game->settings.thinkingTimeMs = 60;
-    game->answerPauseMs = 0;
-    game->runWorkerInline = inlineWorker_;
+    game->useSettings({60, false});
+    GameTestSeam::setAnswerPause(*game, 0);
+    GameTestSeam::setInlineWorker(*game, inlineWorker_);
     game->leaveDemo();
     presentation.calls.clear();
   }
 
   // The board's two picks of a move, then the hand-over to the worker.
-  void submit(const char* move) {
-    game->pickFrom = at(move);
-    game->pickTo = at(move + 2);
-    game->pickHighlight = true;
-    game->awaitingFirstPick = false;
-    game->submitHumanMove();
-  }
+  void submit(const char* move) { GameTestSeam::submit(*game, at(move), at(move + 2)); }
 
   // Waits until no worker owns the engine.
   void waitForInput() {
-    ASSERT_TRUE(waitFor([this] { return game->inputAllowed.load(); })) << "the worker never ended";
+    ASSERT_TRUE(waitFor([this] { return game->view().inputAllowed; })) << "the worker never ended";
   }
 
   // The renderer's part: every requested animation arrives, which may start the next worker,
@@ -89,8 +84,8 @@ class GameHarness : public ::testing::Test {
   void settle() {
     for (;;) {
       waitForInput();
-      if (!game->animation.isActive()) return;
-      game->finishMoveAnimation(game->animation.handOver);
+      if (!game->view().animation.active) return;
+      GameTestSeam::finish(*game);
     }
   }
 
@@ -104,13 +99,14 @@ class GameHarness : public ::testing::Test {
   // starts in between.
   void script(const std::vector<const char*>& moves) {
     for (const char* move : moves) {
-      const int before = game->record.plyCount;
+      const int before = game->view().plyCount;
       submit(move);
       waitForInput();
-      ASSERT_TRUE(game->animation.isActive()) << move << " was refused: " << game->statusLine.get();
-      ASSERT_EQ(game->record.plyCount, before + 1);
-      game->computerSide = opposite(engine.sideToMove);  // nobody's turn to search
-      game->finishMoveAnimation(game->animation.handOver);
+      ASSERT_TRUE(game->view().animation.active)
+          << move << " was refused: " << game->view().statusLine;
+      ASSERT_EQ(game->view().plyCount, before + 1);
+      GameTestSeam::setComputerSide(*game, opposite(engine.sideToMove));  // nobody's turn to search
+      GameTestSeam::finish(*game);
     }
   }
 

@@ -2,6 +2,7 @@
 // window and the clocks.
 #include <cstring>
 
+#include "tests/game/game_seam.h"
 #include "tests/game/record_harness.h"
 
 namespace korvelan::testing {
@@ -23,19 +24,19 @@ TEST(FormatClock, KnownTexts) {
 
 TEST_F(RecordTest, ClockLineShowsWhiteThenBlackAndRunsOnlyTheActiveClock) {
   const double now = readClockMs();
-  game->record.humanSeconds = 3725.4;
-  game->record.computerSeconds = 30;
-  game->record.computerClockRunning = false;
-  game->record.humanTurnStartMs = now - 2000;  // the human has thought 2 s in this turn
-  game->record.computerTurnStartMs = now - 9000000;  // not running: ignored
+  GameTestSeam::setHumanSeconds(*game, 3725.4);
+  GameTestSeam::setComputerSeconds(*game, 30);
+  GameTestSeam::setComputerClockRunning(*game, false);
+  GameTestSeam::setHumanTurnStart(*game, now - 2000);  // the human has thought 2 s in this turn
+  GameTestSeam::setComputerTurnStart(*game, now - 9000000);  // not running: ignored
 
-  EXPECT_EQ(game->clockLine(), "Whites   01:02:07        Blacks    00:00:30");
-  game->record.humanPlaysBlack = true;
-  EXPECT_EQ(game->clockLine(), "Whites   00:00:30        Blacks    01:02:07");
+  EXPECT_EQ(game->view().clockLine, "Whites   01:02:07        Blacks    00:00:30");
+  GameTestSeam::setHumanPlaysBlack(*game, true);
+  EXPECT_EQ(game->view().clockLine, "Whites   00:00:30        Blacks    01:02:07");
 
-  game->record.computerClockRunning = true;
-  game->record.computerTurnStartMs = now - 5000;
-  EXPECT_EQ(game->clockLine(), "Whites   00:00:35        Blacks    01:02:05");
+  GameTestSeam::setComputerClockRunning(*game, true);
+  GameTestSeam::setComputerTurnStart(*game, now - 5000);
+  EXPECT_EQ(game->view().clockLine, "Whites   00:00:35        Blacks    01:02:05");
 }
 
 // ---- Only the clock of the side to move runs, and none once the game is over ----------------
@@ -59,23 +60,23 @@ TEST_F(RecordTest, AMateStopsBothClocks) {
     game->newGame();
     script(c.setUp);
     play(c.lastHumanMove);
-    ASSERT_EQ(game->resultLine.get(), c.result);
-    const double human = game->record.humanSeconds;
-    const double computer = game->record.computerSeconds;
+    ASSERT_EQ(game->view().resultLine, c.result);
+    const double human = game->view().humanSeconds;
+    const double computer = game->view().computerSeconds;
     EXPECT_EQ(runningClocks(*game), NoClock);
-    EXPECT_EQ(game->record.humanSeconds, human);
-    EXPECT_EQ(game->record.computerSeconds, computer);
+    EXPECT_EQ(game->view().humanSeconds, human);
+    EXPECT_EQ(game->view().computerSeconds, computer);
   }
 }
 
 TEST_F(RecordTest, ANewGameAfterAMateRunsTheHumansClockOnly) {
   script(scholarsMateSetUp);
   play("h5f7");
-  ASSERT_EQ(game->statusLine.get(), "No solution !");
+  ASSERT_EQ(game->view().statusLine, "No solution !");
   game->newGame();
   EXPECT_EQ(runningClocks(*game), HumansClock);
-  EXPECT_EQ(game->record.humanSeconds, 0);
-  EXPECT_EQ(game->record.computerSeconds, 0);
+  EXPECT_EQ(game->view().humanSeconds, 0);
+  EXPECT_EQ(game->view().computerSeconds, 0);
 }
 
 TEST_F(RecordTest, TakingBackAfterTheHumansMateStartsTheComputersClockFromNow) {
@@ -83,36 +84,36 @@ TEST_F(RecordTest, TakingBackAfterTheHumansMateStartsTheComputersClockFromNow) {
   play("h5f7");
   // The player looks at the mate for a long while before taking it back.
   runningClocks(*game);
-  const double computer = game->record.computerSeconds;
+  const double computer = game->view().computerSeconds;
   game->cancelMove();  // Black, the computer, is to move and plays again
   settle();
-  ASSERT_EQ(game->record.plyCount, 6);
-  EXPECT_LT(game->record.computerSeconds, computer + 50)
+  ASSERT_EQ(game->view().plyCount, 6);
+  EXPECT_LT(game->view().computerSeconds, computer + 50)
       << "the time spent looking at the mate went to the computer";
   EXPECT_EQ(runningClocks(*game), HumansClock);
 }
 
 TEST_F(RecordTest, CuttingBackToTheComputersMoveRunsItsClockAndKeepsTheTotals) {
   script({"e2e4", "e7e5", "g1f3", "b8c6"});
-  game->record.humanSeconds = 12.5;
-  game->record.computerSeconds = 3.25;
+  GameTestSeam::setHumanSeconds(*game, 12.5);
+  GameTestSeam::setComputerSeconds(*game, 3.25);
   game->previousMove();
-  game->finishMoveAnimation(false);
-  game->resumeFromViewedPly();  // the pick that cuts the game back to Black's move
+  GameTestSeam::finish(*game, false);
+  GameTestSeam::resumeFromViewedPly(*game);  // the pick that cuts the game back to Black's move
   ASSERT_EQ(engine.sideToMove, Side::Black);
   EXPECT_EQ(runningClocks(*game), ComputersClock);
-  EXPECT_EQ(game->record.humanSeconds, 12.5);
-  EXPECT_EQ(game->record.computerSeconds, 3.25);
+  EXPECT_EQ(game->view().humanSeconds, 12.5);
+  EXPECT_EQ(game->view().computerSeconds, 3.25);
 }
 
 TEST_F(RecordTest, PlayWithWhitesAfterTheComputersOpeningRunsTheHumansClock) {
   game->switchSides();
   settle();
-  const double computer = game->record.computerSeconds;
+  const double computer = game->view().computerSeconds;
   game->switchSides();
   ASSERT_EQ(engine.undoCount, 0);
   EXPECT_EQ(runningClocks(*game), HumansClock);
-  EXPECT_EQ(game->record.computerSeconds, computer);
+  EXPECT_EQ(game->view().computerSeconds, computer);
 }
 
 TEST_F(RecordTest, ListWindowStartsOnAWhitePlyAndHoldsTheLastOne) {
@@ -120,12 +121,12 @@ TEST_F(RecordTest, ListWindowStartsOnAWhitePlyAndHoldsTheLastOne) {
     int plies, top;
   } cases[] = {{10, 0}, {11, 2}, {12, 2}, {13, 4}, {25, 16}, {399, 390}};
   for (const auto& c : cases) {
-    game->followListTop(c.plies);
-    EXPECT_EQ(game->record.listTop, c.top) << c.plies;
+    GameTestSeam::followListTop(*game, c.plies);
+    EXPECT_EQ(game->view().listTop, c.top) << c.plies;
   }
-  game->record.listTop = 6;
-  for (int n : {0, 5, 9}) game->followListTop(n);
-  EXPECT_EQ(game->record.listTop, 6) << "below ten plies the window stays where it is";
+  GameTestSeam::setListTop(*game, 6);
+  for (int n : {0, 5, 9}) GameTestSeam::followListTop(*game, n);
+  EXPECT_EQ(game->view().listTop, 6) << "below ten plies the window stays where it is";
 }
 
 TEST_F(RecordTest, ListWindowFollowsPlay) {
@@ -136,42 +137,42 @@ TEST_F(RecordTest, ListWindowFollowsPlay) {
     script({moves[ply]});
     const int plies = ply + 1;
     if (plies >= 10) {
-      EXPECT_EQ(game->record.listTop, plies == 10 ? 0 : 2) << plies;
+      EXPECT_EQ(game->view().listTop, plies == 10 ? 0 : 2) << plies;
     }
   }
 }
 
 TEST_F(RecordTest, NewGameStartsOverAndKeepsColourAndResult) {
   script({"e2e4", "e7e5", "g1f3"});
-  game->resultLine.set("kept");
-  game->record.humanSeconds = 12;
-  game->record.computerSeconds = 34;
+  game->showResult("kept");
+  GameTestSeam::setHumanSeconds(*game, 12);
+  GameTestSeam::setComputerSeconds(*game, 34);
   presentation.calls.clear();
 
   game->newGame();
 
-  EXPECT_EQ(game->record.plyCount, 0);
-  EXPECT_EQ(game->record.viewedPly, 0);
-  EXPECT_EQ(game->record.listTop, 0);
+  EXPECT_EQ(game->view().plyCount, 0);
+  EXPECT_EQ(game->view().viewedPly, 0);
+  EXPECT_EQ(game->view().listTop, 0);
   EXPECT_EQ(engine.undoCount, 0);
   EXPECT_EQ(engine.sideToMove, Side::White);
-  EXPECT_EQ(game->statusLine.get(), "New game");
-  EXPECT_EQ(game->resultLine.get(), "kept");
-  EXPECT_EQ(game->record.humanSeconds, 0);
-  EXPECT_EQ(game->record.computerSeconds, 0);
-  EXPECT_FALSE(game->animation.isActive());
-  EXPECT_TRUE(game->animation.handOver);
-  EXPECT_FALSE(game->pickHighlight);
-  EXPECT_FALSE(game->moveSoundRequested);
-  EXPECT_EQ(game->pickFrom.load().file, 0);
-  EXPECT_EQ(game->pickTo.load().file, 0);
-  EXPECT_FALSE(game->record.humanPlaysBlack);
+  EXPECT_EQ(game->view().statusLine, "New game");
+  EXPECT_EQ(game->view().resultLine, "kept");
+  EXPECT_EQ(game->view().humanSeconds, 0);
+  EXPECT_EQ(game->view().computerSeconds, 0);
+  EXPECT_FALSE(game->view().animation.active);
+  EXPECT_TRUE(game->view().animation.handOver);
+  EXPECT_FALSE(game->view().pickHighlight);
+  EXPECT_FALSE(game->view().moveSoundRequested);
+  EXPECT_EQ(game->view().pickFrom.file, 0);
+  EXPECT_EQ(game->view().pickTo.file, 0);
+  EXPECT_FALSE(game->view().humanPlaysBlack);
 
   // Every snapshot and the display hold the starting position.
-  const BoardImage start = game->snapshotImage(0);
+  const BoardImage start = GameTestSeam::snapshot(*game, 0);
   EXPECT_TRUE(sameBoard(start, engineImage(engine)));
-  EXPECT_TRUE(sameBoard(game->record.display.read(), start));
-  for (int k : {1, 2, 3, 499}) EXPECT_TRUE(sameBoard(game->snapshotImage(k), start)) << k;
+  EXPECT_TRUE(sameBoard(game->view().board, start));
+  for (int k : {1, 2, 3, 499}) EXPECT_TRUE(sameBoard(GameTestSeam::snapshot(*game, k), start)) << k;
 
   EXPECT_EQ(presentation.calls, (std::vector<std::string>{"resetAnimationProgress",
                                                           "setCameraDistance 23.500000",
@@ -182,17 +183,17 @@ TEST(NewGameInDemo, UsesTheDemoCameraAndLeavingTheDemoSetsUpPlay) {
   Engine engine;
   PresentationLog presentation;
   Game game(engine, presentation);
-  ASSERT_TRUE(game.demoMode);
+  ASSERT_TRUE(game.view().demoMode);
 
   game.newGame();
   EXPECT_EQ(presentation.calls,
             (std::vector<std::string>{"resetAnimationProgress", "setCameraDistance 22.000000"}));
 
   presentation.calls.clear();
-  game.record.humanPlaysBlack = true;
+  GameTestSeam::setHumanPlaysBlack(game, true);
   game.leaveDemo();
-  EXPECT_FALSE(game.demoMode);
-  EXPECT_FALSE(game.record.humanPlaysBlack);
+  EXPECT_FALSE(game.view().demoMode);
+  EXPECT_FALSE(game.view().humanPlaysBlack);
   EXPECT_EQ(engine.undoCount, 0) << "the human plays White: nobody has moved";
   EXPECT_EQ(presentation.calls,
             (std::vector<std::string>{"useGameLighting", "hideMenu", "resetAnimationProgress",
@@ -207,40 +208,38 @@ TEST(NewGameInDemo, UsesTheDemoCameraAndLeavingTheDemoSetsUpPlay) {
 TEST(GameWithoutPresentation, PlaysAsWell) {
   Engine engine;
   Game game(engine);
-  game.runWorkerInline = true;
-  game.settings.thinkingTimeMs = 60;
-  game.answerPauseMs = 0;
+  GameTestSeam::setInlineWorker(game, true);
+  game.useSettings({60, false});
+  GameTestSeam::setAnswerPause(game, 0);
   game.leaveDemo();
-  game.pickFrom = at("e2");
-  game.pickTo = at("e4");
-  game.submitHumanMove();
-  ASSERT_TRUE(game.animation.isActive());
-  EXPECT_TRUE(game.finishMoveAnimation(true));
-  EXPECT_EQ(game.record.plyCount, 2) << "the computer has answered";
+  GameTestSeam::submit(game, at("e2"), at("e4"));
+  ASSERT_TRUE(game.view().animation.active);
+  GameTestSeam::finish(game, true);
+  EXPECT_EQ(game.view().plyCount, 2) << "the computer has answered";
 }
 
 TEST_F(RecordTest, CommitDisplayStoresTheSnapshotOnlyAtTheLastPly) {
   script({"e2e4", "e7e5"});
   const BoardImage afterTwo = engineImage(engine);
-  EXPECT_TRUE(sameBoard(game->snapshotImage(2), afterTwo));
+  EXPECT_TRUE(sameBoard(GameTestSeam::snapshot(*game, 2), afterTwo));
 
   // While an earlier position is viewed, the display follows the engine board but the
   // snapshots stay.
-  game->record.viewedPly = 1;
-  game->restoreSnapshot(1);
-  game->commitDisplay();
-  EXPECT_TRUE(sameBoard(game->record.display.read(), game->snapshotImage(1)));
-  EXPECT_TRUE(sameBoard(game->snapshotImage(2), afterTwo));
+  GameTestSeam::setViewedPly(*game, 1);
+  GameTestSeam::restoreSnapshot(*game, 1);
+  GameTestSeam::commitDisplay(*game);
+  EXPECT_TRUE(sameBoard(game->view().board, GameTestSeam::snapshot(*game, 1)));
+  EXPECT_TRUE(sameBoard(GameTestSeam::snapshot(*game, 2), afterTwo));
 }
 
 TEST_F(RecordTest, CancelMoveIsRefusedUntilBothSidesHaveMoved) {
-  game->statusLine.clear();
+  game->clearStatus();
   game->cancelMove();
   script({"e2e4"});
   game->cancelMove();
-  EXPECT_EQ(game->record.plyCount, 1);
+  EXPECT_EQ(game->view().plyCount, 1);
   EXPECT_EQ(engine.undoCount, 1);
-  EXPECT_EQ(game->statusLine.get(), "");
+  EXPECT_EQ(game->view().statusLine, "");
 }
 
 TEST_F(RecordTest, CancelMoveIsRefusedInDemoDuringAnAnimationAndWhileTheComputerThinks) {
@@ -249,50 +248,52 @@ TEST_F(RecordTest, CancelMoveIsRefusedInDemoDuringAnAnimationAndWhileTheComputer
     const char* what;
     std::function<void(Game&)> set, undo;
   } blocks[] = {
-      {"demo", [](Game& g) { g.demoMode = true; }, [](Game& g) { g.demoMode = false; }},
-      {"animation", [](Game& g) { g.animation.start(at("e2"), at("e4")); },
-       [](Game& g) { g.animation.active = false; }},
-      {"thinking", [](Game& g) { g.inputAllowed = false; }, [](Game& g) { g.inputAllowed = true; }},
+      {"demo", [](Game& g) { GameTestSeam::setDemoMode(g, true); },
+       [](Game& g) { GameTestSeam::setDemoMode(g, false); }},
+      {"animation", [](Game& g) { GameTestSeam::startAnimation(g, at("e2"), at("e4")); },
+       [](Game& g) { GameTestSeam::stopAnimation(g); }},
+      {"thinking", [](Game& g) { GameTestSeam::setInputAllowed(g, false); },
+       [](Game& g) { GameTestSeam::setInputAllowed(g, true); }},
   };
   for (const auto& b : blocks) {
     b.set(*game);
     game->cancelMove();
     b.undo(*game);
-    EXPECT_EQ(game->record.plyCount, 2) << b.what;
+    EXPECT_EQ(game->view().plyCount, 2) << b.what;
     EXPECT_EQ(engine.undoCount, 2) << b.what;
   }
 }
 
 TEST_F(RecordTest, CancelMoveTakesBackOneMoveOfEachSide) {
   script({"e2e4", "e7e5"});
-  const BoardImage start = game->snapshotImage(0);
+  const BoardImage start = GameTestSeam::snapshot(*game, 0);
   game->cancelMove();
-  EXPECT_EQ(game->record.plyCount, 0);
-  EXPECT_EQ(game->record.viewedPly, 0);
+  EXPECT_EQ(game->view().plyCount, 0);
+  EXPECT_EQ(game->view().viewedPly, 0);
   EXPECT_EQ(engine.undoCount, 0);
   EXPECT_EQ(engine.sideToMove, Side::White);
   EXPECT_TRUE(sameBoard(engineImage(engine), start));
-  EXPECT_TRUE(sameBoard(game->record.display.read(), start));
-  EXPECT_EQ(game->statusLine.get(), "The last move has been canceled");
-  EXPECT_FALSE(game->pickHighlight);
-  EXPECT_EQ(game->pickTo.load().file, 0);
-  EXPECT_TRUE(game->animation.handOver);
+  EXPECT_TRUE(sameBoard(game->view().board, start));
+  EXPECT_EQ(game->view().statusLine, "The last move has been canceled");
+  EXPECT_FALSE(game->view().pickHighlight);
+  EXPECT_EQ(game->view().pickTo.file, 0);
+  EXPECT_TRUE(game->view().animation.handOver);
   // The root list is that of the starting position again: the human can play on.
   play("d2d4");
-  EXPECT_EQ(game->record.plyCount, 2);
+  EXPECT_EQ(game->view().plyCount, 2);
 }
 
 TEST_F(RecordTest, CancelMoveFromABrowsedPositionReturnsToPlay) {
   script({"e2e4", "e7e5", "g1f3", "b8c6"});
   game->previousMove();
-  game->finishMoveAnimation(false);
+  GameTestSeam::finish(*game, false);
   game->previousMove();
-  game->finishMoveAnimation(false);
-  ASSERT_EQ(game->record.viewedPly, 2);
+  GameTestSeam::finish(*game, false);
+  ASSERT_EQ(game->view().viewedPly, 2);
   game->cancelMove();
-  EXPECT_EQ(game->record.plyCount, 2);
-  EXPECT_EQ(game->record.viewedPly, 2);
-  EXPECT_TRUE(sameBoard(engineImage(engine), game->snapshotImage(2)));
+  EXPECT_EQ(game->view().plyCount, 2);
+  EXPECT_EQ(game->view().viewedPly, 2);
+  EXPECT_TRUE(sameBoard(engineImage(engine), GameTestSeam::snapshot(*game, 2)));
 }
 
 TEST_F(RecordTest, CancelMoveAfterTheComputerHadNoMoveLetsItPlayAgain) {
@@ -300,68 +301,68 @@ TEST_F(RecordTest, CancelMoveAfterTheComputerHadNoMoveLetsItPlayAgain) {
   // the computer, to move: it plays at once instead of leaving the game stuck.
   script({"e2e4", "e7e5", "f1c4", "b8c6", "d1h5", "g8f6"});
   play("h5f7");
-  ASSERT_EQ(game->statusLine.get(), "No solution !");
-  ASSERT_EQ(game->record.plyCount, 7);
+  ASSERT_EQ(game->view().statusLine, "No solution !");
+  ASSERT_EQ(game->view().plyCount, 7);
 
   game->cancelMove();
   settle();
-  EXPECT_EQ(game->record.plyCount, 6);
+  EXPECT_EQ(game->view().plyCount, 6);
   EXPECT_EQ(engine.sideToMove, Side::White);
   EXPECT_EQ(engine.undoCount, 6);
 }
 
 TEST_F(RecordTest, PlayWithBlacksMakesTheComputerOpenAndIsRefusedAfterAMove) {
   game->switchSides();
-  EXPECT_EQ(game->resultLine.get(), "You play now Blacks");
-  EXPECT_TRUE(game->record.humanPlaysBlack);
-  EXPECT_TRUE(game->awaitingFirstPick);
-  EXPECT_EQ(game->computerSide, Side::White);
+  EXPECT_EQ(game->view().resultLine, "You play now Blacks");
+  EXPECT_TRUE(game->view().humanPlaysBlack);
+  EXPECT_TRUE(game->view().awaitingFirstPick);
+  EXPECT_EQ(game->view().computerSide, Side::White);
   EXPECT_EQ(engine.undoCount, 1) << "the computer has played White's first move";
-  EXPECT_EQ(game->record.plyCount, 1);
-  EXPECT_TRUE(game->animation.isActive());
+  EXPECT_EQ(game->view().plyCount, 1);
+  EXPECT_TRUE(game->view().animation.active);
   settle();
   EXPECT_EQ(engine.sideToMove, Side::Black);
 
   // A move of the human's: the colour is fixed for this game.
   play("e7e5");
-  ASSERT_EQ(game->record.plyCount, 3);
-  game->resultLine.clear();
+  ASSERT_EQ(game->view().plyCount, 3);
+  game->showResult("");
   game->switchSides();
-  EXPECT_TRUE(game->record.humanPlaysBlack);
-  EXPECT_EQ(game->resultLine.get(), "");
+  EXPECT_TRUE(game->view().humanPlaysBlack);
+  EXPECT_EQ(game->view().resultLine, "");
 }
 
 TEST_F(RecordTest, PlayWithWhitesBeforeTheHumansFirstMoveTakesBackTheComputersOpening) {
   game->switchSides();
   settle();
-  ASSERT_EQ(game->record.plyCount, 1);
+  ASSERT_EQ(game->view().plyCount, 1);
 
   game->switchSides();
-  EXPECT_FALSE(game->record.humanPlaysBlack);
-  EXPECT_EQ(game->resultLine.get(), "You play new Whites");
-  EXPECT_EQ(game->record.plyCount, 0);
+  EXPECT_FALSE(game->view().humanPlaysBlack);
+  EXPECT_EQ(game->view().resultLine, "You play new Whites");
+  EXPECT_EQ(game->view().plyCount, 0);
   EXPECT_EQ(engine.undoCount, 0);
   EXPECT_EQ(engine.sideToMove, Side::White);
-  EXPECT_TRUE(sameBoard(game->record.display.read(), game->snapshotImage(0)));
-  EXPECT_TRUE(sameBoard(engineImage(engine), game->snapshotImage(0)));
+  EXPECT_TRUE(sameBoard(game->view().board, GameTestSeam::snapshot(*game, 0)));
+  EXPECT_TRUE(sameBoard(engineImage(engine), GameTestSeam::snapshot(*game, 0)));
   play("e2e4");
-  EXPECT_EQ(game->record.plyCount, 2) << "the human as White moves first; the computer answers";
+  EXPECT_EQ(game->view().plyCount, 2) << "the human as White moves first; the computer answers";
 }
 
 TEST_F(RecordTest, NewGameWithTheHumanAsBlackStartsTheComputersFirstMove) {
   game->switchSides();
   settle();
   play("e7e5");
-  ASSERT_EQ(game->record.plyCount, 3);
+  ASSERT_EQ(game->view().plyCount, 3);
 
   game->newGame();
-  EXPECT_TRUE(game->record.humanPlaysBlack);
-  EXPECT_EQ(game->computerSide, Side::White);
-  EXPECT_EQ(game->record.plyCount, 1);
+  EXPECT_TRUE(game->view().humanPlaysBlack);
+  EXPECT_EQ(game->view().computerSide, Side::White);
+  EXPECT_EQ(game->view().plyCount, 1);
   EXPECT_EQ(engine.sideToMove, Side::Black);
-  EXPECT_TRUE(game->animation.isActive());
+  EXPECT_TRUE(game->view().animation.active);
   settle();
-  EXPECT_TRUE(game->inputAllowed);
+  EXPECT_TRUE(game->view().inputAllowed);
 }
 
 // Game-level moves on a bare engine: found by squares or text, made, and the root list of the
@@ -413,10 +414,10 @@ TEST(GameMoves, PlayByTextOrSquaresAndTakeBack) {
 
 TEST_F(RecordTest, NewGameIsRefusedWhileTheComputerThinks) {
   script({"e2e4"});
-  game->inputAllowed = false;
+  GameTestSeam::setInputAllowed(*game, false);
   game->newGame();
-  game->inputAllowed = true;
-  EXPECT_EQ(game->record.plyCount, 1);
+  GameTestSeam::setInputAllowed(*game, true);
+  EXPECT_EQ(game->view().plyCount, 1);
 }
 
 }  // namespace

@@ -13,9 +13,10 @@
 #include <optional>
 #include <thread>
 
-#include "game/saved_game_file.h"
 #include "clock_probe.h"
+#include "game/saved_game_file.h"
 #include "saved_game_test_support.h"
+#include "tests/game/game_seam.h"
 
 namespace korvelan {
 namespace {
@@ -55,22 +56,22 @@ class SavedGameTest : public ::testing::Test {
  protected:
   SavedGameTest() : engine(std::make_unique<Engine>()), game(std::make_unique<Game>(*engine)) {
     // A loaded game in which the computer is to move goes on with its turn: short and in-line.
-    game->runWorkerInline = true;
-    game->settings.thinkingTimeMs = 60;
-    game->answerPauseMs = 0;
-    game->demoMode = false;
+    GameTestSeam::setInlineWorker(*game, true);
+    game->useSettings({60, false});
+    GameTestSeam::setAnswerPause(*game, 0);
+    GameTestSeam::setDemoMode(*game, false);
     game->newGame();
   }
 
   // A game of two plies on the board, to see whether a failed load keeps it.
   void playE4E5() {
     ASSERT_TRUE(playGameMoves(*game, {"e2e4", "e7e5"}));
-    game->resultLine.set("before");
+    game->showResult("before");
   }
 
   void expectE4E5Kept() {
-    EXPECT_EQ(game->record.plyCount, 2);
-    EXPECT_EQ(game->record.viewedPly, 2);
+    EXPECT_EQ(game->view().plyCount, 2);
+    EXPECT_EQ(game->view().viewedPly, 2);
     EXPECT_EQ(engine->undoCount, 2);
     EXPECT_EQ(gameMoveTexts(*game), (std::vector<std::string>{"e2e4", "e7e5"}));
     EXPECT_EQ(engine->sideToMove, Side::White);
@@ -109,12 +110,12 @@ void addRecord(std::vector<uint8_t>& bytes, const std::string& text) {
 TEST_F(SavedGameTest, SavedFilesMatchTheFixturesByteForByte) {
   for (const FixtureGame& fixture : fixtureGames) {
     SCOPED_TRACE(fixture.file);
-    game->record.humanPlaysBlack = false;  // a new game would start the computer's move
+    GameTestSeam::setHumanPlaysBlack(*game, false);  // a new game would start the computer's move
     game->newGame();
     ASSERT_TRUE(playGameMoves(*game, fixture.moves));
-    game->record.humanPlaysBlack = fixture.humanPlaysBlack;
-    game->record.humanSeconds = fixture.humanSeconds;
-    game->record.computerSeconds = fixture.computerSeconds;
+    GameTestSeam::setHumanPlaysBlack(*game, fixture.humanPlaysBlack);
+    GameTestSeam::setHumanSeconds(*game, fixture.humanSeconds);
+    GameTestSeam::setComputerSeconds(*game, fixture.computerSeconds);
     const std::filesystem::path path = folder.path() / fixture.file;
     ASSERT_TRUE(game->saveGame(path));
     EXPECT_EQ(readBytes(path), readBytes(fixtureFolder() / fixture.file));
@@ -126,29 +127,29 @@ TEST_F(SavedGameTest, SavedFilesMatchTheFixturesByteForByte) {
 TEST_F(SavedGameTest, FixturesLoadAsTheGamesTheyHold) {
   for (const FixtureGame& fixture : fixtureGames) {
     SCOPED_TRACE(fixture.file);
-    game->computerSide = Side::Black;
+    GameTestSeam::setComputerSide(*game, Side::Black);
     ASSERT_TRUE(game->replaySavedGame(fixtureFolder() / fixture.file));
     const int plies = int(fixture.moves.size());
-    EXPECT_EQ(game->record.plyCount, plies);
-    EXPECT_EQ(game->record.viewedPly, plies);
+    EXPECT_EQ(game->view().plyCount, plies);
+    EXPECT_EQ(game->view().viewedPly, plies);
     EXPECT_EQ(engine->undoCount, plies);
     EXPECT_EQ(gameMoveTexts(*game), fixture.moves);
-    EXPECT_EQ(game->record.humanPlaysBlack, fixture.humanPlaysBlack);
-    EXPECT_EQ(game->record.humanSeconds, fixture.humanSeconds);
-    EXPECT_EQ(game->record.computerSeconds, fixture.computerSeconds);
-    EXPECT_EQ(game->computerSide, fixture.humanPlaysBlack ? Side::White : Side::Black);
+    EXPECT_EQ(game->view().humanPlaysBlack, fixture.humanPlaysBlack);
+    EXPECT_EQ(game->view().humanSeconds, fixture.humanSeconds);
+    EXPECT_EQ(game->view().computerSeconds, fixture.computerSeconds);
+    EXPECT_EQ(game->view().computerSide, fixture.humanPlaysBlack ? Side::White : Side::Black);
     EXPECT_EQ(engine->sideToMove, plies % 2 == 0 ? Side::White : Side::Black);
-    EXPECT_EQ(game->record.listTop, plies < 10 ? 0 : (plies % 2 == 0 ? plies - 10 : plies - 9));
+    EXPECT_EQ(game->view().listTop, plies < 10 ? 0 : (plies % 2 == 0 ? plies - 10 : plies - 9));
     // The display and the last snapshot show the position reached.
-    const BoardImage shown = game->record.display.read();
-    const BoardImage last = game->snapshotImage(plies);
+    const BoardImage shown = game->view().board;
+    const BoardImage last = GameTestSeam::snapshot(*game, plies);
     for (int sq = 0; sq < 64; ++sq) {
       EXPECT_EQ(shown.piece[sq], engine->boardPiece[sq]);
       EXPECT_EQ(last.piece[sq], engine->boardPiece[sq]);
       EXPECT_EQ(last.colour[sq], engine->boardColour[sq]);
     }
-    EXPECT_FALSE(game->pickHighlight);
-    EXPECT_EQ(game->pickTo.load().file, 0);
+    EXPECT_FALSE(game->view().pickHighlight);
+    EXPECT_EQ(game->view().pickTo.file, 0);
   }
 }
 
@@ -167,14 +168,14 @@ TEST_F(SavedGameTest, LoadedPositionsHoldWhatTheMovesMade) {
 
   // The computer, to move here, answers at once: the loaded position is snapshot 11.
   ASSERT_TRUE(game->loadGame(fixtureFolder() / "en_passant_knights.ech"));
-  EXPECT_EQ(game->snapshotImage(11).piece[27], PieceKind::Empty);  // d5: taken en passant
-  const BoardImage afterEnPassant = game->snapshotImage(5);
+  EXPECT_EQ(GameTestSeam::snapshot(*game, 11).piece[27], PieceKind::Empty);  // d5: taken en passant
+  const BoardImage afterEnPassant = GameTestSeam::snapshot(*game, 5);
   EXPECT_EQ(afterEnPassant.piece[19], PieceKind::Pawn);  // d6
   EXPECT_EQ(afterEnPassant.colour[19], Side::White);
   EXPECT_EQ(afterEnPassant.piece[27], PieceKind::Empty);
 
   ASSERT_TRUE(game->loadGame(fixtureFolder() / "human_black_mate.ech"));
-  EXPECT_EQ(game->resultLine.get(), messages::BlacksWin);
+  EXPECT_EQ(game->view().resultLine, messages::BlacksWin);
 }
 
 // The stored totals go on exactly as stored; only the clock of the side to move runs, none when
@@ -194,8 +195,8 @@ TEST_F(SavedGameTest, ALoadRunsOnlyTheClockOfTheSideToMove) {
     SCOPED_TRACE(c.file);
     ASSERT_TRUE(game->replaySavedGame(fixtureFolder() / c.file));
     EXPECT_EQ(runningClocks(*game), c.running);
-    EXPECT_EQ(game->record.humanSeconds, c.human);
-    EXPECT_EQ(game->record.computerSeconds, c.computer);
+    EXPECT_EQ(game->view().humanSeconds, c.human);
+    EXPECT_EQ(game->view().computerSeconds, c.computer);
   }
 }
 
@@ -205,16 +206,16 @@ TEST_F(SavedGameTest, NewGameSavedAtOnceIsAHeaderAlone) {
   EXPECT_EQ(readBytes(path), header(0));
   playE4E5();
   ASSERT_TRUE(game->loadGame(path));
-  EXPECT_EQ(game->record.plyCount, 0);
+  EXPECT_EQ(game->view().plyCount, 0);
   EXPECT_EQ(engine->undoCount, 0);
   EXPECT_EQ(engine->sideToMove, Side::White);
 }
 
 TEST_F(SavedGameTest, DemoLoadKeepsTheStartingPositionOnTheDisplay) {
-  game->demoMode = true;
+  GameTestSeam::setDemoMode(*game, true);
   ASSERT_TRUE(game->loadGame(fixtureFolder() / "castling.ech"));
-  EXPECT_EQ(game->record.plyCount, 12);
-  const BoardImage shown = game->record.display.read();
+  EXPECT_EQ(game->view().plyCount, 12);
+  const BoardImage shown = game->view().board;
   for (int sq = 0; sq < 64; ++sq) EXPECT_EQ(shown.piece[sq], initialPiece[sq]);
 }
 
@@ -245,7 +246,7 @@ TEST_F(SavedGameTest, DamagedFilesAreRefusedAndTheGameIsKept) {
     playE4E5();
     EXPECT_FALSE(game->loadGame(writeFile("damaged.ech", file.bytes)));
     expectE4E5Kept();
-    EXPECT_EQ(game->resultLine.get(), "before");
+    EXPECT_EQ(game->view().resultLine, "before");
   }
   std::filesystem::create_directory(folder.path() / "folder.ech");
   // A pipe nobody writes to would block the loader for ever.
@@ -263,13 +264,13 @@ TEST_F(SavedGameTest, LongestGameLoadsAndOneMoreIsRefused) {
   std::vector<uint8_t> longest = header(MaxGamePlies);
   for (int ply = 0; ply < MaxGamePlies; ++ply) addRecord(longest, shuffle[ply % 4]);
   ASSERT_TRUE(game->loadGame(writeFile("longest.ech", longest)));
-  EXPECT_EQ(game->record.plyCount, MaxGamePlies);
+  EXPECT_EQ(game->view().plyCount, MaxGamePlies);
   EXPECT_EQ(engine->undoCount, MaxGamePlies);
 
   std::vector<uint8_t> tooLong = header(MaxGamePlies + 1);
   for (int ply = 0; ply <= MaxGamePlies; ++ply) addRecord(tooLong, shuffle[ply % 4]);
   EXPECT_FALSE(game->loadGame(writeFile("too_long.ech", tooLong)));
-  EXPECT_EQ(game->record.plyCount, MaxGamePlies);
+  EXPECT_EQ(game->view().plyCount, MaxGamePlies);
 }
 
 TEST_F(SavedGameTest, RecordsThatAreNoLegalMoveAreSkippedAndNotCounted) {
@@ -278,12 +279,12 @@ TEST_F(SavedGameTest, RecordsThatAreNoLegalMoveAreSkippedAndNotCounted) {
     addRecord(bytes, text);
   }
   ASSERT_TRUE(game->loadGame(writeFile("skips.ech", bytes)));
-  EXPECT_EQ(game->record.plyCount, 2);
-  EXPECT_EQ(game->record.viewedPly, 2);
+  EXPECT_EQ(game->view().plyCount, 2);
+  EXPECT_EQ(game->view().viewedPly, 2);
   EXPECT_EQ(engine->undoCount, 2);
   EXPECT_EQ(gameMoveTexts(*game), (std::vector<std::string>{"e2e4", "e7e5"}));
   // Snapshots stop at the plies made: entry 3 is still the starting position of the reset.
-  const BoardImage third = game->snapshotImage(3);
+  const BoardImage third = GameTestSeam::snapshot(*game, 3);
   for (int sq = 0; sq < 64; ++sq) EXPECT_EQ(third.piece[sq], initialPiece[sq]);
   // Saved again, the file holds the two moves made and nothing else.
   const std::filesystem::path path = folder.path() / "again.ech";
@@ -303,25 +304,25 @@ TEST_F(SavedGameTest, ReservedBytesAndAnyNonZeroColourByteAreRead) {
   std::vector<uint8_t> bytes = header(0, 7);
   bytes[5] = bytes[6] = bytes[7] = 0xaa;
   ASSERT_TRUE(game->loadGame(writeFile("reserved.ech", bytes)));
-  EXPECT_TRUE(game->record.humanPlaysBlack);
-  EXPECT_EQ(game->computerSide, Side::White);
+  EXPECT_TRUE(game->view().humanPlaysBlack);
+  EXPECT_EQ(game->view().computerSide, Side::White);
 }
 
 TEST_F(SavedGameTest, BrowsingAndCancelChangeWhatIsSaved) {
   ASSERT_TRUE(playGameMoves(*game, {"e2e4", "e7e5", "g1f3", "b8c6"}));
   game->previousMove();
-  game->finishMoveAnimation(false);
+  GameTestSeam::finish(*game, false);
   game->previousMove();
-  game->finishMoveAnimation(false);
-  ASSERT_EQ(game->record.viewedPly, 2);
+  GameTestSeam::finish(*game, false);
+  ASSERT_EQ(game->view().viewedPly, 2);
   const std::filesystem::path path = folder.path() / "game.ech";
   ASSERT_TRUE(game->saveGame(path));
   EXPECT_EQ(decodeSavedGame(readBytes(path)).file.moves.size(), 4u);
   ASSERT_TRUE(game->loadGame(path));
-  EXPECT_EQ(game->record.viewedPly, 4);
+  EXPECT_EQ(game->view().viewedPly, 4);
 
   game->cancelMove();
-  ASSERT_EQ(game->record.plyCount, 2);
+  ASSERT_EQ(game->view().plyCount, 2);
   ASSERT_TRUE(game->saveGame(path));
   ASSERT_TRUE(game->loadGame(path));
   EXPECT_EQ(gameMoveTexts(*game), (std::vector<std::string>{"e2e4", "e7e5"}));
@@ -363,11 +364,11 @@ TEST_F(SavedGameTest, FailedSaveKeepsTheGameAlreadyStored) {
 TEST_F(SavedGameTest, NothingIsSavedOrLoadedWhileTheComputerThinks) {
   const std::filesystem::path path = folder.path() / "busy.ech";
   playE4E5();
-  game->inputAllowed = false;
+  GameTestSeam::setInputAllowed(*game, false);
   EXPECT_FALSE(game->saveGame(path));
   EXPECT_FALSE(std::filesystem::exists(path));
   EXPECT_FALSE(game->loadGame(fixtureFolder() / "castling.ech"));
-  game->inputAllowed = true;
+  GameTestSeam::setInputAllowed(*game, true);
   expectE4E5Kept();
 }
 
@@ -376,43 +377,43 @@ TEST_F(SavedGameTest, NothingIsSavedOrLoadedWhileTheComputerThinks) {
 TEST_F(SavedGameTest, TypedNamesSaveAndLoadInTheSavesFolder) {
   const std::filesystem::path saves = folder.path() / "saves";
   playE4E5();
-  game->statusLine.set(messages::EnterName);
+  game->showStatus(messages::EnterName);
   saveUnderTypedName(*game, "Morphy 1858", saves);
-  EXPECT_EQ(game->resultLine.get(), "Morphy 1858 has been saved !");
-  EXPECT_EQ(game->statusLine.get(), "");
+  EXPECT_EQ(game->view().resultLine, "Morphy 1858 has been saved !");
+  EXPECT_EQ(game->view().statusLine, "");
   EXPECT_EQ(readBytes(saves / "Morphy 1858.ech").size(), 36u);
 
   game->newGame();
-  game->demoMode = true;
-  game->statusLine.set(messages::EnterName);
+  GameTestSeam::setDemoMode(*game, true);
+  game->showStatus(messages::EnterName);
   loadTypedName(*game, "Morphy 1858", saves);
-  EXPECT_EQ(game->resultLine.get(), "Morphy 1858 has been loaded !");
-  EXPECT_EQ(game->statusLine.get(), "");
-  EXPECT_FALSE(game->demoMode);
+  EXPECT_EQ(game->view().resultLine, "Morphy 1858 has been loaded !");
+  EXPECT_EQ(game->view().statusLine, "");
+  EXPECT_FALSE(game->view().demoMode);
   expectE4E5Kept();
 
   loadTypedName(*game, "nobody", saves);
-  EXPECT_EQ(game->resultLine.get(), "Impossible to load !");
+  EXPECT_EQ(game->view().resultLine, "Impossible to load !");
   expectE4E5Kept();
 
   saveUnderTypedName(*game, "%s %d", saves);
-  EXPECT_EQ(game->resultLine.get(), "%s %d has been saved !");
+  EXPECT_EQ(game->view().resultLine, "%s %d has been saved !");
 }
 
 TEST_F(SavedGameTest, ListedFilesAreNamedByTheirFileName) {
   const std::filesystem::path saves = folder.path() / "saves";
   playE4E5();
   saveOntoListedFile(*game, "saves/first.ech", saves);
-  EXPECT_EQ(game->resultLine.get(), "first.ech has been saved !");
+  EXPECT_EQ(game->view().resultLine, "first.ech has been saved !");
   ASSERT_TRUE(std::filesystem::exists(saves / "first.ech"));
 
   game->newGame();
   loadListedFile(*game, "saves\\first.ech", saves);
-  EXPECT_EQ(game->resultLine.get(), "first.ech has been loaded !");
+  EXPECT_EQ(game->view().resultLine, "first.ech has been loaded !");
   expectE4E5Kept();
 
   loadListedFile(*game, "saves/gone.ech", saves);
-  EXPECT_EQ(game->resultLine.get(), "Impossible to load !");
+  EXPECT_EQ(game->view().resultLine, "Impossible to load !");
   EXPECT_EQ(listedFileName("saves/a/b.ech"), "a/b.ech");
   EXPECT_EQ(listedFileName("plain.ech"), "plain.ech");
 }
@@ -423,19 +424,19 @@ TEST_F(SavedGameTest, NamesThatWouldLeaveTheSavesFolderAreRefused) {
   const std::string names[] = {".", "..", "../escape", "a/b", "a\\b", "/abs", {"nul\0x", 5}};
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
-    game->resultLine.set("before");
+    game->showResult("before");
     saveUnderTypedName(*game, name, saves);
-    EXPECT_EQ(game->resultLine.get(), "Impossible to save !");
+    EXPECT_EQ(game->view().resultLine, "Impossible to save !");
     loadTypedName(*game, name, saves);
-    EXPECT_EQ(game->resultLine.get(), "Impossible to load !");
+    EXPECT_EQ(game->view().resultLine, "Impossible to load !");
     expectE4E5Kept();
   }
   for (const char* listed : {"saves/..", "saves/../escape.ech", "saves/", "saves/a\\b.ech"}) {
     SCOPED_TRACE(listed);
     saveOntoListedFile(*game, listed, saves);
-    EXPECT_EQ(game->resultLine.get(), "Impossible to save !");
+    EXPECT_EQ(game->view().resultLine, "Impossible to save !");
     loadListedFile(*game, listed, saves);
-    EXPECT_EQ(game->resultLine.get(), "Impossible to load !");
+    EXPECT_EQ(game->view().resultLine, "Impossible to load !");
   }
   // Nothing was written anywhere: not even the saves folder was needed.
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "inner" / "escape.ech"));
@@ -447,10 +448,10 @@ TEST_F(SavedGameTest, EmptyTypedNames) {
   const std::filesystem::path saves = folder.path() / "saves";
   playE4E5();
   saveUnderTypedName(*game, "", saves);
-  EXPECT_EQ(game->resultLine.get(), "before");
+  EXPECT_EQ(game->view().resultLine, "before");
   EXPECT_FALSE(std::filesystem::exists(saves));
   loadTypedName(*game, "", saves);
-  EXPECT_EQ(game->resultLine.get(), "Impossible to load !");
+  EXPECT_EQ(game->view().resultLine, "Impossible to load !");
 }
 
 // ---- A loaded game goes on --------------------------------------------------------------------
@@ -476,33 +477,33 @@ TEST_F(SavedGameTest, ALoadedGameWithTheComputerToMoveGoesOnWithItsAnswer) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     game->newGame();
-    game->demoMode = c.fromDemo;
-    game->resultLine.set("before");
+    GameTestSeam::setDemoMode(*game, c.fromDemo);
+    game->showResult("before");
     c.load();
 
-    ASSERT_EQ(game->record.plyCount, 4) << game->statusLine.get();
+    ASSERT_EQ(game->view().plyCount, 4) << game->view().statusLine;
     EXPECT_EQ(engine->undoCount, 4);
     const std::vector<std::string> moves = gameMoveTexts(*game);
     EXPECT_EQ(std::vector<std::string>(moves.begin(), moves.begin() + 3),
               (std::vector<std::string>{"e2e4", "e7e5", "g1f3"}));
     EXPECT_EQ(engine->sideToMove, Side::White);
-    EXPECT_EQ(game->statusLine.get(), "Computer's answer : " + moves[3].substr(0, 4));
-    EXPECT_EQ(game->resultLine.get(), c.result);
-    EXPECT_TRUE(game->inputAllowed);
-    EXPECT_EQ(game->computerSide, Side::Black);
+    EXPECT_EQ(game->view().statusLine, "Computer's answer : " + moves[3].substr(0, 4));
+    EXPECT_EQ(game->view().resultLine, c.result);
+    EXPECT_TRUE(game->view().inputAllowed);
+    EXPECT_EQ(game->view().computerSide, Side::Black);
 
     // The answer lands like any computer's move: the view catches up, no further turn.
-    ASSERT_TRUE(game->animation.isActive());
-    game->finishMoveAnimation(game->animation.handOver);
-    EXPECT_EQ(game->record.viewedPly, 4);
-    EXPECT_EQ(game->record.plyCount, 4);
-    const BoardImage last = game->snapshotImage(4);
+    ASSERT_TRUE(game->view().animation.active);
+    GameTestSeam::finish(*game);
+    EXPECT_EQ(game->view().viewedPly, 4);
+    EXPECT_EQ(game->view().plyCount, 4);
+    const BoardImage last = GameTestSeam::snapshot(*game, 4);
     for (int sq = 0; sq < 64; ++sq) EXPECT_EQ(last.piece[sq], engine->boardPiece[sq]);
 
     // Its thinking went to its own clock; the human's total is as stored and runs again.
-    EXPECT_EQ(game->record.humanSeconds, 7.5);
-    EXPECT_GE(game->record.computerSeconds, 2.25);
-    EXPECT_LT(game->record.computerSeconds, 2.25 + 50);
+    EXPECT_EQ(game->view().humanSeconds, 7.5);
+    EXPECT_GE(game->view().computerSeconds, 2.25);
+    EXPECT_LT(game->view().computerSeconds, 2.25 + 50);
     EXPECT_EQ(runningClocks(*game), HumansClock);
   }
 }
@@ -523,17 +524,17 @@ TEST_F(SavedGameTest, ALoadedGameStartsNoTurnForTheHumanNorInTheDemo) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     game->newGame();
-    game->demoMode = c.demo;
-    game->statusLine.set("before");
+    GameTestSeam::setDemoMode(*game, c.demo);
+    game->showStatus("before");
     // A move of the game replaced still on its way stops: its arrival would write the display
     // and the snapshot from the engine while a computer's turn may be searching with it.
-    game->animation.start({5, 2}, {5, 4});
+    GameTestSeam::startAnimation(*game, {5, 2}, {5, 4});
     ASSERT_TRUE(game->loadGame(fixtureFolder() / c.file));
-    EXPECT_EQ(game->record.plyCount, c.plies);
+    EXPECT_EQ(game->view().plyCount, c.plies);
     EXPECT_EQ(engine->undoCount, c.plies);
-    EXPECT_EQ(game->statusLine.get(), c.status);
-    EXPECT_FALSE(game->animation.isActive());
-    EXPECT_TRUE(game->inputAllowed);
+    EXPECT_EQ(game->view().statusLine, c.status);
+    EXPECT_FALSE(game->view().animation.active);
+    EXPECT_TRUE(game->view().inputAllowed);
   }
 }
 
@@ -542,19 +543,19 @@ TEST_F(SavedGameTest, TheAnswerToALoadedGameIsSearchedOnTheWorker) {
   const std::filesystem::path saves = folder.path() / "saves";
   std::filesystem::create_directories(saves);
   std::filesystem::copy_file(fixtureFolder() / "computer_to_move.ech", saves / "turn.ech");
-  game->runWorkerInline = false;
+  GameTestSeam::setInlineWorker(*game, false);
   loadListedFile(*game, "saves/turn.ech", saves);
-  EXPECT_EQ(game->resultLine.get(), "turn.ech has been loaded !");
+  EXPECT_EQ(game->view().resultLine, "turn.ech has been loaded !");
 
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!(game->inputAllowed && game->animation.isActive())) {
+  while (!(game->view().inputAllowed && game->view().animation.active)) {
     ASSERT_LT(std::chrono::steady_clock::now(), end) << "the computer never answered";
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  EXPECT_EQ(game->record.plyCount, 4);
-  EXPECT_TRUE(game->animation.handOver);
-  game->finishMoveAnimation(game->animation.handOver);
-  EXPECT_EQ(game->record.viewedPly, 4);
+  EXPECT_EQ(game->view().plyCount, 4);
+  EXPECT_TRUE(game->view().animation.handOver);
+  GameTestSeam::finish(*game);
+  EXPECT_EQ(game->view().viewedPly, 4);
 }
 
 // ---- The player's data folder ----------------------------------------------------------------
@@ -613,19 +614,19 @@ TEST_F(SavedGameTest, TheEntriesUseTheDataFolderAndKeepNamingGamesSavesSlashName
   playE4E5();
 
   saveUnderTypedName(*game, "Anderssen");  // the folder is made on the first save
-  EXPECT_EQ(game->resultLine.get(), "Anderssen has been saved !");
+  EXPECT_EQ(game->view().resultLine, "Anderssen has been saved !");
   EXPECT_EQ(decodeSavedGame(readBytes(saves / "Anderssen.ech")).file.moves,
             (std::vector<std::string>{"e2e4", "e7e5"}));
   saveOntoListedFile(*game, "saves/Anderssen.ech");
-  EXPECT_EQ(game->resultLine.get(), "Anderssen.ech has been saved !");
+  EXPECT_EQ(game->view().resultLine, "Anderssen.ech has been saved !");
 
   game->newGame();
   loadListedFile(*game, "saves/Anderssen.ech");
-  EXPECT_EQ(game->resultLine.get(), "Anderssen.ech has been loaded !");
+  EXPECT_EQ(game->view().resultLine, "Anderssen.ech has been loaded !");
   expectE4E5Kept();
   game->newGame();
   loadTypedName(*game, "Anderssen");
-  EXPECT_EQ(game->resultLine.get(), "Anderssen has been loaded !");
+  EXPECT_EQ(game->view().resultLine, "Anderssen has been loaded !");
   expectE4E5Kept();
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(saves),
                           std::filesystem::directory_iterator()),
@@ -642,13 +643,13 @@ TEST_F(SavedGameTest, WithoutADataFolderNothingIsSavedOrLoaded) {
   playE4E5();
 
   saveUnderTypedName(*game, name);
-  EXPECT_EQ(game->resultLine.get(), "Impossible to save !");
+  EXPECT_EQ(game->view().resultLine, "Impossible to save !");
   saveOntoListedFile(*game, "saves/" + name + ".ech");
-  EXPECT_EQ(game->resultLine.get(), "Impossible to save !");
+  EXPECT_EQ(game->view().resultLine, "Impossible to save !");
   loadTypedName(*game, name);
-  EXPECT_EQ(game->resultLine.get(), "Impossible to load !");
+  EXPECT_EQ(game->view().resultLine, "Impossible to load !");
   loadListedFile(*game, "saves/" + name + ".ech");
-  EXPECT_EQ(game->resultLine.get(), "Impossible to load !");
+  EXPECT_EQ(game->view().resultLine, "Impossible to load !");
   expectE4E5Kept();
   for (const std::filesystem::path& stray :
        {std::filesystem::path(name + ".ech"), std::filesystem::path("saves") / (name + ".ech")}) {
@@ -658,27 +659,27 @@ TEST_F(SavedGameTest, WithoutADataFolderNothingIsSavedOrLoaded) {
 
 TEST_F(SavedGameTest, EntriesOpenOnlyWhenTheyMay) {
   const auto opens = [&](void (Game::*begin)()) {
-    game->statusLine.set("");
+    game->showStatus("");
     (game.get()->*begin)();
-    return game->statusLine.get() == "Please enter your name :";
+    return game->view().statusLine == "Please enter your name :";
   };
   EXPECT_TRUE(opens(&Game::beginLoadEntry));
   EXPECT_TRUE(opens(&Game::beginSaveEntry));
 
-  game->demoMode = true;
+  GameTestSeam::setDemoMode(*game, true);
   EXPECT_TRUE(opens(&Game::beginLoadEntry));
   EXPECT_FALSE(opens(&Game::beginSaveEntry));
-  game->demoMode = false;
+  GameTestSeam::setDemoMode(*game, false);
 
-  game->animation.start({5, 2}, {5, 4});
+  GameTestSeam::startAnimation(*game, {5, 2}, {5, 4});
   EXPECT_TRUE(opens(&Game::beginLoadEntry));
   EXPECT_FALSE(opens(&Game::beginSaveEntry));
-  game->animation.active = false;
+  GameTestSeam::stopAnimation(*game);
 
-  game->inputAllowed = false;
+  GameTestSeam::setInputAllowed(*game, false);
   EXPECT_FALSE(opens(&Game::beginLoadEntry));
   EXPECT_FALSE(opens(&Game::beginSaveEntry));
-  game->inputAllowed = true;
+  GameTestSeam::setInputAllowed(*game, true);
 }
 
 }  // namespace

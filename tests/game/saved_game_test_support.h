@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/game.h"
+#include "tests/game/game_seam.h"
 
 namespace korvelan {
 
@@ -64,11 +65,10 @@ inline void writeBytes(const std::filesystem::path& path, const std::vector<uint
 // a game reaches a position; false at the first text that is no legal move.
 inline bool playGameMoves(Game& game, const std::vector<std::string>& texts) {
   for (const std::string& text : texts) {
-    if (!playGameMove(game.engine, text)) return false;
-    const int plies = game.record.plyCount + 1;
-    game.record.plyCount = plies;
-    game.record.viewedPly = plies;
-    game.storeSnapshot(plies);
+    if (!playGameMove(GameTestSeam::engine(game), text)) return false;
+    const int plies = game.view().plyCount + 1;
+    GameTestSeam::setPlies(game, plies, plies);
+    GameTestSeam::storeSnapshot(game, plies);
   }
   return true;
 }
@@ -76,8 +76,8 @@ inline bool playGameMoves(Game& game, const std::vector<std::string>& texts) {
 // The moves of the game as coordinate texts, from the engine's undo stack.
 inline std::vector<std::string> gameMoveTexts(const Game& game) {
   std::vector<std::string> texts;
-  for (int ply = 0; ply < game.record.plyCount; ++ply)
-    texts.push_back(moveToText(game.moveAt(ply)));
+  for (int ply = 0; ply < game.view().plyCount; ++ply)
+    texts.push_back(moveToText(game.view().moves[ply].move));
   return texts;
 }
 

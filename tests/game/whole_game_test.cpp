@@ -2,6 +2,7 @@
 // the human's squares, plays the renderer, and the computer answers with its own search.
 // Openings that must reach a given end are played for both sides by picks; the decisive move
 // is then made by the human or found by the computer.
+#include "tests/game/game_seam.h"
 #include "tests/game/record_harness.h"
 
 namespace korvelan::testing {
@@ -26,71 +27,71 @@ TEST_F(WholeGame, TheComputerAnswersEveryMove) {
     const std::string move = firstLegalMove(engine);
     ASSERT_FALSE(move.empty());
     play(move.c_str());
-    ASSERT_EQ(game->record.plyCount, 2 * turn) << game->statusLine.get();
-    EXPECT_EQ(moveToText(game->moveAt(2 * turn - 2)), move);
+    ASSERT_EQ(game->view().plyCount, 2 * turn) << game->view().statusLine;
+    EXPECT_EQ(moveToText(game->view().moves[2 * turn - 2].move), move);
   }
   EXPECT_EQ(engine.undoCount, 6);
-  EXPECT_EQ(game->record.viewedPly, 6);
+  EXPECT_EQ(game->view().viewedPly, 6);
   EXPECT_EQ(engine.sideToMove, Side::White);
-  EXPECT_TRUE(game->inputAllowed);
-  EXPECT_EQ(game->computerSide, Side::Black);
+  EXPECT_TRUE(game->view().inputAllowed);
+  EXPECT_EQ(game->view().computerSide, Side::Black);
 
-  const std::string last = moveToText(game->moveAt(5));
-  EXPECT_EQ(game->statusLine.get(), "Computer's answer : " + last.substr(0, 4));
-  EXPECT_EQ(game->pickTo.load(), fileRankOf(game->moveAt(5).to()));
-  EXPECT_TRUE(game->pickHighlight);
+  const std::string last = moveToText(game->view().moves[5].move);
+  EXPECT_EQ(game->view().statusLine, "Computer's answer : " + last.substr(0, 4));
+  EXPECT_EQ(game->view().pickTo, fileRankOf(game->view().moves[5].move.to()));
+  EXPECT_TRUE(game->view().pickHighlight);
   for (int ply = 0; ply <= 6; ++ply) {
     // Each snapshot is the position after that many plies: replay them on a second engine.
     Engine replay;
     replay.resetPosition();
-    for (int k = 0; k < ply; ++k) ASSERT_TRUE(replay.playMove(game->moveAt(k)));
-    EXPECT_TRUE(sameBoard(game->snapshotImage(ply), engineImage(replay))) << ply;
+    for (int k = 0; k < ply; ++k) ASSERT_TRUE(replay.playMove(game->view().moves[k].move));
+    EXPECT_TRUE(sameBoard(GameTestSeam::snapshot(*game, ply), engineImage(replay))) << ply;
   }
-  EXPECT_TRUE(sameBoard(game->record.display.read(), engineImage(engine)));
-  EXPECT_FALSE(game->record.computerClockRunning);
-  EXPECT_GT(game->record.computerSeconds, 0.0);
+  EXPECT_TRUE(sameBoard(game->view().board, engineImage(engine)));
+  EXPECT_FALSE(GameTestSeam::computerClockRunning(*game));
+  EXPECT_GT(game->view().computerSeconds, 0.0);
 }
 
 TEST_F(WholeGame, TheHumanMatesWithWhite) {
   script({"e2e4", "e7e5", "f1c4", "b8c6", "d1h5", "g8f6"});
   submit("h5f7");
   waitForInput();
-  EXPECT_EQ(game->resultLine.get(), "1-0 Checkmate ! Whites win.");
-  EXPECT_EQ(game->statusLine.get(), "");
+  EXPECT_EQ(game->view().resultLine, "1-0 Checkmate ! Whites win.");
+  EXPECT_EQ(game->view().statusLine, "");
 
   settle();  // the computer's turn finds nothing
-  EXPECT_EQ(game->statusLine.get(), "No solution !");
-  EXPECT_EQ(game->computerSide, Side::Empty);
-  EXPECT_EQ(game->pickTo.load().file, 0);
-  EXPECT_FALSE(game->pickHighlight);
-  EXPECT_TRUE(game->awaitingFirstPick);
-  EXPECT_EQ(game->record.plyCount, 7);
+  EXPECT_EQ(game->view().statusLine, "No solution !");
+  EXPECT_EQ(game->view().computerSide, Side::Empty);
+  EXPECT_EQ(game->view().pickTo.file, 0);
+  EXPECT_FALSE(game->view().pickHighlight);
+  EXPECT_TRUE(game->view().awaitingFirstPick);
+  EXPECT_EQ(game->view().plyCount, 7);
 
   play("a2a3");
-  EXPECT_EQ(game->statusLine.get(), "Illegal move...");
-  EXPECT_EQ(game->record.plyCount, 7);
+  EXPECT_EQ(game->view().statusLine, "Illegal move...");
+  EXPECT_EQ(game->view().plyCount, 7);
 }
 
 TEST_F(WholeGame, TheComputerMatesTheHuman) {
   script({"f2f3", "e7e5"});
   play("g2g4");
-  ASSERT_EQ(game->record.plyCount, 4);
-  EXPECT_EQ(moveToText(game->moveAt(3)), "d8h4");
-  EXPECT_EQ(game->resultLine.get(), "0-1 Checkmate ! Blacks win.");
-  EXPECT_EQ(game->statusLine.get(), "");
+  ASSERT_EQ(game->view().plyCount, 4);
+  EXPECT_EQ(moveToText(game->view().moves[3].move), "d8h4");
+  EXPECT_EQ(game->view().resultLine, "0-1 Checkmate ! Blacks win.");
+  EXPECT_EQ(game->view().statusLine, "");
 
   play("e1f2");
-  EXPECT_EQ(game->statusLine.get(), "Illegal move...");
-  EXPECT_EQ(game->record.plyCount, 4);
+  EXPECT_EQ(game->view().statusLine, "Illegal move...");
+  EXPECT_EQ(game->view().plyCount, 4);
 }
 
 TEST_F(WholeGame, TheHumanMatesWithBlack) {
   script({"f2f3", "e7e5", "g2g4"});
-  game->record.humanPlaysBlack = true;  // as a game saved this way loads
+  GameTestSeam::setHumanPlaysBlack(*game, true);  // as a game saved this way loads
   play("d8h4");
-  EXPECT_EQ(game->resultLine.get(), "0-1 Checkmate ! Blacks win.");
-  EXPECT_EQ(game->statusLine.get(), "No solution !");
-  EXPECT_EQ(game->record.plyCount, 4);
+  EXPECT_EQ(game->view().resultLine, "0-1 Checkmate ! Blacks win.");
+  EXPECT_EQ(game->view().statusLine, "No solution !");
+  EXPECT_EQ(game->view().plyCount, 4);
 }
 
 TEST_F(WholeGame, StalemateEndsInADraw) {
@@ -99,11 +100,11 @@ TEST_F(WholeGame, StalemateEndsInADraw) {
           "c7d7", "e8f7", "d7b7", "d8d3", "b7b8", "d3h7", "b8c8", "f7g6"});
   submit("c8e6");
   waitForInput();
-  EXPECT_EQ(game->resultLine.get(), "1/2-1/2 Draw.");
-  EXPECT_EQ(game->statusLine.get(), "");
+  EXPECT_EQ(game->view().resultLine, "1/2-1/2 Draw.");
+  EXPECT_EQ(game->view().statusLine, "");
   settle();
-  EXPECT_EQ(game->statusLine.get(), "No solution !");
-  EXPECT_EQ(game->record.plyCount, 19);
+  EXPECT_EQ(game->view().statusLine, "No solution !");
+  EXPECT_EQ(game->view().plyCount, 19);
 }
 
 TEST_F(WholeGame, TheFourthOccurrenceIsADrawAndPlayGoesOn) {
@@ -112,14 +113,14 @@ TEST_F(WholeGame, TheFourthOccurrenceIsADrawAndPlayGoesOn) {
   for (int i = 0; i < 3; ++i) moves.insert(moves.end(), shuffle.begin(), shuffle.end());
   moves.pop_back();
   script(moves);
-  EXPECT_EQ(game->resultLine.get(), "") << "third occurrences are not a draw";
+  EXPECT_EQ(game->view().resultLine, "") << "third occurrences are not a draw";
 
   submit("f6g8");  // the starting position for the fourth time
   waitForInput();
-  EXPECT_EQ(game->resultLine.get(), "1/2-1/2 Draw - repetitions.");
-  EXPECT_EQ(game->statusLine.get(), "");
+  EXPECT_EQ(game->view().resultLine, "1/2-1/2 Draw - repetitions.");
+  EXPECT_EQ(game->view().statusLine, "");
   settle();
-  EXPECT_EQ(game->record.plyCount, 13) << "the computer plays on";
+  EXPECT_EQ(game->view().plyCount, 13) << "the computer plays on";
   EXPECT_EQ(engine.sideToMove, Side::Black);
 }
 
@@ -158,13 +159,13 @@ TEST_F(ScriptedGame, TheHundredthReversiblePlyIsAFiftyMoveDraw) {
   moves.pop_back();
   script(moves);
   EXPECT_EQ(engine.reversibleCount, 99);
-  EXPECT_EQ(game->resultLine.get(), "");
+  EXPECT_EQ(game->view().resultLine, "");
 
   submit(line.back().c_str());
-  EXPECT_EQ(game->resultLine.get(), "1/2-1/2 Draw - 50 moves.");
-  EXPECT_EQ(game->statusLine.get(), "");
+  EXPECT_EQ(game->view().resultLine, "1/2-1/2 Draw - 50 moves.");
+  EXPECT_EQ(game->view().statusLine, "");
   settle();
-  EXPECT_EQ(game->record.plyCount, 101) << "the computer plays on after the draw";
+  EXPECT_EQ(game->view().plyCount, 101) << "the computer plays on after the draw";
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "game/san.h"
 #include "game/saved_game.h"
 #include "game/saved_game_file.h"
+#include "tests/game/game_seam.h"
 
 namespace korvelan {
 
@@ -31,20 +32,19 @@ inline std::string checkLoadGame(const uint8_t* data, std::size_t size,
   }
   const auto engine = std::make_unique<Engine>();
   const auto game = std::make_unique<Game>(*engine);
-  game->demoMode = false;
+  GameTestSeam::setDemoMode(*game, false);
   game->newGame();
   for (const char* text : {"e2e4", "e7e5"}) {
     engine->playMove(engine->moveStack[*engine->findMove(text)].move);
     engine->searchPly = 0;
     engine->generateMoves();
-    game->record.plyCount = game->record.plyCount + 1;
-    game->record.viewedPly = game->record.plyCount.load();
-    game->storeSnapshot(game->record.plyCount);
+    GameTestSeam::setPlies(*game, game->view().plyCount + 1, game->view().plyCount + 1);
+    GameTestSeam::storeSnapshot(*game, game->view().plyCount);
   }
 
   const DecodedSavedGame decoded = decodeSavedGame(std::vector<uint8_t>(data, data + size));
   const bool loaded = game->replaySavedGame(scratch);
-  const int plies = game->record.plyCount;
+  const int plies = game->view().plyCount;
   if (loaded != (decoded.error == SavedGameError::None)) return "load and validation disagree";
   if (!loaded) {
     if (plies != 2 || engine->undoCount != 2) return "a refused file changed the game";
@@ -55,18 +55,18 @@ inline std::string checkLoadGame(const uint8_t* data, std::size_t size,
   if (plies != engine->undoCount) return "plyCount differs from the moves made";
   if (plies < 0 || plies > MaxGamePlies) return "plyCount beyond the game's capacity";
   if (std::size_t(plies) > decoded.file.moves.size()) return "more moves than records";
-  if (game->record.viewedPly != plies) return "viewedPly is not the last position";
-  if (game->record.listTop < 0 || game->record.listTop > plies || game->record.listTop % 2 != 0) {
+  if (game->view().viewedPly != plies) return "viewedPly is not the last position";
+  if (game->view().listTop < 0 || game->view().listTop > plies || game->view().listTop % 2 != 0) {
     return "listTop outside the game";
   }
-  const BoardImage last = game->snapshotImage(plies);
+  const BoardImage last = GameTestSeam::snapshot(*game, plies);
   for (int sq = 0; sq < 64; ++sq) {
     if (last.piece[sq] != engine->boardPiece[sq] || last.colour[sq] != engine->boardColour[sq]) {
       return "the last snapshot is not the engine board";
     }
   }
   std::vector<Move> moves;
-  for (int ply = 0; ply < plies; ++ply) moves.push_back(game->moveAt(ply));
+  for (int ply = 0; ply < plies; ++ply) moves.push_back(game->view().moves[ply].move);
   if (gameToSan(moves).size() != std::size_t(plies)) return "a loaded move has no notation";
 
   // Saved again and loaded again, the game is the same.
@@ -74,9 +74,9 @@ inline std::string checkLoadGame(const uint8_t* data, std::size_t size,
   if (!game->saveGame(again)) return "the loaded game cannot be saved";
   if (!game->replaySavedGame(again)) return "the saved game cannot be loaded";
   std::filesystem::remove(again);
-  if (game->record.plyCount != plies) return "save and load changed the number of plies";
+  if (game->view().plyCount != plies) return "save and load changed the number of plies";
   for (int ply = 0; ply < plies; ++ply) {
-    if (!(game->moveAt(ply) == moves[ply])) return "save and load changed a move";
+    if (!(game->view().moves[ply].move == moves[ply])) return "save and load changed a move";
   }
   return "";
 }

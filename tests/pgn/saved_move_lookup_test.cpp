@@ -6,6 +6,7 @@
 
 #include "game/game.h"
 #include "pgn_test_support.h"
+#include "tests/game/game_seam.h"
 
 namespace korvelan {
 namespace {
@@ -13,11 +14,12 @@ namespace {
 std::vector<std::string> loadedMoves(const std::filesystem::path& path) {
   const auto engine = std::make_unique<Engine>();
   Game game(*engine);
-  game.demoMode = false;
+  GameTestSeam::setDemoMode(game, false);
   game.newGame();
   EXPECT_TRUE(game.loadGame(path)) << path;
   std::vector<std::string> moves;
-  for (int ply = 0; ply < game.record.plyCount; ++ply) moves.push_back(moveToText(game.moveAt(ply)));
+  for (int ply = 0; ply < game.view().plyCount; ++ply)
+    moves.push_back(moveToText(game.view().moves[ply].move));
   return moves;
 }
 

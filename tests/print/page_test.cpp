@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/print.h"
+#include "tests/game/game_seam.h"
 #include "tests/print/print_support.h"
 
 namespace korvelan::testing {
@@ -106,13 +107,13 @@ TEST_F(PrintCapture, ARookMoveToTheCastlingSquareIsNoCastling) {
 
 TEST_F(PrintCapture, RefusedInTheDemoWhileSearchingAndWhileAMoveIsAnimated) {
   EXPECT_TRUE(printingApplies(*game));
-  game->inputAllowed = false;
+  GameTestSeam::setInputAllowed(*game, false);
   EXPECT_FALSE(printingApplies(*game));
-  game->inputAllowed = true;
-  game->animation.start({5, 2}, {5, 4});
+  GameTestSeam::setInputAllowed(*game, true);
+  GameTestSeam::startAnimation(*game, {5, 2}, {5, 4});
   EXPECT_FALSE(printingApplies(*game));
-  game->animation.active = false;
-  game->demoMode = true;
+  GameTestSeam::stopAnimation(*game);
+  GameTestSeam::setDemoMode(*game, true);
   EXPECT_FALSE(printingApplies(*game));
 }
 

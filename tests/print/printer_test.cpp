@@ -186,8 +186,8 @@ TEST_F(PrinterChoiceTest, ALongGamePrintsTwoColumnsOnThePrinter) {
 TEST_F(PrinterChoiceTest, ARefusingPrinterGivesItsReasonAndLeavesTheGameAlone) {
   play(CastlingGame);
   const std::string fen = engine.toFen();
-  const BoardImage board = game->record.display.read();
-  game->resultLine.set("Printing in progress...");
+  const BoardImage board = game->view().board;
+  game->showResult("Printing in progress...");
 
   const PrintOutcome outcome = printOn("Refusing printer");
   EXPECT_EQ(outcome.messageBox, "");
@@ -196,10 +196,10 @@ TEST_F(PrinterChoiceTest, ARefusingPrinterGivesItsReasonAndLeavesTheGameAlone) {
   EXPECT_NE(outcome.resultLine.find("not accepting jobs"), std::string::npos) << outcome.resultLine;
 
   EXPECT_EQ(engine.toFen(), fen);
-  EXPECT_EQ(game->record.plyCount, int(CastlingGame.size()));
-  EXPECT_TRUE(sameBoard(game->record.display.read(), board));
-  EXPECT_EQ(game->resultLine.get(), "Printing in progress...");
-  EXPECT_TRUE(game->inputAllowed);
+  EXPECT_EQ(game->view().plyCount, int(CastlingGame.size()));
+  EXPECT_TRUE(sameBoard(game->view().board, board));
+  EXPECT_EQ(game->view().resultLine, "Printing in progress...");
+  EXPECT_TRUE(game->view().inputAllowed);
 }
 
 // The game is read at the click: what happens to it afterwards is not printed.

@@ -11,9 +11,9 @@
 #include <tuple>
 #include <vector>
 
-#include "board/board_click.h"
 #include "board/camera.h"
-#include "tests/board/play_fixture.h"
+#include "tests/game/game_seam.h"
+#include "tests/game/play_fixture.h"
 
 namespace korvelan::scene {
 namespace {
@@ -88,15 +88,14 @@ class FramePlan : public testing::PlayFixture {
  protected:
   std::vector<DrawItem> frame(float dt = Frame60) {
     std::vector<DrawItem> items;
-    planSquares(*game, animator, board::boardWorld(0, 0), dt, items);
+    advanceFrame(*game, animator, dt, motion);
+    planSquares(motion, board::boardWorld(0, 0), items);
     return items;
   }
 
   // A request of the renderer alone, as browsing makes one: no hand-over, no rook.
   void browseAnimation(const char* from, const char* to) {
-    game->animation.handOver = false;
-    game->animation.navigationStep = true;
-    game->animation.start(sq(from), sq(to));
+    GameTestSeam::animate(*game, sq(from), sq(to), false, true);
   }
 
   // Only the given pieces on the board shown.
@@ -108,10 +107,11 @@ class FramePlan : public testing::PlayFixture {
       image.piece[squareOf(sq(name))] = kind;
       image.colour[squareOf(sq(name))] = side;
     }
-    game->record.display.write(image);
+    GameTestSeam::show(*game, image);
   }
 
   SceneAnimator animator;
+  FrameMotion motion;
 };
 
 // ---- The squares and the standing pieces -------------------------------------------------
@@ -177,8 +177,7 @@ TEST_F(FramePlan, TheMarkedSquareKeepsItsOwnColour) {
                {"a1", true, SquareLook::DarkMarked},  {"h1", true, SquareLook::LightMarked},
                {"e4", false, SquareLook::Light},      {"d4", false, SquareLook::Dark}};
   for (const auto& k : cases) {
-    game->pickTo = sq(k.pick);
-    game->pickHighlight = k.highlighted;
+    GameTestSeam::select(*game, {}, sq(k.pick), k.highlighted, true);
     const std::vector<Planned> pass = squaresOf(frame());
     int marked = 0;
     for (const Planned& p : pass) {
@@ -231,10 +230,10 @@ TEST_P(ArcHeights, TopOfTheArcHalfWay) {
   int frames = 0;
   float top = 0;
   int topFrame = 0;
-  while (game->animation.isActive()) {
+  while (game->view().animation.active) {
     ASSERT_LT(++frames, 60) << "never arrived";
     const std::vector<DrawItem> items = frame();
-    if (!game->animation.isActive()) break;
+    if (!game->view().animation.active) break;
     const Planned& start = on(squaresOf(items), a.from);
     ASSERT_TRUE(start.piece);
     EXPECT_EQ(start.piece->piece, a.kind);
@@ -289,13 +288,13 @@ TEST_F(FramePlan, AMoveArrivesAtAThousandFramesASecond) {
   // move takes its usual 0.57 s.
   browseAnimation("e2", "e4");
   int frames = 0;
-  while (game->animation.isActive()) {
+  while (game->view().animation.active) {
     ASSERT_LT(++frames, 2000) << "the pawn never arrived";
     frame(0.001f);
   }
   EXPECT_GE(frames, 560);
   EXPECT_LE(frames, 585);
-  EXPECT_TRUE(game->moveSoundRequested);
+  EXPECT_TRUE(game->view().moveSoundRequested);
 
   // A quick frame followed by an ordinary one: the ordinary one takes exactly its own step.
   browseAnimation("e2", "e4");
@@ -307,17 +306,17 @@ TEST_F(FramePlan, AMoveArrivesAtAThousandFramesASecond) {
 
 TEST_F(FramePlan, AnArrivalRestartsThePassOverTheNewBoard) {
   // Through the board click: the human's e2-e4, validated by the in-line worker.
-  board::boardClick(*game, sq("e2"));
-  board::boardClick(*game, sq("e4"));
-  ASSERT_TRUE(game->animation.isActive());
-  game->computerSide = Side::Black;  // the arrival starts no search here
-  game->animation.handOver = false;
+  game->pick(sq("e2"));
+  game->pick(sq("e4"));
+  ASSERT_TRUE(game->view().animation.active);
+  GameTestSeam::setComputerSide(*game, Side::Black);  // the arrival starts no search here
+  GameTestSeam::setHandOver(*game, false);
 
   std::vector<DrawItem> items;
   for (int n = 1;; ++n) {
     ASSERT_LT(n, 60);
     items = frame();
-    if (!game->animation.isActive()) break;
+    if (!game->view().animation.active) break;
     ASSERT_EQ(items.size(), 96u) << n;
   }
   // The arrival's frame: files a-d (32 squares, 16 pieces), e1 and its king, e2; then a whole
@@ -332,17 +331,17 @@ TEST_F(FramePlan, AnArrivalRestartsThePassOverTheNewBoard) {
   EXPECT_NEAR(origin(pieceOn(pass, "e4").world).y, 0.0f, 1e-6f);
   // The arrival marks the destination and asks for the move sound.
   EXPECT_EQ(on(pass, "e4").look, SquareLook::LightMarked);
-  EXPECT_TRUE(game->moveSoundRequested);
+  EXPECT_TRUE(game->view().moveSoundRequested);
   EXPECT_EQ(animator.progress.travelRank, 0.0f);
 }
 
 TEST_F(FramePlan, DrawnMeshByMeshWithinEachPassOfAnArrivalFrame) {
-  board::boardClick(*game, sq("e2"));
-  board::boardClick(*game, sq("e4"));
-  game->computerSide = Side::Black;
-  game->animation.handOver = false;
+  game->pick(sq("e2"));
+  game->pick(sq("e4"));
+  GameTestSeam::setComputerSide(*game, Side::Black);
+  GameTestSeam::setHandOver(*game, false);
   std::vector<DrawItem> items;
-  for (int n = 1; game->animation.isActive(); ++n) {
+  for (int n = 1; game->view().animation.active; ++n) {
     ASSERT_LT(n, 60);
     items = frame();
   }
@@ -433,42 +432,42 @@ TEST_F(FramePlan, ACapturedBlackKnightRisesTwiceAsFastAndIsTurnedTwice) {
 
 TEST_F(FramePlan, EnPassantRaisesNothingAndTheTakenPawnGoesOnArrival) {
   script({"e2e4", "a7a6", "e4e5", "d7d5"});
-  board::boardClick(*game, sq("e5"));
-  board::boardClick(*game, sq("d6"));
-  ASSERT_TRUE(game->animation.isActive());
-  game->computerSide = Side::Black;
-  game->animation.handOver = false;
+  game->pick(sq("e5"));
+  game->pick(sq("d6"));
+  ASSERT_TRUE(game->view().animation.active);
+  GameTestSeam::setComputerSide(*game, Side::Black);
+  GameTestSeam::setHandOver(*game, false);
 
   int frames = 0;
-  while (game->animation.isActive()) {
+  while (game->view().animation.active) {
     ASSERT_LT(++frames, 60);
     const std::vector<DrawItem> items = frame();
-    if (!game->animation.isActive()) break;
+    if (!game->view().animation.active) break;
     const std::vector<Planned> pass = squaresOf(items);
     EXPECT_FALSE(on(pass, "d6").piece);
     ASSERT_TRUE(on(pass, "d5").piece) << "the taken pawn stays until the arrival";
     EXPECT_NEAR(origin(pieceOn(pass, "d5").world).y, 0.0f, 1e-6f);
     EXPECT_EQ(animator.progress.captureRise, 0.0f);
   }
-  const BoardImage shown = game->record.display.read();
+  const BoardImage shown = game->view().board;
   EXPECT_EQ(shown.piece[squareOf(sq("d5"))], PieceKind::Empty);
   EXPECT_EQ(shown.piece[squareOf(sq("d6"))], PieceKind::Pawn);
 }
 
 TEST_F(FramePlan, APromotedPawnTravelsAsAPawnAndLandsAsAQueen) {
   script({"a2a4", "b7b5", "a4b5", "a7a6", "b5a6", "b8c6", "a6a7", "a8b8"});
-  board::boardClick(*game, sq("a7"));
-  board::boardClick(*game, sq("b8"));
-  ASSERT_TRUE(game->animation.isActive()) << game->statusLine.get();
-  game->computerSide = Side::Black;
-  game->animation.handOver = false;
+  game->pick(sq("a7"));
+  game->pick(sq("b8"));
+  ASSERT_TRUE(game->view().animation.active) << game->view().statusLine;
+  GameTestSeam::setComputerSide(*game, Side::Black);
+  GameTestSeam::setHandOver(*game, false);
 
   int frames = 0;
   std::vector<DrawItem> items;
-  while (game->animation.isActive()) {
+  while (game->view().animation.active) {
     ASSERT_LT(++frames, 60);
     items = frame();
-    if (!game->animation.isActive()) break;
+    if (!game->view().animation.active) break;
     const std::vector<Planned> pass = squaresOf(items);
     EXPECT_EQ(pieceOn(pass, "a7").piece, PieceKind::Pawn);
     EXPECT_EQ(pieceOn(pass, "b8").piece, PieceKind::Rook) << "the rook taken rises";
@@ -485,11 +484,13 @@ TEST_F(FramePlan, APromotedPawnTravelsAsAPawnAndLandsAsAQueen) {
 
 TEST_F(FramePlan, TheHumansCastlingMovesTheKingThenTheRookThenTheComputer) {
   script({"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "g8f6"});
-  board::boardClick(*game, sq("e1"));
-  board::boardClick(*game, sq("g1"));
-  ASSERT_TRUE(game->animation.isActive());
-  EXPECT_TRUE(game->animation.handOver);
-  EXPECT_EQ(game->computerSide.load(), Side::Empty);
+  game->pick(sq("e1"));
+  game->pick(sq("g1"));
+  ASSERT_TRUE(game->view().animation.active);
+  // The move hands over, but its king passes the turn to its rook, not to the computer.
+  EXPECT_TRUE(GameTestSeam::storedHandOver(*game));
+  EXPECT_FALSE(game->view().animation.handOver);
+  EXPECT_EQ(game->view().computerSide, Side::Empty);
 
   // The king: the turn does not pass on its arrival.
   int frames = 0;
@@ -497,8 +498,8 @@ TEST_F(FramePlan, TheHumansCastlingMovesTheKingThenTheRookThenTheComputer) {
   for (;;) {
     ASSERT_LT(++frames, 60);
     items = frame();
-    if (game->animation.fromFile != 5) break;  // the rook's move has begun
-    EXPECT_FALSE(game->animation.handOver);
+    if (game->view().animation.from.file != 5) break;  // the rook's move has begun
+    EXPECT_FALSE(game->view().animation.handOver);
     const std::vector<Planned> pass = squaresOf(items);
     EXPECT_EQ(pieceOn(pass, "e1").piece, PieceKind::King);
     EXPECT_EQ(pieceOn(pass, "h1").piece, PieceKind::Rook);
@@ -507,15 +508,15 @@ TEST_F(FramePlan, TheHumansCastlingMovesTheKingThenTheRookThenTheComputer) {
   EXPECT_GE(frames, 40);
 
   // The king has landed, the rook is back on h1 for its own move to f1, and the computer waits.
-  ASSERT_TRUE(game->animation.isActive());
-  EXPECT_EQ(game->animation.fromFile.load(), 8);
-  EXPECT_EQ(game->animation.fromRank.load(), 1);
-  EXPECT_EQ(game->animation.toFile.load(), 6);
-  EXPECT_EQ(game->animation.toRank.load(), 1);
-  EXPECT_TRUE(game->animation.handOver);
-  EXPECT_EQ(game->computerSide.load(), Side::Empty);
-  EXPECT_EQ(game->record.viewedPly.load(), 6);
-  EXPECT_EQ(game->record.plyCount.load(), 7);
+  ASSERT_TRUE(game->view().animation.active);
+  EXPECT_EQ(game->view().animation.from.file, 8);
+  EXPECT_EQ(game->view().animation.from.rank, 1);
+  EXPECT_EQ(game->view().animation.to.file, 6);
+  EXPECT_EQ(game->view().animation.to.rank, 1);
+  EXPECT_TRUE(game->view().animation.handOver);
+  EXPECT_EQ(game->view().computerSide, Side::Empty);
+  EXPECT_EQ(game->view().viewedPly, 6);
+  EXPECT_EQ(game->view().plyCount, 7);
   {
     const std::vector<Planned> pass = lastPass(items);
     EXPECT_EQ(pieceOn(pass, "g1").piece, PieceKind::King);
@@ -528,15 +529,15 @@ TEST_F(FramePlan, TheHumansCastlingMovesTheKingThenTheRookThenTheComputer) {
 
   // The rook: on its arrival the computer's turn starts (and, in-line, answers).
   frames = 0;
-  while (game->animation.isActive() && game->animation.fromFile == 8) {
+  while (game->view().animation.active && game->view().animation.from.file == 8) {
     ASSERT_LT(++frames, 60);
     items = frame();
   }
   EXPECT_GE(frames, 40);
-  EXPECT_EQ(game->record.viewedPly.load(), 7);
-  EXPECT_EQ(game->computerSide.load(), Side::Black);
-  EXPECT_EQ(game->record.plyCount.load(), 8);
-  EXPECT_TRUE(game->animation.isActive()) << "the computer's answer is on its way";
+  EXPECT_EQ(game->view().viewedPly, 7);
+  EXPECT_EQ(game->view().computerSide, Side::Black);
+  EXPECT_EQ(game->view().plyCount, 8);
+  EXPECT_TRUE(game->view().animation.active) << "the computer's answer is on its way";
   const std::vector<Planned> pass = lastPass(items);
   EXPECT_EQ(pieceOn(pass, "f1").piece, PieceKind::Rook);
   EXPECT_FALSE(on(pass, "h1").piece);
@@ -545,58 +546,58 @@ TEST_F(FramePlan, TheHumansCastlingMovesTheKingThenTheRookThenTheComputer) {
 TEST_F(FramePlan, TheDemosCastlingMovesTheRookWithoutHandingOver) {
   script({"e2e4", "e7e5", "g1f3", "g8f6", "f1c4", "f8c5", "d2d3", "e8g8"});
   // The demo shows the record from the position before Black's castling.
-  game->demoMode = true;
-  game->record.viewedPly = 7;
-  game->restoreSnapshot(7);
-  game->record.display.write(game->snapshotImage(7));
-  game->demoFrameCount = 21;
+  GameTestSeam::setDemoMode(*game, true);
+  GameTestSeam::setViewedPly(*game, 7);
+  GameTestSeam::restoreSnapshot(*game, 7);
+  GameTestSeam::show(*game, GameTestSeam::snapshot(*game, 7));
+  GameTestSeam::setDemoFrameCount(*game, 21);
   game->stepPlayback();
-  ASSERT_TRUE(game->animation.isActive());
-  ASSERT_FALSE(game->animation.navigationStep);
+  ASSERT_TRUE(game->view().animation.active);
+  ASSERT_FALSE(game->view().animation.navigationStep);
 
   int frames = 0;
-  while (game->animation.fromFile == 5) {
+  while (game->view().animation.from.file == 5) {
     ASSERT_LT(++frames, 60);
     frame();
-    EXPECT_FALSE(game->animation.handOver);
+    EXPECT_FALSE(game->view().animation.handOver);
   }
-  ASSERT_TRUE(game->animation.isActive());
-  EXPECT_EQ(game->animation.fromFile.load(), 8);
-  EXPECT_EQ(game->animation.fromRank.load(), 8);
-  EXPECT_EQ(game->animation.toFile.load(), 6);
-  EXPECT_FALSE(game->animation.handOver);
-  while (game->animation.isActive()) {
+  ASSERT_TRUE(game->view().animation.active);
+  EXPECT_EQ(game->view().animation.from.file, 8);
+  EXPECT_EQ(game->view().animation.from.rank, 8);
+  EXPECT_EQ(game->view().animation.to.file, 6);
+  EXPECT_FALSE(game->view().animation.handOver);
+  while (game->view().animation.active) {
     ASSERT_LT(++frames, 120);
     frame();
-    EXPECT_FALSE(game->animation.handOver);
+    EXPECT_FALSE(game->view().animation.handOver);
   }
-  const BoardImage shown = game->record.display.read();
+  const BoardImage shown = game->view().board;
   EXPECT_EQ(shown.piece[squareOf(sq("f8"))], PieceKind::Rook);
   EXPECT_EQ(shown.piece[squareOf(sq("g8"))], PieceKind::King);
   EXPECT_EQ(shown.piece[squareOf(sq("h8"))], PieceKind::Empty);
-  EXPECT_EQ(game->record.plyCount.load(), 8);
-  EXPECT_TRUE(game->inputAllowed);
+  EXPECT_EQ(game->view().plyCount, 8);
+  EXPECT_TRUE(game->view().inputAllowed);
 }
 
 TEST_F(FramePlan, SteppingForwardOverACastlingShowsNoRookMove) {
   script({"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "g8f6", "e1g1", "f8c5"});
   for (int n = 0; n < 2; ++n) {
     game->previousMove();
-    game->finishMoveAnimation(false);
+    GameTestSeam::finish(*game, false);
   }
-  ASSERT_EQ(game->record.viewedPly.load(), 6);
+  ASSERT_EQ(game->view().viewedPly, 6);
   game->nextMove();  // the king e1 -> g1 as a browsing step
-  ASSERT_TRUE(game->animation.isActive());
+  ASSERT_TRUE(game->view().animation.active);
   int frames = 0;
-  while (game->animation.isActive()) {
+  while (game->view().animation.active) {
     ASSERT_LT(++frames, 60) << "a rook move followed";
-    EXPECT_EQ(game->animation.fromFile.load(), 5);
+    EXPECT_EQ(game->view().animation.from.file, 5);
     frame();
   }
-  EXPECT_FALSE(game->animation.handOver);
-  EXPECT_EQ(game->record.viewedPly.load(), 7);
+  EXPECT_FALSE(game->view().animation.handOver);
+  EXPECT_EQ(game->view().viewedPly, 7);
   // The board shown is the snapshot: the rook is on f1 at once.
-  const BoardImage shown = game->record.display.read();
+  const BoardImage shown = game->view().board;
   EXPECT_EQ(shown.piece[squareOf(sq("f1"))], PieceKind::Rook);
   EXPECT_EQ(shown.piece[squareOf(sq("h1"))], PieceKind::Empty);
 }
@@ -604,15 +605,16 @@ TEST_F(FramePlan, SteppingForwardOverACastlingShowsNoRookMove) {
 // ---- With the worker on its own thread -------------------------------------------------------
 
 TEST_F(FramePlan, FramesGoOnWhileTheComputerThinksAndItsAnswerArrives) {
-  game->runWorkerInline = false;
-  board::boardClick(*game, sq("d2"));
-  board::boardClick(*game, sq("d4"));
+  GameTestSeam::setInlineWorker(*game, false);
+  game->pick(sq("d2"));
+  game->pick(sq("d4"));
 
   // Frame after frame, as the renderer does, until the computer's answer has landed; the worker
   // validates, then searches, while the plan reads the board and the request.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   int frames = 0;
-  while (!(game->record.viewedPly == 2 && game->inputAllowed && !game->animation.isActive())) {
+  while (!(game->view().viewedPly == 2 && game->view().inputAllowed &&
+           !game->view().animation.active)) {
     ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the answer never arrived";
     const std::vector<DrawItem> items = frame();
     ++frames;
@@ -624,9 +626,9 @@ TEST_F(FramePlan, FramesGoOnWhileTheComputerThinksAndItsAnswerArrives) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   EXPECT_GE(frames, 80) << "two moves of 40 frames each";
-  EXPECT_EQ(game->record.plyCount.load(), 2);
+  EXPECT_EQ(game->view().plyCount, 2);
   EXPECT_EQ(engine.sideToMove, Side::White);
-  const BoardImage shown = game->record.display.read();
+  const BoardImage shown = game->view().board;
   EXPECT_EQ(shown.piece[squareOf(sq("d4"))], PieceKind::Pawn);
   int black = 0;
   for (int rank = 5; rank <= 8; ++rank) {

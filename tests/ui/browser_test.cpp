@@ -140,8 +140,8 @@ TEST_F(BrowserTest, TheHoveredFileIsDrawnHotAndLoadsOnAClick) {
   EXPECT_EQ(sink.front("short.ech").argb, scene::HotColour);
   EXPECT_EQ(ui.hoveredFile, "saves/short.ech");
   click(host, ui);
-  EXPECT_EQ(game->resultLine.get(), "short.ech has been loaded !");
-  EXPECT_EQ(game->record.plyCount, 4);
+  EXPECT_EQ(game->view().resultLine, "short.ech has been loaded !");
+  EXPECT_EQ(game->view().plyCount, 4);
   EXPECT_FALSE(ui.textEntry || ui.loadEntry);
   EXPECT_EQ(host.typed().typedLength, 0);
 }
@@ -154,7 +154,7 @@ TEST_F(BrowserTest, SavingOntoAListedFileOverwritesIt) {
   clickGameRow(2);
   ASSERT_TRUE(ui.saveEntry);
   clickAt(120, 345);
-  EXPECT_EQ(game->resultLine.get(), "old.ech has been saved !");
+  EXPECT_EQ(game->view().resultLine, "old.ech has been saved !");
   EXPECT_EQ(std::filesystem::file_size(saves / "old.ech"), 36u);
   EXPECT_FALSE(ui.textEntry || ui.saveEntry);
 }
@@ -201,7 +201,7 @@ TEST_F(BrowserTest, LowOrNarrowBackBuffersShowOneRowInsideTheWindow) {
   frame(BrowserLeft + 5, browserLayout(640, 200).firstY + 5, 640, 200);
   const std::string hovered = ui.hoveredFile;
   click(host, ui);
-  EXPECT_EQ(game->resultLine.get(), hovered.substr(6) + " has been loaded !");
+  EXPECT_EQ(game->view().resultLine, hovered.substr(6) + " has been loaded !");
 }
 
 TEST_F(BrowserTest, NamesThatAreNotUtf8OrTooLongKeepTheLayoutAndStillLoad) {
@@ -223,14 +223,14 @@ TEST_F(BrowserTest, NamesThatAreNotUtf8OrTooLongKeepTheLayoutAndStillLoad) {
   frame(int(bad.x) + 5, int(bad.y) + 5);
   EXPECT_EQ(ui.hoveredFile, "saves/" + badName);
   click(host, ui);
-  EXPECT_EQ(game->resultLine.get(), badName + " has been loaded !");
-  EXPECT_EQ(game->record.plyCount, 2);
+  EXPECT_EQ(game->view().resultLine, badName + " has been loaded !");
+  EXPECT_EQ(game->view().plyCount, 2);
 
   ui.menuVisible = true;
   clickGameRow(1);
   clickAt(int(cut.x) + 5, int(cut.y) + 5);
-  EXPECT_EQ(game->resultLine.get(), longName + " has been loaded !");
-  EXPECT_EQ(game->record.plyCount, 2);
+  EXPECT_EQ(game->view().resultLine, longName + " has been loaded !");
+  EXPECT_EQ(game->view().plyCount, 2);
 }
 
 TEST_F(BrowserTest, AMissingFolderListsNothingAndOnlyTheWayBackShows) {

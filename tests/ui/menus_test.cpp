@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "tests/game/game_seam.h"
 #include "ui/menu_table.h"
 #include "ui_test_support.h"
 
@@ -58,7 +59,7 @@ TEST(HoverRule, RowUnderThePointer) {
 TEST_F(MenusTest, InPlayXOf149ActivatesTheRowAnd150GoesToTheBoard) {
   startPlay();
   clickAt(149, 45);
-  EXPECT_EQ(game->resultLine.get(), "You play now Blacks");
+  EXPECT_EQ(game->view().resultLine, "You play now Blacks");
   EXPECT_FALSE(called("boardClick"));
 
   host.calls.clear();
@@ -102,7 +103,7 @@ void runRowCase(const RowCase& c) {
   t.ui.menuPage = uint8_t(c.page);
   const std::span<const MenuRow> rows = menuRows(c.demo, c.page);
   ASSERT_GE(int(rows.size()), c.row);
-  EXPECT_EQ(rowText(t.host, rows[c.row - 1]), c.text);
+  EXPECT_EQ(rowText(t.host, t.game->view(), rows[c.row - 1]), c.text);
   if (c.demo) {
     t.clickDemoRow(c.row);
   } else {
@@ -119,19 +120,19 @@ TEST(MenuRows, EveryRowOfBothModesDoesItsAction) {
 
   const auto timeEntryOpened = [](UiWorld& t) {
     EXPECT_TRUE(t.ui.textEntry && t.ui.timeEntry);
-    EXPECT_EQ(t.game->statusLine.get(), "Time per move (seconds)");
+    EXPECT_EQ(t.game->view().statusLine, "Time per move (seconds)");
   };
   const auto toggled = [](bool Settings::*flag, bool gameCopy) {
     return [flag, gameCopy](UiWorld& t) {
       EXPECT_NE(t.host.settings().*flag, Settings{}.*flag);
       if (gameCopy) {
-        EXPECT_TRUE(t.game->settings.showThinking);
+        EXPECT_TRUE(t.game->view().settings.showThinking);
       }
     };
   };
   const auto loadEntryOpened = [](UiWorld& t) {
     EXPECT_TRUE(t.ui.textEntry && t.ui.loadEntry && !t.ui.saveEntry);
-    EXPECT_EQ(t.game->statusLine.get(), "Please enter your name :");
+    EXPECT_EQ(t.game->view().statusLine, "Please enter your name :");
   };
   const auto model = [](int set, int configPage) {
     return [set, configPage](UiWorld& t) {
@@ -145,30 +146,30 @@ TEST(MenuRows, EveryRowOfBothModesDoesItsAction) {
       // Play, page 1, after 1. e4 e5.
       {false, 1, 1, "New game",
        [](UiWorld& t) {
-         EXPECT_EQ(t.game->record.plyCount, 0);
-         EXPECT_EQ(t.game->statusLine.get(), "New game");
+         EXPECT_EQ(t.game->view().plyCount, 0);
+         EXPECT_EQ(t.game->view().statusLine, "New game");
        }},
       {false, 1, 2, "Play with Blacks",
        [](UiWorld& t) {  // the game has moves: refused
-         EXPECT_FALSE(t.game->record.humanPlaysBlack);
-         EXPECT_EQ(t.game->resultLine.get(), "");
+         EXPECT_FALSE(t.game->view().humanPlaysBlack);
+         EXPECT_EQ(t.game->view().resultLine, "");
        }},
       {false, 1, 3, "Cancel move",
        [](UiWorld& t) {
-         EXPECT_EQ(t.game->record.plyCount, 0);
-         EXPECT_EQ(t.game->statusLine.get(), "The last move has been canceled");
+         EXPECT_EQ(t.game->view().plyCount, 0);
+         EXPECT_EQ(t.game->view().statusLine, "The last move has been canceled");
        }},
       {false, 1, 4, "Replay the last move",
-       [](UiWorld& t) { EXPECT_TRUE(t.game->replayRequested); }},
+       [](UiWorld& t) { EXPECT_TRUE(t.game->view().replayRequested); }},
       {false, 1, 5, "Previous move",
        [](UiWorld& t) {
-         EXPECT_EQ(t.game->record.viewedPly, 1);
-         EXPECT_TRUE(t.game->animation.isActive());
+         EXPECT_EQ(t.game->view().viewedPly, 1);
+         EXPECT_TRUE(t.game->view().animation.active);
        }},
       {false, 1, 6, "Next move",
        [](UiWorld& t) {  // at the last position: nothing to step over
-         EXPECT_EQ(t.game->record.viewedPly, 2);
-         EXPECT_FALSE(t.game->animation.isActive());
+         EXPECT_EQ(t.game->view().viewedPly, 2);
+         EXPECT_FALSE(t.game->view().animation.active);
        }},
       {false, 1, 7, "Load/save a game", page(3)},
       {false, 1, 8, "Configuration", page(2)},
@@ -187,12 +188,12 @@ TEST(MenuRows, EveryRowOfBothModesDoesItsAction) {
       {false, 3, 2, "Save a game",
        [](UiWorld& t) {
          EXPECT_TRUE(t.ui.textEntry && t.ui.saveEntry && !t.ui.loadEntry);
-         EXPECT_EQ(t.game->statusLine.get(), "Please enter your name :");
+         EXPECT_EQ(t.game->view().statusLine, "Please enter your name :");
        }},
       {false, 3, 3, "Print a game",
        [](UiWorld& t) {
          EXPECT_TRUE(t.called("printGame"));
-         EXPECT_EQ(t.game->resultLine.get(), "Printing in progress...");
+         EXPECT_EQ(t.game->view().resultLine, "Printing in progress...");
        }},
       {false, 3, 4, "Previous menu",
        [](UiWorld& t) {
@@ -206,11 +207,11 @@ TEST(MenuRows, EveryRowOfBothModesDoesItsAction) {
       // Title demo, page 1.
       {true, 1, 1, "New game",
        [](UiWorld& t) {
-         EXPECT_FALSE(t.game->demoMode);
+         EXPECT_FALSE(t.game->view().demoMode);
          EXPECT_FALSE(t.ui.menuVisible);
-         EXPECT_FALSE(t.game->record.humanPlaysBlack);
-         EXPECT_EQ(t.game->record.plyCount, 0);
-         EXPECT_EQ(t.game->statusLine.get(), "New game");
+         EXPECT_FALSE(t.game->view().humanPlaysBlack);
+         EXPECT_EQ(t.game->view().plyCount, 0);
+         EXPECT_EQ(t.game->view().statusLine, "New game");
          EXPECT_EQ(t.engine.sideToMove, Side::White);
        }},
       {true, 1, 2, "Load a game", loadEntryOpened},
@@ -257,7 +258,7 @@ TEST_F(MenusTest, RowTextsFollowTheSettingsAndTheColour) {
   host.settings().showStats = true;
   host.settings().displayMoves = false;
   host.settings().pieceModel = 2;
-  game->record.humanPlaysBlack = true;
+  GameTestSeam::setHumanPlaysBlack(*game, true);
   const struct {
     bool demo;
     int page, row;
@@ -272,16 +273,16 @@ TEST_F(MenusTest, RowTextsFollowTheSettingsAndTheColour) {
       {false, 2, 6, "Pieces model (2)"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(rowText(host, *menuRow(c.demo, c.page, c.row)), c.text);
+    EXPECT_EQ(rowText(host, game->view(), *menuRow(c.demo, c.page, c.row)), c.text);
   }
 }
 
 TEST_F(MenusTest, PlayWithBlacksBeforeTheFirstMoveLetsTheComputerOpen) {
   startPlay();
   clickGameRow(2);
-  EXPECT_TRUE(game->record.humanPlaysBlack);
-  EXPECT_EQ(game->resultLine.get(), "You play now Blacks");
-  EXPECT_TRUE(game->animation.isActive());  // the computer's first move
+  EXPECT_TRUE(game->view().humanPlaysBlack);
+  EXPECT_EQ(game->view().resultLine, "You play now Blacks");
+  EXPECT_TRUE(game->view().animation.active);  // the computer's first move
 }
 
 TEST_F(MenusTest, RefusedPrintSaysNothing) {
@@ -290,7 +291,7 @@ TEST_F(MenusTest, RefusedPrintSaysNothing) {
   ui.menuPage = 3;
   clickGameRow(3);
   EXPECT_TRUE(called("printGame"));
-  EXPECT_EQ(game->resultLine.get(), "");
+  EXPECT_EQ(game->view().resultLine, "");
 }
 
 TEST_F(MenusTest, AfterAModelSwitchTheNextClickForgetsTheHoveredRow) {
@@ -308,29 +309,29 @@ TEST_F(MenusTest, AfterAModelSwitchTheNextClickForgetsTheHoveredRow) {
 
 TEST_F(MenusTest, ClicksAndEscapeAreIgnoredWhileTheComputerThinks) {
   startPlay();
-  game->statusLine.set("Thinking in progress...");
-  game->inputAllowed = false;
+  game->showStatus("Thinking in progress...");
+  GameTestSeam::setInputAllowed(*game, false);
   clickGameRow(10);
   clickAt(300, 300);
   escape(host, ui);
   EXPECT_TRUE(host.calls.empty());
-  EXPECT_EQ(game->statusLine.get(), "Thinking in progress...");
-  game->inputAllowed = true;
+  EXPECT_EQ(game->view().statusLine, "Thinking in progress...");
+  GameTestSeam::setInputAllowed(*game, true);
 }
 
 TEST_F(MenusTest, ClickClearsBothLinesAndHandsOverOnlyInPlay) {
-  game->animation.handOver = false;
-  game->resultLine.set("old");
+  GameTestSeam::setHandOver(*game, false);
+  game->showResult("old");
   clickAt(320, 10);  // above the demo menu
-  EXPECT_FALSE(game->animation.handOver);
-  EXPECT_EQ(game->resultLine.get(), "");
+  EXPECT_FALSE(game->view().animation.handOver);
+  EXPECT_EQ(game->view().resultLine, "");
 
   startPlay();
-  game->animation.handOver = false;
-  game->statusLine.set("old");
+  GameTestSeam::setHandOver(*game, false);
+  game->showStatus("old");
   clickAt(400, 200);
-  EXPECT_TRUE(game->animation.handOver);
-  EXPECT_EQ(game->statusLine.get(), "");
+  EXPECT_TRUE(game->view().animation.handOver);
+  EXPECT_EQ(game->view().statusLine, "");
 }
 
 TEST_F(MenusTest, CtrlHidesAndShowsTheMenuInPlayAndOnlyShowsItInTheDemo) {
@@ -363,14 +364,14 @@ TEST_F(MenusTest, EscapeAbandonsEveryEntryWithoutChangingAnything) {
     clickGameRow(e.row);
     ASSERT_TRUE(ui.textEntry);
     typeText("9");
-    game->resultLine.set("something");
+    game->showResult("something");
     escape(host, ui);
     EXPECT_FALSE(ui.textEntry || ui.loadEntry || ui.saveEntry || ui.timeEntry);
     EXPECT_EQ(host.typed().typedLength, 0);
-    EXPECT_EQ(game->statusLine.get(), "");
-    EXPECT_EQ(game->resultLine.get(), "");
+    EXPECT_EQ(game->view().statusLine, "");
+    EXPECT_EQ(game->view().resultLine, "");
     EXPECT_EQ(host.settings().thinkingTimeMs, 3000);
-    EXPECT_EQ(game->record.plyCount, 2);
+    EXPECT_EQ(game->view().plyCount, 2);
     EXPECT_FALSE(std::filesystem::exists(saves / "9.ech"));
     // A later Enter finds no entry.
     typeText("9");
@@ -383,12 +384,12 @@ TEST_F(MenusTest, EscapeAbandonsEveryEntryWithoutChangingAnything) {
 
 TEST_F(MenusTest, EscapeClosesTheAboutScreenAndOtherwiseClearsTheLines) {
   ui.aboutShown = true;
-  game->resultLine.set("kept");
+  game->showResult("kept");
   escape(host, ui);
   EXPECT_FALSE(ui.aboutShown);
-  EXPECT_EQ(game->resultLine.get(), "kept");
+  EXPECT_EQ(game->view().resultLine, "kept");
   escape(host, ui);
-  EXPECT_EQ(game->resultLine.get(), "");
+  EXPECT_EQ(game->view().resultLine, "");
 }
 
 TEST_F(MenusTest, EnterCompletesTheTimeEntry) {
@@ -406,7 +407,7 @@ TEST_F(MenusTest, EnterCompletesTheTimeEntry) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
-    game->demoMode = c.demo;
+    GameTestSeam::setDemoMode(*game, c.demo);
     ui.menuVisible = true;
     ui.menuPage = 2;
     if (c.demo) {
@@ -418,9 +419,9 @@ TEST_F(MenusTest, EnterCompletesTheTimeEntry) {
     typeText(c.typed);
     enter(host, ui);
     EXPECT_EQ(host.settings().thinkingTimeMs, c.ms);
-    EXPECT_EQ(game->settings.thinkingTimeMs, c.ms);
-    EXPECT_EQ(game->resultLine.get(), c.confirmation);
-    EXPECT_EQ(game->statusLine.get(), "");
+    EXPECT_EQ(game->view().settings.thinkingTimeMs, c.ms);
+    EXPECT_EQ(game->view().resultLine, c.confirmation);
+    EXPECT_EQ(game->view().statusLine, "");
     EXPECT_FALSE(ui.textEntry || ui.timeEntry);
     EXPECT_EQ(host.typed().typedLength, 0);
   }
@@ -429,18 +430,18 @@ TEST_F(MenusTest, EnterCompletesTheTimeEntry) {
 TEST_F(MenusTest, TheTimeEntryOpensOnlyBetweenTurnsButEnterCompletesItDuringOne) {
   startPlay();
   ui.menuPage = 2;
-  game->inputAllowed = false;
+  GameTestSeam::setInputAllowed(*game, false);
   beginTimeEntry(host, ui);
   EXPECT_FALSE(ui.textEntry);
-  game->inputAllowed = true;
+  GameTestSeam::setInputAllowed(*game, true);
 
   clickGameRow(2);
   typeText("5");
-  game->inputAllowed = false;
+  GameTestSeam::setInputAllowed(*game, false);
   enter(host, ui);
   EXPECT_EQ(host.settings().thinkingTimeMs, 5000);
   EXPECT_FALSE(ui.textEntry);
-  game->inputAllowed = true;
+  GameTestSeam::setInputAllowed(*game, true);
 }
 
 TEST_F(MenusTest, CharactersTypedDuringPlayStartTheNextEntry) {
@@ -459,25 +460,25 @@ TEST_F(MenusTest, EnterSavesUnderTheTypedNameAndAnEmptyNameOnlyClosesTheEntry) {
   clickGameRow(2);
   enter(host, ui);
   EXPECT_FALSE(ui.textEntry || ui.saveEntry);
-  EXPECT_EQ(game->resultLine.get(), "");
+  EXPECT_EQ(game->view().resultLine, "");
   EXPECT_FALSE(std::filesystem::exists(saves));
 
   clickGameRow(2);
   typeText("mine");
   enter(host, ui);
   EXPECT_FALSE(ui.textEntry || ui.saveEntry);
-  EXPECT_EQ(game->resultLine.get(), "mine has been saved !");
+  EXPECT_EQ(game->view().resultLine, "mine has been saved !");
   EXPECT_EQ(std::filesystem::file_size(saves / "mine.ech"), 36u);
 }
 
 TEST_F(MenusTest, EnterLoadsTheTypedNameAndAnEmptyNameFails) {
   writeSavedGame("mine.ech", {"e2e4", "e7e5", "g1f3", "b8c6"});
-  game->demoMode = true;
+  GameTestSeam::setDemoMode(*game, true);
   ui.menuVisible = true;
   clickDemoRow(2);
   enter(host, ui);
-  EXPECT_EQ(game->resultLine.get(), "Impossible to load !");
-  EXPECT_FALSE(game->demoMode);
+  EXPECT_EQ(game->view().resultLine, "Impossible to load !");
+  EXPECT_FALSE(game->view().demoMode);
   EXPECT_FALSE(ui.textEntry || ui.loadEntry);
 
   ui.menuVisible = true;
@@ -485,9 +486,9 @@ TEST_F(MenusTest, EnterLoadsTheTypedNameAndAnEmptyNameFails) {
   clickGameRow(1);
   typeText("mine");
   enter(host, ui);
-  EXPECT_EQ(game->resultLine.get(), "mine has been loaded !");
-  EXPECT_EQ(game->record.plyCount, 4);
-  EXPECT_EQ(game->statusLine.get(), "");
+  EXPECT_EQ(game->view().resultLine, "mine has been loaded !");
+  EXPECT_EQ(game->view().plyCount, 4);
+  EXPECT_EQ(game->view().statusLine, "");
 }
 
 // An entry opened during the animation of the human's move can still be open when the search
@@ -502,26 +503,26 @@ TEST_F(MenusTest, EnterInALoadOrSaveEntryIsRefusedWhileTheComputerSearches) {
     clickGameRow(save ? 2 : 1);
     ASSERT_TRUE(save ? ui.saveEntry : ui.loadEntry);
     typeText(save ? "late" : "old");
-    game->inputAllowed = false;
+    GameTestSeam::setInputAllowed(*game, false);
     enter(host, ui);
-    EXPECT_EQ(game->resultLine.get(), messages::WaitForComputer);
+    EXPECT_EQ(game->view().resultLine, messages::WaitForComputer);
     EXPECT_TRUE(ui.textEntry && (save ? ui.saveEntry : ui.loadEntry));
     EXPECT_EQ(host.typed().str(), save ? "late" : "old");
     if (save) {
       EXPECT_FALSE(std::filesystem::exists(saves / "late.ech"));
     }
-    EXPECT_EQ(game->record.plyCount, 2);
+    EXPECT_EQ(game->view().plyCount, 2);
     // The entry box shows why.
     frame(400, 400);
     EXPECT_TRUE(sink.has(messages::WaitForComputer));
 
-    game->inputAllowed = true;
+    GameTestSeam::setInputAllowed(*game, true);
     enter(host, ui);
     EXPECT_FALSE(ui.textEntry);
     if (save) {
       EXPECT_TRUE(std::filesystem::exists(saves / "late.ech"));
     } else {
-      EXPECT_EQ(game->record.plyCount, 2);
+      EXPECT_EQ(game->view().plyCount, 2);
     }
   }
 }
@@ -537,7 +538,7 @@ const std::vector<const char*> fortyPlies = {
 TEST_F(MenusTest, MoveListButtonsAfterFortyPlies) {
   startPlay();
   playMoves(fortyPlies);
-  ASSERT_EQ(game->record.listTop, 30);
+  ASSERT_EQ(game->view().listTop, 30);
   const auto clickArrow = [&](int arrow) { clickAt(arrow == 1 ? W - 80 : W - 50, H - 45); };
   const auto firstRow = [&] {
     frame(0, 0);
@@ -549,16 +550,16 @@ TEST_F(MenusTest, MoveListButtonsAfterFortyPlies) {
   EXPECT_EQ(firstRow(), "16 -");  // plies 31 ... 40
 
   for (int i = 0; i < 3; ++i) clickArrow(1);
-  EXPECT_EQ(game->record.listTop, 24);
+  EXPECT_EQ(game->view().listTop, 24);
   EXPECT_EQ(firstRow(), "13 -");  // from ply 25
   EXPECT_EQ(sink.front("d2f1").x, W - 90);
 
   for (int i = 0; i < 4; ++i) clickArrow(2);
-  EXPECT_EQ(game->record.listTop, 30);
+  EXPECT_EQ(game->view().listTop, 30);
   EXPECT_EQ(firstRow(), "16 -");
 
   for (int i = 0; i < 20; ++i) clickArrow(1);
-  EXPECT_EQ(game->record.listTop, 0);
+  EXPECT_EQ(game->view().listTop, 0);
   // The arrow clicks went on to the board.
   EXPECT_TRUE(called("boardClick"));
 }
@@ -581,7 +582,7 @@ TEST_F(MenusTest, BrowserPagingButtonsComeBeforeEverythingElse) {
   EXPECT_EQ(ui.browserPage, 2);
   EXPECT_TRUE(ui.loadEntry);
   EXPECT_FALSE(called("boardClick"));
-  EXPECT_EQ(game->resultLine.get(), "");
+  EXPECT_EQ(game->view().resultLine, "");
 
   frame(0, 0);
   EXPECT_FALSE(ui.morePages);
@@ -605,16 +606,16 @@ TEST_F(MenusTest, BrowserPagingButtonsComeBeforeEverythingElse) {
 TEST_F(MenusTest, AClickDuringAStepBackKeepsTheGamesLastPosition) {
   startPlay();
   playMoves({"e2e4", "e7e5"});
-  const BoardImage last = game->snapshotImage(2);
+  const BoardImage last = GameTestSeam::snapshot(*game, 2);
   game->previousMove();
-  ASSERT_TRUE(game->animation.isActive());
+  ASSERT_TRUE(game->view().animation.active);
   ui.menuVisible = false;
   click(host, ui);
-  game->finishMoveAnimation(game->animation.handOver);
-  EXPECT_EQ(game->record.viewedPly, 1);
-  EXPECT_EQ(game->record.plyCount, 2);
-  EXPECT_EQ(game->snapshotImage(2).piece, last.piece);
-  EXPECT_EQ(game->snapshotImage(2).colour, last.colour);
+  GameTestSeam::finish(*game);
+  EXPECT_EQ(game->view().viewedPly, 1);
+  EXPECT_EQ(game->view().plyCount, 2);
+  EXPECT_EQ(GameTestSeam::snapshot(*game, 2).piece, last.piece);
+  EXPECT_EQ(GameTestSeam::snapshot(*game, 2).colour, last.colour);
 }
 
 

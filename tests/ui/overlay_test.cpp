@@ -2,6 +2,7 @@
 // appear in which situation, and the move sound.
 #include <gtest/gtest.h>
 
+#include "tests/game/game_seam.h"
 #include "ui_test_support.h"
 
 namespace korvelan::ui::testing {
@@ -76,7 +77,7 @@ TEST_F(OverlayTest, AboutScreenReplacesTheMenuAndTheCaptionAndAClickOnlyClosesIt
 
   click(host, ui);  // over where "New game" would be
   EXPECT_FALSE(ui.aboutShown);
-  EXPECT_TRUE(game->demoMode);
+  EXPECT_TRUE(game->view().demoMode);
   // No row: only the board's pick, which does nothing in the demo.
   EXPECT_EQ(host.calls, std::vector<std::string>{"boardClick"});
   frame(320, 165);
@@ -114,9 +115,9 @@ TEST_F(OverlayTest, GameMenuRowsSitInTheCornerWithTheirShadows) {
 
 TEST_F(OverlayTest, StatisticsAndClockLine) {
   startPlay();
-  game->record.humanSeconds = 3725.4;
-  game->record.computerSeconds = 61;
-  game->record.humanTurnStartMs = double(readClockMs());
+  GameTestSeam::setHumanSeconds(*game, 3725.4);
+  GameTestSeam::setComputerSeconds(*game, 61);
+  GameTestSeam::setHumanTurnStart(*game, double(readClockMs()));
   frame(400, 300);
   EXPECT_FALSE(sink.has("60.00 fps (640x480x32) (D24S8)"));
   const std::string clock = "Whites   01:02:05        Blacks    00:01:01";
@@ -130,12 +131,12 @@ TEST_F(OverlayTest, StatisticsAndClockLine) {
   EXPECT_EQ(sink.all("HAL (hw vp): test device").size(), 1u);  // no shadow
 
   // With the human playing Black the computer's time is White's.
-  game->record.humanPlaysBlack = true;
+  GameTestSeam::setHumanPlaysBlack(*game, true);
   frame(400, 300);
   EXPECT_TRUE(sink.has("Whites   00:01:01        Blacks    01:02:05"));
 
   // Neither in the demo.
-  game->demoMode = true;
+  GameTestSeam::setDemoMode(*game, true);
   frame(400, 300);
   EXPECT_FALSE(sink.has("60.00 fps (640x480x32) (D24S8)"));
   EXPECT_FALSE(sink.has("Whites   00:01:01        Blacks    01:02:05"));
@@ -148,7 +149,7 @@ TEST_F(OverlayTest, StatusLineOfTwoLinesIsDrawnFifteenPixelsHigher) {
     float shadowY;
   } cases[] = {{"Illegal move...", H - 30}, {"Depth 3\nNodes 1200", H - 45}};
   for (const auto& c : cases) {
-    game->statusLine.set(c.text);
+    game->showStatus(c.text);
     frame(400, 300);
     expectAt(sink.shadow(c.text), FontId::Font12, 4, c.shadowY, ShadowColour);
     expectAt(sink.front(c.text), FontId::Font12, 4, c.shadowY - 2, TextColour);
@@ -157,8 +158,8 @@ TEST_F(OverlayTest, StatusLineOfTwoLinesIsDrawnFifteenPixelsHigher) {
 
 TEST_F(OverlayTest, ResultLineHasItsShadowUpAndToTheLeft) {
   for (const bool demo : {true, false}) {
-    game->demoMode = demo;
-    game->resultLine.set("1/2-1/2 Draw.");
+    GameTestSeam::setDemoMode(*game, demo);
+    game->showResult("1/2-1/2 Draw.");
     frame(400, 300);
     const float x = centredX("1/2-1/2 Draw.");
     expectAt(sink.front("1/2-1/2 Draw."), FontId::Font15, x, H / 2 - 47, TextColour);
@@ -197,7 +198,7 @@ TEST_F(OverlayTest, TextEntryBoxOfEachEntry) {
     }
     // In play the corner and the clock stay; the menu, the move list and the status line go.
     EXPECT_TRUE(sink.has("Press CTRL for menu"));
-    EXPECT_TRUE(sink.has(game->clockLine()));
+    EXPECT_TRUE(sink.has(game->view().clockLine));
     EXPECT_FALSE(sink.has("New game"));
     EXPECT_FALSE(sink.has("e2e4") || sink.has("<"));
     EXPECT_EQ(sink.all(prompt)[0].y, H / 2 - 100);
@@ -221,8 +222,8 @@ TEST_F(OverlayTest, DemoLoadEntryHidesTheMenuAndTheCaption) {
 TEST_F(OverlayTest, MoveListWindowAndTheShownMove) {
   startPlay();
   playMoves({"e2e4", "e7e5", "g1f3", "b8c6", "f1c4"});
-  game->record.listTop = 2;
-  game->record.viewedPly = 3;
+  GameTestSeam::setListTop(*game, 2);
+  GameTestSeam::setViewedPly(*game, 3);
   frame(400, 300);
   expectAt(sink.front("2  -"), FontId::Font8, W - 120, H - 150, TextColour);
   expectAt(sink.front("g1f3"), FontId::Font8, W - 90, H - 150, HotColour);  // ply 2
@@ -232,7 +233,7 @@ TEST_F(OverlayTest, MoveListWindowAndTheShownMove) {
   expectAt(sink.front("6  -"), FontId::Font8, W - 120, H - 70, TextColour);
   EXPECT_FALSE(sink.has("e2e4"));
 
-  game->steppedBack = true;  // ply 3 was just stepped over
+  GameTestSeam::setSteppedBack(*game, true);  // ply 3 was just stepped over
   frame(400, 300);
   EXPECT_EQ(sink.front("g1f3").argb, TextColour);
   EXPECT_EQ(sink.front("b8c6").argb, HotColour);
@@ -271,24 +272,6 @@ TEST_F(OverlayTest, HoverIsWrittenEveryFrame) {
     frame(c.x, c.y);
     EXPECT_EQ(int(ui.hoveredArrow), int(c.arrow)) << c.x << "," << c.y;
   }
-}
-
-// ---- The move sound -------------------------------------------------------------------------
-
-TEST_F(OverlayTest, MoveSoundPlaysOnceForALandedMoveAndNeverInTheDemo) {
-  game->moveSoundRequested = true;
-  frame(0, 0);
-  EXPECT_FALSE(called("playMoveSound"));
-  EXPECT_TRUE(game->moveSoundRequested);
-
-  startPlay();  // the new game forgets the demo's move
-  frame(0, 0);
-  EXPECT_FALSE(called("playMoveSound"));
-
-  playMoves({"e2e4"});
-  frame(0, 0);
-  frame(0, 0);
-  EXPECT_EQ(host.calls, std::vector<std::string>{"playMoveSound"});
 }
 
 }  // namespace

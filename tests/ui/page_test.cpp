@@ -2,6 +2,7 @@
 // and the menus it covers.
 #include <gtest/gtest.h>
 
+#include "tests/game/game_seam.h"
 #include "ui/display_page.h"
 #include "ui_test_support.h"
 
@@ -42,7 +43,7 @@ TEST_F(PageTest, DisplayPageListsEveryDisplayWithItsModesAndMarksTheOneInUse) {
   EXPECT_TRUE(sink.has("(Press ESC for cancel)"));
   // The page covers the menu and the move list; the clock stays.
   EXPECT_FALSE(sink.has("New game") || sink.has("Press CTRL for menu") || sink.has("<"));
-  EXPECT_TRUE(sink.has(game->clockLine()));
+  EXPECT_TRUE(sink.has(game->view().clockLine));
 }
 
 TEST_F(PageTest, ChoosingAModeRebuildsTheDeviceAndClosesThePage) {
@@ -87,15 +88,15 @@ TEST_F(PageTest, NothingBeneathThePageCanBeClicked) {
   clickAt(10, 65);     // "Cancel move" of the menu underneath
   clickAt(W - 80, H - 45);
   clickAt(400, 400);
-  EXPECT_EQ(game->record.plyCount, 2);
+  EXPECT_EQ(game->view().plyCount, 2);
   EXPECT_TRUE(host.calls.empty());
   EXPECT_TRUE(pageOpen(ui));
 
   // While the computer thinks the page still answers.
-  game->inputAllowed = false;
+  GameTestSeam::setInputAllowed(*game, false);
   escape(host, ui);
   EXPECT_FALSE(pageOpen(ui));
-  game->inputAllowed = true;
+  GameTestSeam::setInputAllowed(*game, true);
 }
 
 TEST_F(PageTest, ALongListIsShownAScreenfulAtATime) {

@@ -13,6 +13,7 @@
 #include "game/game.h"
 #include "game/saved_game.h"
 #include "scene/overlay.h"
+#include "tests/game/game_seam.h"
 #include "tests/game/record_harness.h"
 #include "ui/in_view_page.h"
 #include "ui/menus.h"
@@ -99,7 +100,6 @@ class FakeHost : public UiHost {
     return printAllowed;
   }
   void boardClick() override { calls.push_back("boardClick"); }
-  void playMoveSound() override { calls.push_back("playMoveSound"); }
   std::vector<DisplayInfo> displays() override { return displayList; }
   void chooseDisplay(int display, int mode) override {
     calls.push_back("chooseDisplay " + std::to_string(display) + " " + std::to_string(mode));
@@ -130,9 +130,9 @@ class UiWorld {
         host(*game, saves) {
     std::filesystem::remove_all(saves);
     presentation.ui = &ui;
-    game->settings.thinkingTimeMs = 60;
-    game->answerPauseMs = 0;
-    game->runWorkerInline = true;
+    game->useSettings({60, false});
+    GameTestSeam::setAnswerPause(*game, 0);
+    GameTestSeam::setInlineWorker(*game, true);
   }
   ~UiWorld() { std::filesystem::remove_all(saves); }
   UiWorld(const UiWorld&) = delete;
@@ -144,7 +144,8 @@ class UiWorld {
     ui.menuVisible = true;
   }
 
-  // One frame's overlay with the pointer at (x, y).
+  // One frame's overlay with the pointer at (x, y), as the application makes it: the layout
+  // from the pointer, then the drawing of one view of the game.
   void frame(int x, int y, int width = W, int height = H) {
     sink.drawn.clear();
     scene::OverlayFrame f;
@@ -154,7 +155,9 @@ class UiWorld {
     f.height = height;
     f.frameStats = "60.00 fps (640x480x32) (D24S8)";
     f.deviceStats = "HAL (hw vp): test device";
-    scene::overlayPass(host, ui, sink, f);
+    const GameView view = game->view();
+    layOutOverlays(host, ui, view.demoMode, x, y, width, height);
+    scene::overlayPass(host, ui, view, sink, f);
   }
   // A frame with the pointer there, then a press of mouse button 0.
   void clickAt(int x, int y, int width = W, int height = H) {
@@ -168,14 +171,10 @@ class UiWorld {
   // Each move validated as the human's; no computer turn in between.
   void playMoves(const std::vector<const char*>& moves) {
     for (const char* move : moves) {
-      game->pickFrom = korvelan::testing::at(move);
-      game->pickTo = korvelan::testing::at(move + 2);
-      game->pickHighlight = true;
-      game->awaitingFirstPick = false;
-      game->submitHumanMove();
-      ASSERT_TRUE(game->animation.isActive()) << move << ": " << game->statusLine.get();
-      game->computerSide = opposite(engine.sideToMove);
-      game->finishMoveAnimation(game->animation.handOver);
+      GameTestSeam::submit(*game, korvelan::testing::at(move), korvelan::testing::at(move + 2));
+      ASSERT_TRUE(game->view().animation.active) << move << ": " << game->view().statusLine;
+      GameTestSeam::setComputerSide(*game, opposite(engine.sideToMove));
+      GameTestSeam::finish(*game);
     }
   }
 

@@ -1,12 +1,11 @@
-#include "board/board_click.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "tests/board/play_fixture.h"
+#include "tests/game/game_seam.h"
+#include "tests/game/play_fixture.h"
 
-namespace korvelan::board {
+namespace korvelan {
 namespace {
 
 using testing::sq;
@@ -40,22 +39,19 @@ class BoardClickTable : public testing::PlayFixture,
 
 TEST_P(BoardClickTable, TheSelectionStepsAsTheTableSays) {
   const ClickCase& k = GetParam();
-  game->pickHighlight = k.highlighted;
-  game->awaitingFirstPick = k.awaiting;
-  game->pickFrom = k.from;
-  game->pickTo = sq("h5");
-  game->statusLine.set("old status");
-  game->resultLine.set("old result");
+  GameTestSeam::select(*game, k.from, sq("h5"), k.highlighted, k.awaiting);
+  game->showStatus("old status");
+  game->showResult("old result");
 
-  boardClick(*game, k.target);
+  game->pick(k.target);
 
-  EXPECT_EQ(game->pickHighlight.load(), k.highlightedAfter);
-  EXPECT_EQ(game->awaitingFirstPick.load(), k.awaitingAfter);
-  EXPECT_EQ(name(game->pickFrom.load()), name(k.fromAfter));
-  EXPECT_EQ(name(game->pickTo.load()), name(k.toAfter));
-  EXPECT_EQ(game->record.plyCount.load(), k.pliesAfter);
-  EXPECT_EQ(game->statusLine.get(), k.statusAfter);
-  EXPECT_EQ(game->resultLine.get(), "");
+  EXPECT_EQ(game->view().pickHighlight, k.highlightedAfter);
+  EXPECT_EQ(game->view().awaitingFirstPick, k.awaitingAfter);
+  EXPECT_EQ(name(game->view().pickFrom), name(k.fromAfter));
+  EXPECT_EQ(name(game->view().pickTo), name(k.toAfter));
+  EXPECT_EQ(game->view().plyCount, k.pliesAfter);
+  EXPECT_EQ(game->view().statusLine, k.statusAfter);
+  EXPECT_EQ(game->view().resultLine, "");
 }
 
 const FileRank e2 = sq("e2"), e4 = sq("e4"), e5 = sq("e5"), e7 = sq("e7"), g1 = sq("g1"),
@@ -91,46 +87,46 @@ INSTANTIATE_TEST_SUITE_P(
 using BoardClick = testing::PlayFixture;
 
 TEST_F(BoardClick, TwoPicksPlayAMoveAndTheComputerAnswersOnArrival) {
-  boardClick(*game, sq("g1"));
-  EXPECT_TRUE(game->pickHighlight);
-  boardClick(*game, sq("f3"));
-  ASSERT_TRUE(game->animation.isActive());
-  EXPECT_EQ(game->computerSide.load(), Side::Empty);
-  EXPECT_EQ(game->animation.toFile.load(), 6);
-  EXPECT_EQ(game->animation.toRank.load(), 3);
+  game->pick(sq("g1"));
+  EXPECT_TRUE(game->view().pickHighlight);
+  game->pick(sq("f3"));
+  ASSERT_TRUE(game->view().animation.active);
+  EXPECT_EQ(game->view().computerSide, Side::Empty);
+  EXPECT_EQ(game->view().animation.to.file, 6);
+  EXPECT_EQ(game->view().animation.to.rank, 3);
   // The renderer's arrival hands the turn over; the in-line worker answers at once.
-  game->finishMoveAnimation(game->animation.handOver);
-  EXPECT_EQ(game->record.plyCount.load(), 2);
-  EXPECT_EQ(game->computerSide.load(), Side::Black);
-  EXPECT_TRUE(game->animation.isActive());
+  GameTestSeam::finish(*game);
+  EXPECT_EQ(game->view().plyCount, 2);
+  EXPECT_EQ(game->view().computerSide, Side::Black);
+  EXPECT_TRUE(game->view().animation.active);
 }
 
 TEST_F(BoardClick, NothingHappensInTheDemoOrWhileAMoveIsOnItsWay) {
   // While the piece of a validated move travels, the record is a ply ahead of the screen; a
   // pick then must not cut the arriving move off.
-  boardClick(*game, sq("e2"));
-  boardClick(*game, sq("e4"));
-  ASSERT_TRUE(game->animation.isActive());
-  game->statusLine.set("kept");
-  boardClick(*game, sq("d2"));
-  EXPECT_EQ(game->record.plyCount.load(), 1);
+  game->pick(sq("e2"));
+  game->pick(sq("e4"));
+  ASSERT_TRUE(game->view().animation.active);
+  game->showStatus("kept");
+  game->pick(sq("d2"));
+  EXPECT_EQ(game->view().plyCount, 1);
   EXPECT_EQ(engine.undoCount, 1);
-  EXPECT_EQ(game->statusLine.get(), "kept");
-  EXPECT_EQ(name(game->pickTo.load()), "e4");
+  EXPECT_EQ(game->view().statusLine, "kept");
+  EXPECT_EQ(name(game->view().pickTo), "e4");
   // On arrival the computer plays Black, not White.
-  game->finishMoveAnimation(game->animation.handOver);
-  EXPECT_EQ(game->record.plyCount.load(), 2);
+  GameTestSeam::finish(*game);
+  EXPECT_EQ(game->view().plyCount, 2);
   EXPECT_EQ(engine.sideToMove, Side::White);
-  game->finishMoveAnimation(game->animation.handOver);
+  GameTestSeam::finish(*game);
 
   // The title demo: no pick at all.
-  game->demoMode = true;
-  game->statusLine.set("kept");
-  const FileRank to = game->pickTo;
-  boardClick(*game, sq("d2"));
-  EXPECT_EQ(game->pickTo.load(), to);
-  EXPECT_FALSE(game->pickHighlight && game->pickFrom.load() == sq("d2"));
-  EXPECT_EQ(game->statusLine.get(), "kept");
+  GameTestSeam::setDemoMode(*game, true);
+  game->showStatus("kept");
+  const FileRank to = game->view().pickTo;
+  game->pick(sq("d2"));
+  EXPECT_EQ(game->view().pickTo, to);
+  EXPECT_FALSE(game->view().pickHighlight && game->view().pickFrom == sq("d2"));
+  EXPECT_EQ(game->view().statusLine, "kept");
 }
 
 // The game after 1. e4 e5 2. Nf3 Nc6, then `back` browsing steps, each one arrived.
@@ -140,28 +136,28 @@ class BrowsedBack : public testing::PlayFixture {
     script({"e2e4", "e7e5", "g1f3", "b8c6"});
     for (int n = 0; n < back; ++n) {
       game->previousMove();
-      ASSERT_TRUE(game->animation.isActive());
-      game->finishMoveAnimation(game->animation.handOver);
+      ASSERT_TRUE(game->view().animation.active);
+      GameTestSeam::finish(*game);
     }
-    ASSERT_EQ(game->record.viewedPly.load(), 4 - back);
+    ASSERT_EQ(game->view().viewedPly, 4 - back);
   }
 };
 
 TEST_F(BrowsedBack, APickOnTheHumansPositionCutsTheGameBackFirst) {
   browseBack(2);
-  boardClick(*game, sq("d2"));
-  EXPECT_EQ(game->record.plyCount.load(), 2);
-  EXPECT_EQ(game->record.viewedPly.load(), 2);
+  game->pick(sq("d2"));
+  EXPECT_EQ(game->view().plyCount, 2);
+  EXPECT_EQ(game->view().viewedPly, 2);
   EXPECT_EQ(engine.undoCount, 2);
   // The pick is the human's first pick in the shown position.
-  EXPECT_EQ(name(game->pickFrom.load()), "d2");
-  EXPECT_TRUE(game->pickHighlight);
-  EXPECT_FALSE(game->awaitingFirstPick);
-  EXPECT_FALSE(game->animation.isActive());
+  EXPECT_EQ(name(game->view().pickFrom), "d2");
+  EXPECT_TRUE(game->view().pickHighlight);
+  EXPECT_FALSE(game->view().awaitingFirstPick);
+  EXPECT_FALSE(game->view().animation.active);
   // The knight that was taken back is on g1 again, and can be moved elsewhere.
-  boardClick(*game, sq("d4"));
-  ASSERT_TRUE(game->animation.isActive());
-  EXPECT_EQ(game->record.plyCount.load(), 3);
+  game->pick(sq("d4"));
+  ASSERT_TRUE(game->view().animation.active);
+  EXPECT_EQ(game->view().plyCount, 3);
 }
 
 TEST_F(BrowsedBack, APickWhereTheComputerIsToMoveStartsItsTurn) {
@@ -173,21 +169,21 @@ TEST_F(BrowsedBack, APickWhereTheComputerIsToMoveStartsItsTurn) {
     SetUp();
     browseBack(back);
     const int viewed = 4 - back;
-    boardClick(*game, sq("d2"));
+    game->pick(sq("d2"));
     EXPECT_EQ(engine.undoCount, viewed + 1) << "the computer did not move";
-    EXPECT_EQ(game->record.plyCount.load(), viewed + 1);
+    EXPECT_EQ(game->view().plyCount, viewed + 1);
     EXPECT_EQ(engine.sideToMove, Side::White);
-    EXPECT_EQ(game->computerSide.load(), Side::Black);
-    ASSERT_TRUE(game->animation.isActive());
-    EXPECT_GE(game->animation.fromRank.load(), 5) << "a black piece moves";
-    EXPECT_NE(name(game->pickFrom.load()), "d2");
-    EXPECT_TRUE(game->awaitingFirstPick);
+    EXPECT_EQ(game->view().computerSide, Side::Black);
+    ASSERT_TRUE(game->view().animation.active);
+    EXPECT_GE(game->view().animation.from.rank, 5) << "a black piece moves";
+    EXPECT_NE(name(game->view().pickFrom), "d2");
+    EXPECT_TRUE(game->view().awaitingFirstPick);
     // Its move arrives and the human is to move: the next picks play on.
-    game->finishMoveAnimation(game->animation.handOver);
-    EXPECT_EQ(game->record.viewedPly.load(), viewed + 1);
-    EXPECT_TRUE(game->inputAllowed);
+    GameTestSeam::finish(*game);
+    EXPECT_EQ(game->view().viewedPly, viewed + 1);
+    EXPECT_TRUE(game->view().inputAllowed);
   }
 }
 
 }  // namespace
-}  // namespace korvelan::board
+}  // namespace korvelan

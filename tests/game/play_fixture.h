@@ -9,6 +9,7 @@
 
 #include "engine/engine.h"
 #include "game/game.h"
+#include "tests/game/game_seam.h"
 
 namespace korvelan::testing {
 
@@ -21,9 +22,9 @@ class PlayFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     game = std::make_unique<Game>(engine);
-    game->settings.thinkingTimeMs = 40;
-    game->answerPauseMs = 0;
-    game->runWorkerInline = true;
+    game->useSettings({40, false});
+    GameTestSeam::setAnswerPause(*game, 0);
+    GameTestSeam::setInlineWorker(*game, true);
     game->leaveDemo();
   }
 
@@ -32,18 +33,15 @@ class PlayFixture : public ::testing::Test {
   // moves is even.
   void script(std::initializer_list<const char*> moves) {
     for (const char* move : moves) {
-      const int before = game->record.plyCount;
-      game->pickFrom = sq(move);
-      game->pickTo = sq(move + 2);
-      game->pickHighlight = true;
-      game->awaitingFirstPick = false;
-      game->submitHumanMove();
-      ASSERT_TRUE(game->animation.isActive()) << move << ": " << game->statusLine.get();
-      ASSERT_EQ(game->record.plyCount, before + 1) << move;
-      game->computerSide = opposite(engine.sideToMove);  // keeps the arrival from searching
-      game->finishMoveAnimation(true);
+      const int before = game->view().plyCount;
+      GameTestSeam::submit(*game, sq(move), sq(move + 2));
+      ASSERT_TRUE(game->view().animation.active) << move << ": " << game->view().statusLine;
+      ASSERT_EQ(game->view().plyCount, before + 1) << move;
+      GameTestSeam::setComputerSide(
+          *game, opposite(engine.sideToMove));  // keeps the arrival from searching
+      GameTestSeam::finish(*game, true);
     }
-    game->computerSide = Side::Black;
+    GameTestSeam::setComputerSide(*game, Side::Black);
   }
 
   Engine engine;

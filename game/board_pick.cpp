@@ -1,0 +1,86 @@
+// The board's picks: what a click on a square means for the selection and the game.
+#include "game/game.h"
+
+namespace korvelan {
+
+void Game::pick(std::optional<FileRank> target) {
+  if (demoMode || !inputAllowed || animation.isActive()) return;
+
+  // 1. A new pick clears the messages and the mark.
+  statusLine.clear();
+  resultLine.clear();
+  clearFile(pickTo);
+
+  // 2.-3. The square under the pointer.
+  if (!target) return;
+  const FileRank t = *target;
+  pickTo = t;
+
+  // 4. Playing on from an earlier position cuts the game back to it. If the computer is to move
+  //    there, it moves now; the pick is not the human's.
+  const Side human = record.humanPlaysBlack ? Side::Black : Side::White;
+  if (record.viewedPly != record.plyCount) {
+    resumeFromViewedPly();
+    if (engine.sideToMove != human) {
+      pickTo = FileRank{};
+      pickHighlight = false;
+      awaitingFirstPick = true;
+      computerSide = engine.sideToMove;
+      startComputerTurn();
+      return;
+    }
+  }
+
+  // 5. What the pick means, from the selection and what stands on the square.
+  const FileRank from = pickFrom;
+  bool highlighted = pickHighlight;
+  const bool firstPick = awaitingFirstPick;
+  const int sq = squareOf(t);
+  const Side colour = engine.boardColour[sq];
+  const PieceKind piece = engine.boardPiece[sq];
+
+  // a. The chosen piece is clicked again: it is put down.
+  if (highlighted && t == from) {
+    awaitingFirstPick = true;
+    pickHighlight = false;
+    return;
+  }
+  // b. A highlight left over (from the last move) is dropped before a first pick.
+  if (highlighted && firstPick) {
+    pickHighlight = false;
+    highlighted = false;
+  }
+  if (!highlighted) {
+    // c. Not one of the human's pieces: nothing chosen.
+    if (colour != human) {
+      pickTo = FileRank{};
+      pickHighlight = false;
+      awaitingFirstPick = true;
+      return;
+    }
+    // d. The first pick: the piece is chosen and its square highlighted.
+    if (piece != PieceKind::Empty && firstPick) {
+      pickFrom = t;
+      pickHighlight = true;
+      awaitingFirstPick = false;
+      statusLine.clear();
+      resultLine.clear();
+      return;
+    }
+    // e. Any other pick with nothing chosen.
+    pickHighlight = false;
+    clearFile(pickTo);
+    return;
+  }
+  // f. The chosen square has been emptied meanwhile (or none is chosen).
+  if (!onBoard(from) || engine.boardPiece[squareOf(from)] == PieceKind::Empty) {
+    pickHighlight = false;
+    clearFile(pickTo);
+    return;
+  }
+  // g. The second pick: the worker validates pickFrom -> pickTo. The destination stays
+  //    highlighted while it runs.
+  submitHumanMove();
+}
+
+}  // namespace korvelan
