@@ -95,7 +95,7 @@ TEST_F(BoardClick, TwoPicksPlayAMoveAndTheComputerAnswersOnArrival) {
   EXPECT_EQ(game->view().animation.to.file, 6);
   EXPECT_EQ(game->view().animation.to.rank, 3);
   // The renderer's arrival hands the turn over; the in-line worker answers at once.
-  GameTestSeam::finish(*game);
+  game->arrive();
   EXPECT_EQ(game->view().plyCount, 2);
   EXPECT_EQ(game->view().computerSide, Side::Black);
   EXPECT_TRUE(game->view().animation.active);
@@ -114,10 +114,10 @@ TEST_F(BoardClick, NothingHappensInTheDemoOrWhileAMoveIsOnItsWay) {
   EXPECT_EQ(game->view().statusLine, "kept");
   EXPECT_EQ(name(game->view().pickTo), "e4");
   // On arrival the computer plays Black, not White.
-  GameTestSeam::finish(*game);
+  game->arrive();
   EXPECT_EQ(game->view().plyCount, 2);
   EXPECT_EQ(engine.sideToMove, Side::White);
-  GameTestSeam::finish(*game);
+  game->arrive();
 
   // The title demo: no pick at all.
   GameTestSeam::setDemoMode(*game, true);
@@ -137,7 +137,7 @@ class BrowsedBack : public testing::PlayFixture {
     for (int n = 0; n < back; ++n) {
       game->previousMove();
       ASSERT_TRUE(game->view().animation.active);
-      GameTestSeam::finish(*game);
+      game->arrive();
     }
     ASSERT_EQ(game->view().viewedPly, 4 - back);
   }
@@ -179,7 +179,7 @@ TEST_F(BrowsedBack, APickWhereTheComputerIsToMoveStartsItsTurn) {
     EXPECT_NE(name(game->view().pickFrom), "d2");
     EXPECT_TRUE(game->view().awaitingFirstPick);
     // Its move arrives and the human is to move: the next picks play on.
-    GameTestSeam::finish(*game);
+    game->arrive();
     EXPECT_EQ(game->view().viewedPly, viewed + 1);
     EXPECT_TRUE(game->view().inputAllowed);
   }

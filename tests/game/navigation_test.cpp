@@ -74,7 +74,7 @@ TEST_F(NavigationTest, AComputerMoveAfterAStepAtTheStartStillHandsOver) {
   game->switchSides();
   ASSERT_TRUE(game->view().animation.active);
   EXPECT_TRUE(game->view().animation.handOver);
-  GameTestSeam::finish(*game);
+  game->arrive();
   EXPECT_EQ(game->view().viewedPly, 1);
   EXPECT_TRUE(sameBoard(GameTestSeam::snapshot(*game, 1), engineImage(engine)));
 }
@@ -101,21 +101,21 @@ TEST_F(NavigationTest, StepsBackAndForwardThroughTheSnapshotsWithoutWritingThem)
   game->previousMove();
   EXPECT_EQ(game->view().viewedPly, 2);
 
-  GameTestSeam::finish(*game);
+  game->arrive();
   EXPECT_EQ(game->view().viewedPly, 2) << "a browsing step does not catch up with the game";
   EXPECT_TRUE(sameBoard(game->view().board, GameTestSeam::snapshot(*game, 2)));
 
   game->previousMove();
-  GameTestSeam::finish(*game, false);
+  game->arrive();
   game->previousMove();
-  GameTestSeam::finish(*game, false);
+  game->arrive();
   EXPECT_EQ(game->view().viewedPly, 0);
   EXPECT_TRUE(sameBoard(game->view().board, GameTestSeam::snapshot(*game, 0)));
 
   game->nextMove();
   expectAnimation(*game, "e2", "e4");
   EXPECT_FALSE(game->view().steppedBack);
-  GameTestSeam::finish(*game, false);
+  game->arrive();
   EXPECT_EQ(game->view().viewedPly, 1);
   EXPECT_TRUE(sameBoard(game->view().board, GameTestSeam::snapshot(*game, 1)));
 
@@ -148,12 +148,12 @@ TEST_F(NavigationTest, ListWindowFollowsTheViewedPly) {
   const int expectedTop[] = {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 0, 0};  // viewed ply 11 down to 0
   for (int viewed = 11; viewed >= 0; --viewed) {
     game->previousMove();
-    GameTestSeam::finish(*game, false);
+    game->arrive();
     EXPECT_EQ(game->view().listTop, expectedTop[11 - viewed]) << "viewed " << viewed;
   }
   for (int viewed = 1; viewed <= 12; ++viewed) {
     game->nextMove();
-    GameTestSeam::finish(*game, false);
+    game->arrive();
   }
   EXPECT_EQ(game->view().listTop, 2);
 }
@@ -162,7 +162,7 @@ TEST_F(NavigationTest, PickingWhileBrowsingCutsTheGameBack) {
   script({"e2e4", "e7e5", "g1f3", "b8c6", "f1c4"});
   for (int i = 0; i < 3; ++i) {
     game->previousMove();
-    GameTestSeam::finish(*game, false);
+    game->arrive();
   }
   ASSERT_EQ(game->view().viewedPly, 2);
 
@@ -201,7 +201,7 @@ TEST_F(NavigationTest, ReplayShowsTheLastMoveAgain) {
   EXPECT_FALSE(game->view().animation.handOver);
   EXPECT_EQ(game->view().viewedPly, 3);
 
-  GameTestSeam::finish(*game);
+  game->arrive();
   EXPECT_TRUE(sameBoard(game->view().board, GameTestSeam::snapshot(*game, 3)));
   EXPECT_EQ(game->view().plyCount, 3);
 }
@@ -256,7 +256,7 @@ TEST_F(DemoPlayback, ShowsEveryMoveAfterTwentyFramesHoldsTheEndAndStartsOver) {
       EXPECT_EQ(game->view().animation.navigationStep, std::strcmp(move, "e8g8") != 0) << move;
       // Frames drawn while the piece travels do not shorten the pause that follows.
       for (int i = 0; i < 30; ++i) game->stepPlayback();
-      GameTestSeam::finish(*game);
+      GameTestSeam::finish(*game, false);  // the move alone, without the rook of a castling
       EXPECT_TRUE(sameBoard(game->view().board, GameTestSeam::snapshot(*game, ply + 1)));
     }
     // The final position stays for 1500 frames, then the demo starts from the beginning.

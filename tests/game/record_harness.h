@@ -1,5 +1,5 @@
-// A game driven headless: the test plays the board (picks), the renderer (it waits for an
-// animation request and ends it with finishMoveAnimation) and, when scripting, both players.
+// A game driven headless: the test plays the board (picks), the frame (it waits for an
+// animation request and makes it arrive) and, when scripting, both players.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -85,7 +85,7 @@ class GameHarness : public ::testing::Test {
     for (;;) {
       waitForInput();
       if (!game->view().animation.active) return;
-      GameTestSeam::finish(*game);
+      game->arrive();
     }
   }
 

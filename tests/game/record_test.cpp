@@ -98,7 +98,7 @@ TEST_F(RecordTest, CuttingBackToTheComputersMoveRunsItsClockAndKeepsTheTotals) {
   GameTestSeam::setHumanSeconds(*game, 12.5);
   GameTestSeam::setComputerSeconds(*game, 3.25);
   game->previousMove();
-  GameTestSeam::finish(*game, false);
+  game->arrive();
   GameTestSeam::resumeFromViewedPly(*game);  // the pick that cuts the game back to Black's move
   ASSERT_EQ(engine.sideToMove, Side::Black);
   EXPECT_EQ(runningClocks(*game), ComputersClock);
@@ -286,9 +286,9 @@ TEST_F(RecordTest, CancelMoveTakesBackOneMoveOfEachSide) {
 TEST_F(RecordTest, CancelMoveFromABrowsedPositionReturnsToPlay) {
   script({"e2e4", "e7e5", "g1f3", "b8c6"});
   game->previousMove();
-  GameTestSeam::finish(*game, false);
+  game->arrive();
   game->previousMove();
-  GameTestSeam::finish(*game, false);
+  game->arrive();
   ASSERT_EQ(game->view().viewedPly, 2);
   game->cancelMove();
   EXPECT_EQ(game->view().plyCount, 2);

@@ -311,9 +311,9 @@ TEST_F(SavedGameTest, ReservedBytesAndAnyNonZeroColourByteAreRead) {
 TEST_F(SavedGameTest, BrowsingAndCancelChangeWhatIsSaved) {
   ASSERT_TRUE(playGameMoves(*game, {"e2e4", "e7e5", "g1f3", "b8c6"}));
   game->previousMove();
-  GameTestSeam::finish(*game, false);
+  game->arrive();
   game->previousMove();
-  GameTestSeam::finish(*game, false);
+  game->arrive();
   ASSERT_EQ(game->view().viewedPly, 2);
   const std::filesystem::path path = folder.path() / "game.ech";
   ASSERT_TRUE(game->saveGame(path));
@@ -494,7 +494,7 @@ TEST_F(SavedGameTest, ALoadedGameWithTheComputerToMoveGoesOnWithItsAnswer) {
 
     // The answer lands like any computer's move: the view catches up, no further turn.
     ASSERT_TRUE(game->view().animation.active);
-    GameTestSeam::finish(*game);
+    game->arrive();
     EXPECT_EQ(game->view().viewedPly, 4);
     EXPECT_EQ(game->view().plyCount, 4);
     const BoardImage last = GameTestSeam::snapshot(*game, 4);
@@ -554,7 +554,7 @@ TEST_F(SavedGameTest, TheAnswerToALoadedGameIsSearchedOnTheWorker) {
   }
   EXPECT_EQ(game->view().plyCount, 4);
   EXPECT_TRUE(game->view().animation.handOver);
-  GameTestSeam::finish(*game);
+  game->arrive();
   EXPECT_EQ(game->view().viewedPly, 4);
 }
 

@@ -80,7 +80,7 @@ TEST_F(TurnTest, AHumanMoveIsMadeAnimatedAndBooked) {
   EXPECT_TRUE(sameBoard(game->view().board, GameTestSeam::snapshot(*game, 0)));
 
   // Arrival: the display, the snapshot, then the computer's answer.
-  GameTestSeam::finish(*game);
+  game->arrive();
   EXPECT_EQ(game->view().plyCount, 2);
   EXPECT_FALSE(GameTestSeam::computerClockRunning(*game));
   EXPECT_EQ(engine.sideToMove, Side::White);
@@ -131,7 +131,7 @@ TEST_F(TurnTest, AComputerTurnWhenItIsNotItsMoveOnlyAllowsInput) {
 TEST_F(TurnTest, TheComputersAnswerIsMadeHighlightedAnimatedAndBooked) {
   submit("e2e4");
   GameTestSeam::setComputerTurnStart(*game, readClockMs() - 3000);
-  GameTestSeam::finish(*game);
+  game->arrive();
 
   ASSERT_EQ(game->view().plyCount, 2);
   const Move move = game->view().moves[1].move;
@@ -154,7 +154,7 @@ TEST_F(TurnTest, TheComputersAnswerIsMadeHighlightedAnimatedAndBooked) {
   EXPECT_EQ(engine.searchPly, 0);
 
   // Its arrival hands the turn back to the human: no further worker.
-  GameTestSeam::finish(*game);
+  game->arrive();
   EXPECT_EQ(game->view().plyCount, 2);
   EXPECT_EQ(game->view().viewedPly, 2);
   EXPECT_TRUE(game->view().moveSoundRequested);
@@ -182,7 +182,7 @@ TEST_F(TurnTest, AtTheLengthLimitNoMoveIsMade) {
   GameTestSeam::setComputerSide(*game, engine.sideToMove);
   GameTestSeam::startComputerTurn(*game);
   ASSERT_EQ(game->view().plyCount, MaxGamePlies);
-  GameTestSeam::finish(*game);
+  game->arrive();
 
   // The human's move is refused with its own message.
   const Side toMove = engine.sideToMove;
@@ -208,7 +208,7 @@ TEST_F(ThreadedTurnTest, TheAnswerShowsDuringThePauseBeforeThePieceMoves) {
   GameTestSeam::setAnswerPause(*game, 400);
   submit("e2e4");
   ASSERT_TRUE(waitFor([this] { return game->view().animation.active; }));
-  GameTestSeam::finish(*game);
+  game->arrive();
 
   // During the pause: the answer is shown and the piece about to move is highlighted.
   ASSERT_TRUE(waitFor([this] {

@@ -583,7 +583,7 @@ TEST_F(FramePlan, SteppingForwardOverACastlingShowsNoRookMove) {
   script({"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "g8f6", "e1g1", "f8c5"});
   for (int n = 0; n < 2; ++n) {
     game->previousMove();
-    GameTestSeam::finish(*game, false);
+    game->arrive();
   }
   ASSERT_EQ(game->view().viewedPly, 6);
   game->nextMove();  // the king e1 -> g1 as a browsing step

@@ -611,7 +611,7 @@ TEST_F(MenusTest, AClickDuringAStepBackKeepsTheGamesLastPosition) {
   ASSERT_TRUE(game->view().animation.active);
   ui.menuVisible = false;
   click(host, ui);
-  GameTestSeam::finish(*game);
+  game->arrive();
   EXPECT_EQ(game->view().viewedPly, 1);
   EXPECT_EQ(game->view().plyCount, 2);
   EXPECT_EQ(GameTestSeam::snapshot(*game, 2).piece, last.piece);
