@@ -70,7 +70,9 @@ Figures frames(app::ChessApp& game, double seconds, Stop stop) {
   return f;
 }
 
-void click(app::ChessApp& game, int x, int y) {
+// The pointer moved to (x, y), then a press and release of the left button; the time of the two
+// frames that take the press, in milliseconds.
+double click(app::ChessApp& game, int x, int y) {
   platform::AppEvent e;
   e.kind = platform::EventKind::MouseMove;
   e.x = x;
@@ -82,7 +84,9 @@ void click(app::ChessApp& game, int x, int y) {
   game.sendMessage(e);
   e.kind = platform::EventKind::MouseButtonUp;
   game.sendMessage(e);
+  const auto t = Clock::now();
   game.run(2);
+  return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
 void clickSquare(app::ChessApp& game, int file, int rank) {
@@ -109,18 +113,19 @@ void fillSaves(const std::filesystem::path& folder, long count) {
 }
 
 // In play: the menu shown, "Load/save a game", then "Load a game"; the pointer over the first
-// file of the browser.
-bool openLoadBrowser(app::ChessApp& game) {
+// file of the browser. The time of the two frames that take the click opening it, in
+// milliseconds; a negative number when it did not open.
+double openLoadBrowser(app::ChessApp& game) {
   game.setMenuVisible(true);
   click(game, 10, 20 * 7 + 5);
-  click(game, 10, 20 * 1 + 5);
+  const double opening = click(game, 10, 20 * 1 + 5);
   platform::AppEvent e;
   e.kind = platform::EventKind::MouseMove;
   e.x = 120;
   e.y = game.backBufferHeight() / 2 + 105;
   game.sendMessage(e);
   game.run(1);
-  return game.uiState().loadEntry;
+  return game.uiState().loadEntry ? opening : -1;
 }
 
 std::vector<long> numberList(const char* text) {
@@ -175,13 +180,15 @@ int main(int argc, char** argv) {
   frames(game, 1, [] { return false; }).print("game, human to move");
   for (const long count : saveCounts) {
     fillSaves(options.savesFolder, count);
-    if (!openLoadBrowser(game)) {
+    const double opening = openLoadBrowser(game);
+    if (opening < 0) {
       std::fprintf(stderr, "the Load browser did not open\n");
       std::filesystem::remove_all(folder);
       return 1;
     }
     const std::string what = "browser, " + std::to_string(count) + " saves";
     frames(game, browserSeconds, [] { return false; }).print(what.c_str());
+    std::printf("%-22s %.2f ms for the two frames of the click opening it\n", "", opening);
     game.escape();
     game.run(2);
   }
