@@ -101,7 +101,7 @@ void drawGameMenu(Pass& p) {
 void drawBrowser(Pass& p) {
   ui::UiState& ui = p.ui;
   const ui::BrowserLayout layout = ui::browserLayout(p.w, p.h);
-  const std::vector<std::string> files = ui::listSavedGames(p.host.savesFolder());
+  const std::vector<std::string>& files = ui.browserFiles;
   const int64_t pageSize = int64_t(layout.rows) * layout.columns;
   const int64_t skip = int64_t(ui.browserPage > 1 ? ui.browserPage - 1 : 0) * pageSize;
   const int hovered = ui.hoveredCell.row * layout.columns + ui.hoveredCell.column;

@@ -1,6 +1,7 @@
 #include "ui/menus.h"
 
 #include <string>
+#include <vector>
 
 #include "game/saved_game.h"
 #include "ui/file_browser.h"
@@ -11,11 +12,17 @@ namespace korvelan::ui {
 
 namespace {
 
+// The browser's list goes with its entry.
+void forgetBrowserFiles(UiState& ui) {
+  std::vector<std::string>().swap(ui.browserFiles);
+}
+
 // A load or save entry is over: by a click on a listed file or by Enter.
 void endNameEntry(UiHost& host, UiState& ui) {
   ui.loadEntry = false;
   ui.saveEntry = false;
   ui.textEntry = false;
+  forgetBrowserFiles(ui);
   host.typed().clear();
 }
 
@@ -151,6 +158,7 @@ void escape(UiHost& host, UiState& ui) {
     ui.loadEntry = false;
     ui.saveEntry = false;
     ui.timeEntry = false;
+    forgetBrowserFiles(ui);
     clearMessageLines(game);
     host.typed().clear();
     return;
@@ -213,6 +221,7 @@ void beginLoadEntry(UiHost& host, UiState& ui) {
   Game& game = host.game();
   if (!loadEntryAllowed(game)) return;
   game.beginLoadEntry();
+  ui.browserFiles = listSavedGames(host.savesFolder());
   ui.textEntry = true;
   ui.loadEntry = true;
   ui.saveEntry = false;
@@ -223,6 +232,7 @@ void beginSaveEntry(UiHost& host, UiState& ui) {
   Game& game = host.game();
   if (!saveEntryAllowed(game)) return;
   game.beginSaveEntry();
+  ui.browserFiles = listSavedGames(host.savesFolder());
   ui.textEntry = true;
   ui.saveEntry = true;
   ui.loadEntry = false;
