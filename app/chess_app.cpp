@@ -59,7 +59,7 @@ ChessApp::ChessApp(AppOptions options)
   setQuietErrors(options_.quietErrors);
 
   // The settings last: the window's size comes from them.
-  loadSettings(settings_, options_.settingsFolder);
+  settingsLoad_ = loadSettings(settings_, options_.settingsFolder);
   creationWidth_ = settings_.width;
   creationHeight_ = settings_.height;
   game_->settings.thinkingTimeMs = settings_.thinkingTimeMs;
@@ -134,7 +134,7 @@ AppResult ChessApp::finalCleanup() {
     settings_.width = backBufferWidth();
     settings_.height = backBufferHeight();
   }
-  saveSettings(settings_, options_.settingsFolder);
+  saveSettingsAtExit(settings_, options_.settingsFolder, settingsLoad_);
   return AppResult::Ok;
 }
 
