@@ -124,8 +124,9 @@ AppResult ChessApp::deleteDeviceObjects() {
 AppResult ChessApp::finalCleanup() {
   // The computer's turn ends first: nothing may run on the engine once the program goes.
   game_->shutdown();
-  // Meshes and fonts were emptied with the device; input (its bindings kept), then sound.
-  if (inputManager_) inputManager_->keyMap().save(options_.settingsFolder);
+  // Meshes and fonts were emptied with the device; input (keys.ini written only when it does
+  // not hold the bindings yet), then sound.
+  if (inputManager_) inputManager_->keyMap().saveChanges(options_.settingsFolder);
   inputManager_.reset();
   moveSound_.reset();
   musicManager_.reset();
