@@ -59,7 +59,7 @@ ChessApp::ChessApp(AppOptions options)
   setQuietErrors(options_.quietErrors);
 
   // The settings last: the window's size comes from them.
-  loadSettings(settings_, options_.settingsFolder);
+  settingsLoad_ = loadSettings(settings_, options_.settingsFolder);
   creationWidth_ = settings_.width;
   creationHeight_ = settings_.height;
   game_->settings.thinkingTimeMs = settings_.thinkingTimeMs;
@@ -124,8 +124,9 @@ AppResult ChessApp::deleteDeviceObjects() {
 AppResult ChessApp::finalCleanup() {
   // The computer's turn ends first: nothing may run on the engine once the program goes.
   game_->shutdown();
-  // Meshes and fonts were emptied with the device; input (its bindings kept), then sound.
-  if (inputManager_) inputManager_->keyMap().save(options_.settingsFolder);
+  // Meshes and fonts were emptied with the device; input (keys.ini written only when it does
+  // not hold the bindings yet), then sound.
+  if (inputManager_) inputManager_->keyMap().saveChanges(options_.settingsFolder);
   inputManager_.reset();
   moveSound_.reset();
   musicManager_.reset();
@@ -134,7 +135,7 @@ AppResult ChessApp::finalCleanup() {
     settings_.width = backBufferWidth();
     settings_.height = backBufferHeight();
   }
-  saveSettings(settings_, options_.settingsFolder);
+  saveSettingsAtExit(settings_, options_.settingsFolder, settingsLoad_);
   return AppResult::Ok;
 }
 

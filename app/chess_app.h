@@ -136,6 +136,7 @@ class ChessApp final : public platform::ApplicationBase,
 
   AppOptions options_;
   Settings settings_;
+  SettingsLoad settingsLoad_ = SettingsLoad::Read;  // what the start found: the exit's write
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<Game> game_;
 
