@@ -179,6 +179,9 @@ bool replaceFileContents(const std::filesystem::path& target, std::span<const ui
   std::filesystem::path temporary;
   const int fd = createTemporaryFile(file.parent_path(), temporary);
   if (fd < 0) return false;
+  // The file replaced keeps its permissions: a settings file the player made private stays so.
+  struct stat old {};
+  if (::stat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
   std::FILE* stream = ::fdopen(fd, "wb");
   if (!stream) {
     ::close(fd);

@@ -177,6 +177,26 @@ TEST(FileReplacement, ALinkedFileIsWrittenThroughToWhatItLeadsTo) {
   EXPECT_EQ(folderContents(config), std::vector<std::string>{"settings.ini"});
 }
 
+// A file the player made private (or public) keeps its permissions when it is saved over; a new
+// file gets the usual ones.
+TEST(FileReplacement, TheFileReplacedKeepsItsPermissions) {
+  TemporaryFolder folder;
+  const fs::path config = folder.path() / "config";
+  fs::create_directories(config);
+  Settings settings;
+  for (const fs::perms mode : {fs::perms::owner_read | fs::perms::owner_write,
+                               fs::perms::owner_read | fs::perms::owner_write |
+                                   fs::perms::group_read | fs::perms::group_write |
+                                   fs::perms::others_read}) {
+    ASSERT_TRUE(saveSettings(settings, config));
+    fs::permissions(config / "settings.ini", mode);
+    settings.width += 10;
+    ASSERT_TRUE(saveSettings(settings, config));
+    EXPECT_EQ(fs::status(config / "settings.ini").permissions(), mode);
+    EXPECT_EQ(readText(config / "settings.ini"), settingsText(settings));
+  }
+}
+
 // A link to a file not there yet creates it when its folder exists; into a missing folder or
 // round a loop of links nothing is written and the link stays.
 TEST(FileReplacement, ALinkToNothingIsWrittenOnlyWhereItsFolderExists) {
