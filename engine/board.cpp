@@ -32,18 +32,6 @@ constexpr std::array<int32_t, 64> makeSquareToBordered() {
   return b;
 }
 
-constexpr std::array<int32_t, 64> makeCastleKeepMask() {
-  std::array<int32_t, 64> m{};
-  for (auto& v : m) v = 15;
-  m[0] = 7;
-  m[4] = 3;
-  m[7] = 11;
-  m[56] = 13;
-  m[60] = 12;
-  m[63] = 14;
-  return m;
-}
-
 constexpr PieceKind P = PieceKind::Pawn, N = PieceKind::Knight, B = PieceKind::Bishop,
                     R = PieceKind::Rook, Q = PieceKind::Queen, K = PieceKind::King,
                     E = PieceKind::Empty;
@@ -58,7 +46,6 @@ constexpr std::array<Side, 64> makeInitialColour() {
 
 const std::array<int32_t, 120> borderedBoard = makeBorderedBoard();
 const std::array<int32_t, 64> squareToBordered = makeSquareToBordered();
-const std::array<int32_t, 64> castleKeepMask = makeCastleKeepMask();
 const std::array<PieceKind, 64> initialPiece = {
     R, N, B, Q, K, B, N, R,  //
     P, P, P, P, P, P, P, P,  //
@@ -418,35 +405,6 @@ bool Engine::sideToMoveInCheck() {
 
 // ---- Make and take back ---------------------------------------------------------------------
 
-namespace {
-
-struct CastleRule {
-  int kingTo;
-  int mustBeEmpty[3];
-  int emptyCount;
-  int mustBeSafe[2];
-  int rookFrom, rookTo;
-};
-
-constexpr CastleRule castleRules[4] = {
-    {62, {61, 62, 0}, 2, {61, 62}, 63, 61},
-    {58, {57, 58, 59}, 3, {58, 59}, 56, 59},
-    {6, {5, 6, 0}, 2, {5, 6}, 7, 5},
-    {2, {1, 2, 3}, 3, {2, 3}, 0, 3},
-};
-
-const CastleRule* castleRuleFor(int kingTo) {
-  switch (kingTo) {
-    case 62: return &castleRules[0];
-    case 58: return &castleRules[1];
-    case 6: return &castleRules[2];
-    case 2: return &castleRules[3];
-    default: return nullptr;
-  }
-}
-
-}  // namespace
-
 // The undo record and the state fields, steps 2 to 6 of making a move.
 inline void Engine::recordMove(Move move, PieceKind captured) {
   const uint32_t v = move.value();  // squares 0-63, tested by the caller
@@ -459,7 +417,7 @@ inline void Engine::recordMove(Move move, PieceKind captured) {
   r.reversibleCount = reversibleCount;
   ++searchPly;
   ++undoCount;
-  castleRights &= castleKeepMask[from] & castleKeepMask[to];
+  castleRights &= tables::castleKeepMask[from] & tables::castleKeepMask[to];
   enPassantSquare = (flags & DoublePush) ? (sideToMove == Side::White ? int(to) + 8 : int(to) - 8) : -1;
   reversibleCount = (flags & (Capture | PawnMove)) ? 0 : reversibleCount + 1;
 }
@@ -550,7 +508,7 @@ __attribute__((noinline)) bool Engine::playSpecialMove(Move move) {
   const Side us = sideToMove;
   // 1. Castling: not out of check, not through or into an attacked square.
   if (flags & Castle) {
-    const CastleRule* rule = castleRuleFor(to);
+    const tables::CastleRule* rule = tables::castleRuleFor(to);
     if (rule == nullptr || sideToMoveInCheck()) return false;
     for (int i = 0; i < rule->emptyCount; ++i)
       if (boardColour[rule->mustBeEmpty[i]] != Side::Empty) return false;
@@ -662,7 +620,7 @@ __attribute__((noinline)) void Engine::undoSpecialMove(const UndoRecord& r) {
   if (r.captured == PieceKind::Empty) clearSquare(to);
   else putPiece(to, them, r.captured);
   if (flags & Castle) {
-    if (const CastleRule* rule = castleRuleFor(to)) {
+    if (const tables::CastleRule* rule = tables::castleRuleFor(to)) {
       putPiece(rule->rookFrom, us, PieceKind::Rook);
       clearSquare(rule->rookTo);
     }

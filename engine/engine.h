@@ -106,7 +106,6 @@ constexpr int MoveStackSize = MaxSearchPly * MaxGeneratedMoves;
 
 extern const std::array<int32_t, 120> borderedBoard;
 extern const std::array<int32_t, 64> squareToBordered;
-extern const std::array<int32_t, 64> castleKeepMask;
 extern const std::array<PieceKind, 64> initialPiece;
 extern const std::array<Side, 64> initialColour;
 

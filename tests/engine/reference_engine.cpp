@@ -216,36 +216,11 @@ bool ReferenceEngine::isInCheck(Side side) const {
 
 // ---- Make and take back ---------------------------------------------------------------------
 
-namespace {
-
-struct CastleRule {
-  int kingTo;
-  int mustBeEmpty[3];
-  int emptyCount;
-  int mustBeSafe[2];
-  int rookFrom, rookTo;
-};
-
-constexpr CastleRule castleRules[4] = {
-    {62, {61, 62, 0}, 2, {61, 62}, 63, 61},
-    {58, {57, 58, 59}, 3, {58, 59}, 56, 59},
-    {6, {5, 6, 0}, 2, {5, 6}, 7, 5},
-    {2, {1, 2, 3}, 3, {2, 3}, 0, 3},
-};
-
-const CastleRule* castleRuleFor(int kingTo) {
-  for (const CastleRule& rule : castleRules)
-    if (rule.kingTo == kingTo) return &rule;
-  return nullptr;
-}
-
-}  // namespace
-
 bool ReferenceEngine::playMove(Move move) {
   if (undoCount < 0 || undoCount >= UndoStackSize) return false;
   const int from = move.from(), to = move.to(), flags = move.flags();
   if (flags & Castle) {
-    const CastleRule* rule = castleRuleFor(to);
+    const tables::CastleRule* rule = tables::castleRuleFor(to);
     if (rule == nullptr || isInCheck(sideToMove)) return false;
     for (int i = 0; i < rule->emptyCount; ++i)
       if (boardColour[rule->mustBeEmpty[i]] != Side::Empty) return false;
@@ -264,7 +239,7 @@ bool ReferenceEngine::playMove(Move move) {
   r.reversibleCount = reversibleCount;
   ++searchPly;
   ++undoCount;
-  castleRights = castleRights & castleKeepMask[from] & castleKeepMask[to];
+  castleRights = castleRights & tables::castleKeepMask[from] & tables::castleKeepMask[to];
   if (flags & DoublePush)
     enPassantSquare = sideToMove == Side::White ? to + 8 : to - 8;
   else
@@ -307,7 +282,7 @@ void ReferenceEngine::undoMove() {
     boardPiece[to] = r.captured;
   }
   if (flags & Castle) {
-    if (const CastleRule* rule = castleRuleFor(to)) {
+    if (const tables::CastleRule* rule = tables::castleRuleFor(to)) {
       boardColour[rule->rookFrom] = sideToMove;
       boardPiece[rule->rookFrom] = PieceKind::Rook;
       boardColour[rule->rookTo] = Side::Empty;
