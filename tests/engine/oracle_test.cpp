@@ -86,9 +86,10 @@ struct Pair {
     for (int f = 0; f < 10; ++f)
       if (a.backPawnRow[s][f] != b.backPawnRow[s][f]) return ::testing::AssertionFailure() << "backPawnRow";
   }
-  for (int slot = 1; slot <= 8; ++slot)
-    if (a.whiteKingShield(slot) != b.whiteKingShield(slot) || a.blackKingShield(slot) != b.blackKingShield(slot))
-      return ::testing::AssertionFailure() << "shield of slot " << slot;
+  for (const Side side : {Side::White, Side::Black})
+    for (int slot = 1; slot <= 8; ++slot)
+      if (a.kingShield(side, slot) != b.kingShield(side, slot))
+        return ::testing::AssertionFailure() << "shield of side " << int(side) << " slot " << slot;
   return ::testing::AssertionSuccess();
 }
 

@@ -315,40 +315,29 @@ namespace {
 constexpr int W = int(Side::White), B = int(Side::Black);
 }
 
-int ReferenceEngine::whiteKingShield(int slot) const {
-  int own;
-  switch (backPawnRow[W][slot]) {
-    case 6: own = 0; break;
-    case 5: own = -10; break;
-    case 0: own = -25; break;
-    default: own = -20; break;
-  }
-  int enemy;
-  switch (backPawnRow[B][slot]) {
-    case 7: enemy = -15; break;
-    case 5: enemy = -10; break;
-    case 4: enemy = -5; break;
-    default: enemy = 0; break;
-  }
-  return own + enemy;
-}
-
-int ReferenceEngine::blackKingShield(int slot) const {
-  int own;
-  switch (backPawnRow[B][slot]) {
-    case 1: own = 0; break;
-    case 2: own = -10; break;
-    case 7: own = -25; break;
-    default: own = -20; break;
-  }
-  int enemy;
-  switch (backPawnRow[W][slot]) {
-    case 0: enemy = -15; break;
-    case 2: enemy = -10; break;
-    case 3: enemy = -5; break;
-    default: enemy = 0; break;
-  }
-  return own + enemy;
+// The shelter of a king from the rearmost pawns of both sides on a file slot, by the ranks
+// counted from the king's own side: its own pawn on its second rank 0, on its third rank -10,
+// none -25, further up -20; no enemy pawn on the file -15, one on its third rank -10, on its
+// fourth rank -5.
+int ReferenceEngine::kingShield(Side side, int slot) const {
+  const bool white = side == Side::White;
+  const int second = white ? 6 : 1, third = white ? 5 : 2, fourth = white ? 4 : 3;
+  const int ownNone = white ? 0 : 7, enemyNone = white ? 7 : 0;
+  const int own = backPawnRow[int(side)][slot], enemy = backPawnRow[1 - int(side)][slot];
+  int term = 0;
+  if (own == third)
+    term -= 10;
+  else if (own == ownNone)
+    term -= 25;
+  else if (own != second)
+    term -= 20;
+  if (enemy == enemyNone)
+    term -= 15;
+  else if (enemy == third)
+    term -= 10;
+  else if (enemy == fourth)
+    term -= 5;
+  return term;
 }
 
 int ReferenceEngine::pawnTerm(int sq, Side side) const {
@@ -396,7 +385,7 @@ int ReferenceEngine::kingTerm(int sq, Side side) const {
     return tables::kingEndSquareBonus[tableSquare];
   int term = tables::kingMiddleSquareBonus[tableSquare];
   const int c = sq & 7;
-  auto shield = [&](int slot) { return white ? whiteKingShield(slot) : blackKingShield(slot); };
+  auto shield = [&](int slot) { return kingShield(side, slot); };
   if (c < 3) {
     term += shield(1) + shield(2) + shield(3) / 2;
   } else if (c > 4) {

@@ -41,8 +41,7 @@ class ReferenceEngine {
 
   // -- Evaluation
   int evaluate();
-  int whiteKingShield(int slot) const;
-  int blackKingShield(int slot) const;
+  int kingShield(Side side, int slot) const;
 
   // -- The position of a fast engine, board, state fields and undo stack.
   void copyPosition(const Engine& from);
