@@ -405,7 +405,8 @@ bool Engine::sideToMoveInCheck() {
 
 // ---- Make and take back ---------------------------------------------------------------------
 
-// The undo record and the state fields, steps 2 to 6 of making a move.
+// The undo record, and the state fields a move changes: the castling rights, the en passant
+// square, the fifty-move counter and the plies.
 inline void Engine::recordMove(Move move, PieceKind captured) {
   const uint32_t v = move.value();  // squares 0-63, tested by the caller
   const unsigned from = v & 0xff, to = (v >> 8) & 0xff, flags = v >> 24;
@@ -457,13 +458,14 @@ __attribute__((always_inline)) inline bool Engine::makeMove(Move move) {
   const Bitboard kings = pieces_[u][King];
   const bool fullTest = moving == PieceKind::King || !bitboards::exactlyOne(kings) || sideToMoveInCheck();
 
-  // 2.-6. Undo record with the totals beside it, rights, en passant square, fifty-move counter.
+  // The undo record with the totals beside it, and the state fields.
   placedBefore_[undoCount][0] = placed_[0];
   placedBefore_[undoCount][1] = placed_[1];
   recordMove(move, captured);
   const int made = undoCount;
 
-  // 7. The board.
+  // The board: a captured piece leaves the destination, the moving one (or what it promotes to)
+  // goes there from its origin.
   const Bitboard fromBit = bit(from), toBit = bit(to);
   const uint64_t(*values)[64] = tables::pieceSquareValues.packed[u];
   if (captured != PieceKind::Empty) {
@@ -480,12 +482,12 @@ __attribute__((always_inline)) inline bool Engine::makeMove(Move move) {
   boardPiece[from] = PieceKind::Empty;
   boardColour[from] = Side::Empty;
 
-  // 9. Sides.
+  // The other side to move; whether it is in check is not known yet.
   sideToMove = them;
   otherSide = us;
   checkCache_[made] = -1;
 
-  // 10. The mover's king must not be attacked.
+  // The mover's king must not be attacked.
   bool illegal;
   if (fullTest) {
     illegal = isInCheck(us);
@@ -506,7 +508,7 @@ bool Engine::playMove(Move move) { return makeMove(move); }
 __attribute__((noinline)) bool Engine::playSpecialMove(Move move) {
   const int from = move.from(), to = move.to(), flags = move.flags();
   const Side us = sideToMove;
-  // 1. Castling: not out of check, not through or into an attacked square.
+  // Castling: not out of check, not through or into an attacked square; the rook moves first.
   if (flags & Castle) {
     const tables::CastleRule* rule = tables::castleRuleFor(to);
     if (rule == nullptr || sideToMoveInCheck()) return false;
@@ -520,10 +522,10 @@ __attribute__((noinline)) bool Engine::playSpecialMove(Move move) {
     else putPiece(rule->rookTo, rookSide, rookKind);
     clearSquare(rule->rookFrom);
   }
-  // 2.-6.
+  // The undo record and the state fields.
   const PieceKind moving = boardPiece[from];
   recordMove(move, boardPiece[to]);
-  // 7.-8. The board; en passant takes the pawn beside the destination.
+  // The board; en passant takes the pawn beside the destination.
   const PieceKind placed = (flags & Promotion) ? PieceKind(move.promotion()) : moving;
   if (placed == PieceKind::Empty || int(placed) > King) clearSquare(to);
   else putPiece(to, us, placed);
@@ -532,7 +534,7 @@ __attribute__((noinline)) bool Engine::playSpecialMove(Move move) {
     const int victim = us == Side::White ? to + 8 : to - 8;
     if (validSquare(victim)) clearSquare(victim);
   }
-  // 9.-10.
+  // The other side to move; the mover's king must not be attacked.
   std::swap(sideToMove, otherSide);
   checkCache_[undoCount] = -1;
   if (isInCheck(us)) {
