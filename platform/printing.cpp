@@ -30,7 +30,8 @@ bool refused(ipp_status_t status) { return status > IPP_STATUS_OK_CONFLICTING; }
 // A connection of its own to the print server for one listing or one job. On the print
 // system's shared connection a server that takes the connection and never answers keeps a
 // request waiting two minutes; on this one a request waits at most RequestLimit for an answer,
-// and about a second once `stop` is set (the choice is being put away).
+// and about a second once `stop` is set (the choice is being put away). A request left
+// unanswered is the connection's last.
 class ServerConnection {
  public:
   static constexpr auto RequestLimit = std::chrono::seconds(30);
@@ -43,7 +44,6 @@ class ServerConnection {
                          ConnectLimitMs, stop);
     // The print system asks keepWaiting() each time the server has been silent this long.
     if (http_) httpSetTimeout(http_, 0.25, keepWaiting, this);
-    startRequest();
   }
   ~ServerConnection() {
     if (http_) httpClose(http_);
@@ -51,11 +51,15 @@ class ServerConnection {
   ServerConnection(const ServerConnection&) = delete;
   ServerConnection& operator=(const ServerConnection&) = delete;
 
-  // Null when the server could not be reached.
   http_t* http() const { return http_; }
-  // The request about to be sent may wait RequestLimit from now.
-  void startRequest() { deadline_ = std::chrono::steady_clock::now() + RequestLimit; }
-  // Why the last request failed.
+  // Before each request: false when the server cannot be asked (it could not be reached, or
+  // left a request unanswered); else the request may wait RequestLimit from now.
+  bool startRequest() {
+    if (!http_ || gaveUp_) return false;
+    deadline_ = std::chrono::steady_clock::now() + RequestLimit;
+    return true;
+  }
+  // Why the last request failed or could not be made.
   std::string error() const {
     return gaveUp_ ? std::string("the print server did not answer") : lastCupsError();
   }
@@ -75,8 +79,7 @@ class ServerConnection {
 };
 
 std::vector<PrintDestination> listPrintDestinations(ServerConnection& server) {
-  if (!server.http()) return {};
-  server.startRequest();
+  if (!server.startRequest()) return {};
   cups_dest_t* dests = nullptr;
   const int count = cupsGetDests2(server.http(), &dests);
   std::vector<PrintDestination> printers;
@@ -95,23 +98,23 @@ std::vector<PrintDestination> listPrintDestinations(ServerConnection& server) {
 PaperSize defaultPaperOf(ServerConnection& server, const std::string& destination) {
   PaperSize paper = a4Paper();
   http_t* http = server.http();
-  if (!http) return paper;
-  server.startRequest();
-  cups_dest_t* dest = cupsGetNamedDest(http, destination.c_str(), nullptr);
-  if (!dest) return paper;
-  server.startRequest();
-  if (cups_dinfo_t* info = cupsCopyDestInfo(http, dest)) {
+  // The printer as the listing found it. (A printer looked up by name alone that the server
+  // does not answer for is looked for again on the print system's shared connection.)
+  cups_dest_t* dests = nullptr;
+  const int count = server.startRequest() ? cupsGetDests2(http, &dests) : 0;
+  cups_dest_t* dest = cupsGetDest(destination.c_str(), nullptr, count, dests);
+  cups_dinfo_t* info = dest && server.startRequest() ? cupsCopyDestInfo(http, dest) : nullptr;
+  if (info) {
     cups_size_t size{};
-    server.startRequest();
-    if (cupsGetDestMediaDefault(http, dest, info, 0, &size) && size.width > 0 && size.length > 0 &&
-        size.top + size.bottom < size.length) {
+    if (server.startRequest() && cupsGetDestMediaDefault(http, dest, info, 0, &size) &&
+        size.width > 0 && size.length > 0 && size.top + size.bottom < size.length) {
       // The print system measures in hundredths of a millimetre.
       paper = {size.width / 100.0, size.length / 100.0, size.left / 100.0,
                size.top / 100.0,   size.right / 100.0,  size.bottom / 100.0};
     }
     cupsFreeDestInfo(info);
   }
-  cupsFreeDests(1, dest);
+  cupsFreeDests(count, dests);
   return paper;
 }
 
@@ -119,32 +122,28 @@ PrintSubmission submitPrintJob(ServerConnection& server, const std::string& dest
                                const std::string& title, const std::string& document) {
   PrintSubmission result;
   http_t* http = server.http();
-  if (!http) {
-    result.reason = server.error();
-    return result;
-  }
-  server.startRequest();
-  const int job = cupsCreateJob(http, destination.c_str(), title.c_str(), 0, nullptr);
+  const int job = server.startRequest()
+                      ? cupsCreateJob(http, destination.c_str(), title.c_str(), 0, nullptr)
+                      : 0;
   if (job == 0) {
     result.reason = server.error();
     return result;
   }
-  server.startRequest();
-  if (cupsStartDocument(http, destination.c_str(), job, title.c_str(), CUPS_FORMAT_POSTSCRIPT, 1) !=
-      HTTP_STATUS_CONTINUE) {
+  if (!server.startRequest() ||
+      cupsStartDocument(http, destination.c_str(), job, title.c_str(), CUPS_FORMAT_POSTSCRIPT, 1) !=
+          HTTP_STATUS_CONTINUE) {
     result.reason = server.error();
-    server.startRequest();
-    cupsCancelJob2(http, destination.c_str(), job, 0);
+    if (server.startRequest()) cupsCancelJob2(http, destination.c_str(), job, 0);
     return result;
   }
   constexpr std::size_t Chunk = 64 * 1024;
   for (std::size_t at = 0; at < document.size(); at += Chunk) {
     const std::size_t n = std::min(Chunk, document.size() - at);
-    server.startRequest();
-    if (cupsWriteRequestData(http, document.data() + at, n) != HTTP_STATUS_CONTINUE) break;
+    if (!server.startRequest() ||
+        cupsWriteRequestData(http, document.data() + at, n) != HTTP_STATUS_CONTINUE)
+      break;
   }
-  server.startRequest();
-  if (refused(cupsFinishDocument(http, destination.c_str()))) {
+  if (!server.startRequest() || refused(cupsFinishDocument(http, destination.c_str()))) {
     result.reason = server.error();
     return result;
   }
@@ -324,8 +323,9 @@ PrinterChoice::~PrinterChoice() {
   // The printers are of no use any more, and a silent server is not waited for: the listing
   // ends by itself.
   if (s.lister.joinable()) s.lister.detach();
-  // A page being written ends at once; one being sent ends within about a second of the
-  // server's silence.
+  // A page being written ends at once. One being sent ends when the server has answered, or,
+  // from a server that keeps silent, after about a second for each request the print system
+  // still makes.
   if (s.sender.joinable()) s.sender.join();
 }
 

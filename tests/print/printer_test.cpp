@@ -4,6 +4,7 @@
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -245,6 +246,35 @@ TEST_F(PrinterChoiceTest, AnUnwritableFolderShowsTheStartPageMessage) {
   const PrintOutcome outcome = printOn(PdfFileChoice);
   EXPECT_EQ(outcome.messageBox, "Erreur StartPage");
   EXPECT_EQ(outcome.resultLine, "");
+}
+
+// The server answers the listing and then falls silent: the job being sent when the choice goes
+// (as at the program's end) is given up within seconds; the print system alone waits two
+// minutes for each request. In a child process, whose exit status says how far it got; an alarm
+// ends a child that waits.
+int sendWhenTheServerFallsSilent() {
+  SilentServer silent;
+  PrinterChoice choice;
+  choice.open(PrintableGame{{"e2e4"}});
+  if (!waitUntil([&] { return !choice.listing(); })) return 2;
+  const std::vector<std::string> rows = choice.labels();
+  const auto printer = std::find(rows.begin(), rows.end(), "Korvelan test printer");
+  if (printer == rows.end()) return 3;
+  // The job's thread reads the server afresh.
+  setenv("CUPS_SERVER", silent.address().c_str(), 1);
+  if (!choice.choose(std::size_t(printer - rows.begin()))) return 4;
+  if (!silent.takeRequest(10s)) return 5;
+  return 0;  // the choice goes first, while the server still keeps silent
+}
+
+TEST_F(PrinterChoiceTest, AJobToAServerFallenSilentIsGivenUpAtTheEnd) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        alarm(15);
+        std::exit(sendWhenTheServerFallsSilent());
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // The print system keeps its server and connection per thread: a call on a thread of its own
