@@ -41,6 +41,19 @@ bool waitUntil(Done done, std::chrono::milliseconds limit = 60s) {
   return true;
 }
 
+// Runs `child` in a child process (a fresh run of this program, whose working folder,
+// environment and threads are its own) and expects it to exit with status 0 within 15 s, when
+// an alarm ends it, having written `output` on stderr.
+void expectChildEndsWell(int (*child)(), const char* output = "") {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        alarm(15);
+        std::exit(child());
+      },
+      ::testing::ExitedWithCode(0), output);
+}
+
 // The state of a job of the server, or 0 when the server does not know it.
 int jobState(int jobId) {
   cups_job_t* jobs = nullptr;
@@ -268,13 +281,7 @@ int sendWhenTheServerFallsSilent() {
 }
 
 TEST_F(PrinterChoiceTest, AJobToAServerFallenSilentIsGivenUpAtTheEnd) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        alarm(15);
-        std::exit(sendWhenTheServerFallsSilent());
-      },
-      ::testing::ExitedWithCode(0), "");
+  expectChildEndsWell(sendWhenTheServerFallsSilent);
 }
 
 // The print system keeps its server and connection per thread: a call on a thread of its own
@@ -349,13 +356,7 @@ int putAwayWhileListing() {
 }
 
 TEST(NoPrintServer, NeitherTheChoiceNorTheProgramWaitsForAServerThatNeverAnswers) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        alarm(15);
-        std::exit(putAwayWhileListing());
-      },
-      ::testing::ExitedWithCode(0), "");
+  expectChildEndsWell(putAwayWhileListing);
 }
 
 // ---- Failures on the choice's threads ---------------------------------------------------------
@@ -382,9 +383,9 @@ int printWithoutFolders() {
 }
 
 TEST(PdfFile, NoHomeAndNoWorkingFolderIsAMessageInTheResultLine) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(std::exit(printWithoutFolders()), ::testing::ExitedWithCode(0),
-              "message box \\[\\] result line \\[Printing failed: no documents or home folder");
+  expectChildEndsWell(
+      printWithoutFolders,
+      "message box \\[\\] result line \\[Printing failed: no documents or home folder");
 }
 
 // ---- Names and folders ------------------------------------------------------------------------
