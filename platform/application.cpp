@@ -102,6 +102,7 @@ struct Backend {
   double lastStatsTime = 0.0;
   int framesSinceStats = 0;
   bool closeRequested = false;
+  bool closeInTurn = false;          // closes once the input before the exit is carried out
   int windowedX = 0, windowedY = 0;  // where the window stands when it is not full screen
   Uint64 nextPresent = 0;            // performance-counter time the next frame is due
   bool coversDisplay = false;        // full screen without a window manager: a borderless window
@@ -338,6 +339,12 @@ int ApplicationBase::run(int maxFrames) {
   int frames = 0;
   while (backend_ && !backend_->closeRequested) {
     const bool running = active_ && ready_;
+    // The player's exit waits for the frames that carry out what was typed before it. Paused
+    // or minimised, no frame comes, and nothing buffered is kept then anyway.
+    if (backend_->closeInTurn && (!running || !inputPending())) {
+      requestClose();
+      continue;
+    }
     SDL_Event e;
     if (running ? SDL_PollEvent(&e) : SDL_WaitEventTimeout(&e, 50)) {
       AppEvent ev;
@@ -369,7 +376,7 @@ void ApplicationBase::dispatch(const AppEvent& event) {
     backend_->pointerKnown = true;
   }
   handleMessage(event);
-  if (event.kind != EventKind::KeyDown || event.repeat || !backend_) return;
+  if (event.kind != EventKind::KeyDown || event.repeat || !backend_ || closing()) return;
   // The accelerator table turns a few key combinations into commands.
   for (const Accelerator& a : accelerators_) {
     if (a.scancode == event.scancode && a.modifiers == event.modifiers) {
@@ -619,6 +626,14 @@ void ApplicationBase::requestClose() {
   if (backend_) backend_->closeRequested = true;
 }
 
+void ApplicationBase::requestCloseInTurn() {
+  if (backend_) backend_->closeInTurn = true;
+}
+
+bool ApplicationBase::closing() const {
+  return backend_ && backend_->closeInTurn;
+}
+
 bool ApplicationBase::handleMessage(const AppEvent& event) {
   switch (event.kind) {
     case EventKind::Command:
@@ -627,12 +642,12 @@ bool ApplicationBase::handleMessage(const AppEvent& event) {
         return true;
       }
       if (event.command == kCommandExit) {
-        requestClose();
+        requestCloseInTurn();
         return true;
       }
       return false;
     case EventKind::Close:
-      requestClose();
+      requestCloseInTurn();
       return true;
     case EventKind::Resized:
       // Also in full screen: the window reaches its full-screen size some time after the switch.
