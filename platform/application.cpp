@@ -6,7 +6,10 @@
 #include <SDL_ttf.h>
 #include <epoxy/gl.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <chrono>
@@ -81,6 +84,13 @@ bool drawsNowhere(const char* driver) {
   return !asked || std::string(asked).find(name) == std::string::npos;
 }
 
+// Set by SIGHUP (the terminal closed, the session ended); the frame loop turns it into a close.
+volatile std::sig_atomic_t hangupPending = 0;
+
+void onHangup(int) {
+  hangupPending = 1;
+}
+
 bool isSoftwareRenderer(const std::string& renderer) {
   for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software"}) {
     if (renderer.find(name) != std::string::npos) return true;
@@ -108,6 +118,8 @@ struct Backend {
   bool coversDisplay = false;        // full screen without a window manager: a borderless window
   int pointerX = 0, pointerY = 0;    // where the last pointer event put the pointer
   bool pointerKnown = false;
+  bool hangupHandled = false;  // SIGHUP is ours until the backend goes
+  struct sigaction previousHangup {};
 
   static std::unique_ptr<Device> makeDevice(std::unique_ptr<Device::Impl> impl) {
     return std::unique_ptr<Device>(new Device(std::move(impl)));
@@ -139,7 +151,21 @@ struct Backend {
     }
   }
 
+  // SDL turns SIGINT and SIGTERM into a quit event; a hangup ends the game the same way, its
+  // settings written. Under nohup it stays ignored.
+  void handleHangup() {
+    struct sigaction current {};
+    if (sigaction(SIGHUP, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return;
+    struct sigaction ours {};
+    ours.sa_handler = onHangup;
+    sigemptyset(&ours.sa_mask);
+    ours.sa_flags = SA_RESTART;
+    hangupPending = 0;
+    hangupHandled = sigaction(SIGHUP, &ours, &previousHangup) == 0;
+  }
+
   ~Backend() {
+    if (hangupHandled) sigaction(SIGHUP, &previousHangup, nullptr);
     for (auto& [id, controller] : controllers) SDL_GameControllerClose(controller);
     if (device) device->impl().destroy();
     device.reset();
@@ -209,6 +235,7 @@ AppResult ApplicationBase::create() {
     return AppResult::NoGraphics;
   }
   b->sdlStarted = true;
+  b->handleHangup();
   // When no display answers (none set, or the X server is busy resetting as its last client
   // leaves), SDL falls back on a driver that draws in memory only. A window meant for the
   // player would then run unseen, so that counts as having no display, unless that driver was
@@ -343,6 +370,13 @@ int ApplicationBase::run(int maxFrames) {
     // or minimised, no frame comes, and nothing buffered is kept then anyway.
     if (backend_->closeInTurn && (!running || !inputPending())) {
       requestClose();
+      continue;
+    }
+    if (hangupPending) {
+      hangupPending = 0;
+      AppEvent close;
+      close.kind = EventKind::Close;
+      dispatch(close);
       continue;
     }
     SDL_Event e;
