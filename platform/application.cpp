@@ -91,6 +91,15 @@ void onHangup(int) {
   hangupPending = 1;
 }
 
+// A window never opens larger than the usable area of the display it stands on, whatever size
+// the settings ask for.
+void fitToDisplay(int display, int& width, int& height) {
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(std::max(display, 0), &usable) != 0) return;
+  if (usable.w > 0) width = std::min(width, usable.w);
+  if (usable.h > 0) height = std::min(height, usable.h);
+}
+
 bool isSoftwareRenderer(const std::string& renderer) {
   for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software"}) {
     if (renderer.find(name) != std::string::npos) return true;
@@ -280,8 +289,10 @@ AppResult ApplicationBase::create() {
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, drawsToWindow ? minStencilBits_ : 0);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (hiddenWindow_ || startFullScreen_) flags |= SDL_WINDOW_HIDDEN;
+  int width = std::max(creationWidth_, 1), height = std::max(creationHeight_, 1);
+  fitToDisplay(0, width, height);  // a centred window opens on the first display
   b->window = SDL_CreateWindow(windowTitle_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               std::max(creationWidth_, 1), std::max(creationHeight_, 1), flags);
+                               width, height, flags);
   if (!b->window) {
     std::fprintf(stderr, "%s: no window: %s\n", windowTitle_.c_str(), SDL_GetError());
     backend_ = std::move(b);
@@ -599,7 +610,9 @@ AppResult ApplicationBase::switchWindow(unsigned fullScreenFlags, int display,
   if (windowed_) {
     SDL_ShowCursor(SDL_ENABLE);
     SDL_SetWindowGrab(window, SDL_FALSE);
-    SDL_SetWindowSize(window, std::max(creationWidth_, 1), std::max(creationHeight_, 1));
+    int width = std::max(creationWidth_, 1), height = std::max(creationHeight_, 1);
+    fitToDisplay(SDL_GetWindowDisplayIndex(window), width, height);
+    SDL_SetWindowSize(window, width, height);
     SDL_SetWindowPosition(window, backend_->windowedX, backend_->windowedY);
   } else {
     SDL_ShowCursor(showCursorWhenFullScreen_ ? SDL_ENABLE : SDL_DISABLE);
