@@ -75,6 +75,24 @@ bool windowManagerRunning(SDL_Window* window) {
   return true;
 }
 
+// Lets the keyboard focus follow the pointer, as it does on an X server left to itself. Without
+// a window manager SDL gives the game's window the focus for good when it shows it, and no key
+// would reach another window (a message box) opened over it. False when nothing was changed.
+bool focusFollowsPointer(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+    XSetInputFocus(info.info.x11.display, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync(info.info.x11.display, False);
+    return true;
+  }
+#else
+  (void)window;
+#endif
+  return false;
+}
+
 // Whether SDL's video driver `driver` shows nothing on any screen while nobody asked for it.
 bool drawsNowhere(const char* driver) {
   if (!driver) return true;
@@ -627,12 +645,7 @@ AppResult ApplicationBase::switchWindow(unsigned fullScreenFlags, int display,
 void ApplicationBase::showError(AppResult error, bool mustExit) {
   const std::string text = errorMessage(error, mustExit);
   if (text.empty()) return;
-  lastErrorText_ = text;
-  SDL_Window* parent = backend_ ? backend_->window : nullptr;
-  if (quietErrors_ || SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, windowTitle_.c_str(),
-                                               text.c_str(), parent) != 0) {
-    std::fprintf(stderr, "%s: %s\n", windowTitle_.c_str(), text.c_str());
-  }
+  showMessage(text);
   if (mustExit) requestClose();
 }
 
@@ -656,13 +669,24 @@ void ApplicationBase::showLoadingText(const std::string& text) {
   if (backend_->context) SDL_GL_MakeCurrent(backend_->window, backend_->context);
 }
 
+// The box over the game's window takes the clicks and the keys until it is closed: the pointer
+// grab of full screen is released meanwhile, and without a window manager (which would give
+// the box the focus) the focus follows the pointer, the game's window taking it back after.
 void ApplicationBase::showMessage(const std::string& text) {
   lastErrorText_ = text;
-  SDL_Window* parent = backend_ ? backend_->window : nullptr;
-  if (quietErrors_ || SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, windowTitle_.c_str(),
-                                               text.c_str(), parent) != 0) {
-    std::fprintf(stderr, "%s: %s\n", windowTitle_.c_str(), text.c_str());
+  bool shown = false;
+  if (!quietErrors_) {
+    SDL_Window* parent = backend_ ? backend_->window : nullptr;
+    const bool grabbed = parent && SDL_GetWindowGrab(parent);
+    if (grabbed) SDL_SetWindowGrab(parent, SDL_FALSE);
+    const bool focusMoved = parent && (SDL_GetWindowFlags(parent) & SDL_WINDOW_SHOWN) &&
+                            !windowManagerRunning(parent) && focusFollowsPointer(parent);
+    shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, windowTitle_.c_str(), text.c_str(),
+                                     parent) == 0;
+    if (focusMoved) SDL_SetWindowInputFocus(parent);
+    if (grabbed) SDL_SetWindowGrab(parent, SDL_TRUE);
   }
+  if (!shown) std::fprintf(stderr, "%s: %s\n", windowTitle_.c_str(), text.c_str());
 }
 
 void ApplicationBase::sendMessage(const AppEvent& event) {
