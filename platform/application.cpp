@@ -9,7 +9,6 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <chrono>
@@ -103,7 +102,7 @@ bool drawsNowhere(const char* driver) {
 }
 
 // Set by SIGHUP (the terminal closed, the session ended); the frame loop turns it into a close.
-volatile std::sig_atomic_t hangupPending = 0;
+volatile sig_atomic_t hangupPending = 0;
 
 void onHangup(int) {
   hangupPending = 1;

@@ -1,7 +1,7 @@
-// What the window, the devices and the files can do to a running game: sizes down to one pixel,
-// minimising, many quick switches to and from full screen, controllers that come and go,
-// floods of events, keys held while the window loses the focus, a missing or damaged demo
-// game, and the window closed while the computer thinks.
+// What the window, the devices and the files can do to a running game: sizes down to one pixel
+// and settings asking for more than the display, minimising, many quick switches to and from
+// full screen, controllers that come and go, floods of events, keys held while the window loses
+// the focus, a missing or damaged demo game, and the window closed while the computer thinks.
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
