@@ -211,10 +211,22 @@ bool ChessApp::handleMessage(const AppEvent& event) {
     default:
       if (keyPage_ && ui_.page == keyPage_.get() && keyPage_->capture(event)) return true;
       if (popupEvent(event)) return true;
-      if (inputManager_) inputManager_->feed(event);
+      // Once the player has asked to exit, what comes after it is not carried out.
+      if (inputManager_ && !closing()) inputManager_->feed(event);
       break;
   }
   return ApplicationBase::handleMessage(event);
+}
+
+// The keys and clicks read before an exit still wait in the devices' buffers: frames run
+// until every one is carried out (a save typed just before Alt+X is written).
+bool ChessApp::inputPending() const {
+  if (!inputManager_) return false;
+  const input::InputDeviceManager& manager = *inputManager_;
+  for (const input::InputDevice& device : manager.devices()) {
+    if (device.buffered() > 0) return true;
+  }
+  return false;
 }
 
 void ChessApp::pause(bool paused) {

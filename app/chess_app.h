@@ -120,6 +120,7 @@ class ChessApp final : public platform::ApplicationBase,
   platform::AppResult deleteDeviceObjects() override;
   platform::AppResult finalCleanup() override;
   bool handleMessage(const platform::AppEvent& event) override;
+  bool inputPending() const override;
 
  public:
   void pause(bool paused) override;
