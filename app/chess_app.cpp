@@ -58,7 +58,7 @@ ChessApp::ChessApp(AppOptions options)
   setQuietErrors(options_.quietErrors);
 
   // The settings last: the window's size comes from them.
-  loadSettings(settings_, options_.settingsFolder);
+  settingsLoad_ = loadSettings(settings_, options_.settingsFolder);
   creationWidth_ = settings_.width;
   creationHeight_ = settings_.height;
   game_->useSettings({settings_.thinkingTimeMs, settings_.showThinking});
@@ -117,8 +117,9 @@ AppResult ChessApp::deleteDeviceObjects() {
 AppResult ChessApp::finalCleanup() {
   // The computer's turn ends first: nothing may run on the engine once the program goes.
   game_->shutdown();
-  // Meshes and fonts were emptied with the device; input (its bindings kept), then sound.
-  if (inputManager_) inputManager_->keyMap().save(options_.settingsFolder);
+  // Meshes and fonts were emptied with the device; input (keys.ini written only when it does
+  // not hold the bindings yet), then sound.
+  if (inputManager_) inputManager_->keyMap().saveChanges(options_.settingsFolder);
   inputManager_.reset();
   moveSound_.reset();
   musicManager_.reset();
@@ -127,7 +128,7 @@ AppResult ChessApp::finalCleanup() {
     settings_.width = backBufferWidth();
     settings_.height = backBufferHeight();
   }
-  saveSettings(settings_, options_.settingsFolder);
+  saveSettingsAtExit(settings_, options_.settingsFolder, settingsLoad_);
   return AppResult::Ok;
 }
 
@@ -217,10 +218,22 @@ bool ChessApp::handleMessage(const AppEvent& event) {
     default:
       if (keyPage_ && ui_.page == keyPage_.get() && keyPage_->capture(event)) return true;
       if (popupEvent(event)) return true;
-      if (inputManager_) inputManager_->feed(event);
+      // Once the player has asked to exit, what comes after it is not carried out.
+      if (inputManager_ && !closing()) inputManager_->feed(event);
       break;
   }
   return ApplicationBase::handleMessage(event);
+}
+
+// The keys and clicks read before an exit still wait in the devices' buffers: frames run
+// until every one is carried out (a save typed just before Alt+X is written).
+bool ChessApp::inputPending() const {
+  if (!inputManager_) return false;
+  const input::InputDeviceManager& manager = *inputManager_;
+  for (const input::InputDevice& device : manager.devices()) {
+    if (device.buffered() > 0) return true;
+  }
+  return false;
 }
 
 void ChessApp::pause(bool paused) {

@@ -120,6 +120,7 @@ class ChessApp final : public platform::ApplicationBase,
   platform::AppResult deleteDeviceObjects() override;
   platform::AppResult finalCleanup() override;
   bool handleMessage(const platform::AppEvent& event) override;
+  bool inputPending() const override;
 
  public:
   void pause(bool paused) override;
@@ -139,6 +140,7 @@ class ChessApp final : public platform::ApplicationBase,
 
   AppOptions options_;
   Settings settings_;
+  SettingsLoad settingsLoad_ = SettingsLoad::Read;  // what the start found: the exit's write
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<Game> game_;
 

@@ -32,18 +32,6 @@ constexpr std::array<int32_t, 64> makeSquareToBordered() {
   return b;
 }
 
-constexpr std::array<int32_t, 64> makeCastleKeepMask() {
-  std::array<int32_t, 64> m{};
-  for (auto& v : m) v = 15;
-  m[0] = 7;
-  m[4] = 3;
-  m[7] = 11;
-  m[56] = 13;
-  m[60] = 12;
-  m[63] = 14;
-  return m;
-}
-
 constexpr PieceKind P = PieceKind::Pawn, N = PieceKind::Knight, B = PieceKind::Bishop,
                     R = PieceKind::Rook, Q = PieceKind::Queen, K = PieceKind::King,
                     E = PieceKind::Empty;
@@ -58,7 +46,6 @@ constexpr std::array<Side, 64> makeInitialColour() {
 
 const std::array<int32_t, 120> borderedBoard = makeBorderedBoard();
 const std::array<int32_t, 64> squareToBordered = makeSquareToBordered();
-const std::array<int32_t, 64> castleKeepMask = makeCastleKeepMask();
 const std::array<PieceKind, 64> initialPiece = {
     R, N, B, Q, K, B, N, R,  //
     P, P, P, P, P, P, P, P,  //
@@ -418,36 +405,8 @@ bool Engine::sideToMoveInCheck() {
 
 // ---- Make and take back ---------------------------------------------------------------------
 
-namespace {
-
-struct CastleRule {
-  int kingTo;
-  int mustBeEmpty[3];
-  int emptyCount;
-  int mustBeSafe[2];
-  int rookFrom, rookTo;
-};
-
-constexpr CastleRule castleRules[4] = {
-    {62, {61, 62, 0}, 2, {61, 62}, 63, 61},
-    {58, {57, 58, 59}, 3, {58, 59}, 56, 59},
-    {6, {5, 6, 0}, 2, {5, 6}, 7, 5},
-    {2, {1, 2, 3}, 3, {2, 3}, 0, 3},
-};
-
-const CastleRule* castleRuleFor(int kingTo) {
-  switch (kingTo) {
-    case 62: return &castleRules[0];
-    case 58: return &castleRules[1];
-    case 6: return &castleRules[2];
-    case 2: return &castleRules[3];
-    default: return nullptr;
-  }
-}
-
-}  // namespace
-
-// The undo record and the state fields, steps 2 to 6 of making a move.
+// The undo record, and the state fields a move changes: the castling rights, the en passant
+// square, the fifty-move counter and the plies.
 inline void Engine::recordMove(Move move, PieceKind captured) {
   const uint32_t v = move.value();  // squares 0-63, tested by the caller
   const unsigned from = v & 0xff, to = (v >> 8) & 0xff, flags = v >> 24;
@@ -459,7 +418,7 @@ inline void Engine::recordMove(Move move, PieceKind captured) {
   r.reversibleCount = reversibleCount;
   ++searchPly;
   ++undoCount;
-  castleRights &= castleKeepMask[from] & castleKeepMask[to];
+  castleRights &= tables::castleKeepMask[from] & tables::castleKeepMask[to];
   enPassantSquare = (flags & DoublePush) ? (sideToMove == Side::White ? int(to) + 8 : int(to) - 8) : -1;
   reversibleCount = (flags & (Capture | PawnMove)) ? 0 : reversibleCount + 1;
 }
@@ -499,13 +458,14 @@ __attribute__((always_inline)) inline bool Engine::makeMove(Move move) {
   const Bitboard kings = pieces_[u][King];
   const bool fullTest = moving == PieceKind::King || !bitboards::exactlyOne(kings) || sideToMoveInCheck();
 
-  // 2.-6. Undo record with the totals beside it, rights, en passant square, fifty-move counter.
+  // The undo record with the totals beside it, and the state fields.
   placedBefore_[undoCount][0] = placed_[0];
   placedBefore_[undoCount][1] = placed_[1];
   recordMove(move, captured);
   const int made = undoCount;
 
-  // 7. The board.
+  // The board: a captured piece leaves the destination, the moving one (or what it promotes to)
+  // goes there from its origin.
   const Bitboard fromBit = bit(from), toBit = bit(to);
   const uint64_t(*values)[64] = tables::pieceSquareValues.packed[u];
   if (captured != PieceKind::Empty) {
@@ -522,12 +482,12 @@ __attribute__((always_inline)) inline bool Engine::makeMove(Move move) {
   boardPiece[from] = PieceKind::Empty;
   boardColour[from] = Side::Empty;
 
-  // 9. Sides.
+  // The other side to move; whether it is in check is not known yet.
   sideToMove = them;
   otherSide = us;
   checkCache_[made] = -1;
 
-  // 10. The mover's king must not be attacked.
+  // The mover's king must not be attacked.
   bool illegal;
   if (fullTest) {
     illegal = isInCheck(us);
@@ -548,9 +508,9 @@ bool Engine::playMove(Move move) { return makeMove(move); }
 __attribute__((noinline)) bool Engine::playSpecialMove(Move move) {
   const int from = move.from(), to = move.to(), flags = move.flags();
   const Side us = sideToMove;
-  // 1. Castling: not out of check, not through or into an attacked square.
+  // Castling: not out of check, not through or into an attacked square; the rook moves first.
   if (flags & Castle) {
-    const CastleRule* rule = castleRuleFor(to);
+    const tables::CastleRule* rule = tables::castleRuleFor(to);
     if (rule == nullptr || sideToMoveInCheck()) return false;
     for (int i = 0; i < rule->emptyCount; ++i)
       if (boardColour[rule->mustBeEmpty[i]] != Side::Empty) return false;
@@ -562,10 +522,10 @@ __attribute__((noinline)) bool Engine::playSpecialMove(Move move) {
     else putPiece(rule->rookTo, rookSide, rookKind);
     clearSquare(rule->rookFrom);
   }
-  // 2.-6.
+  // The undo record and the state fields.
   const PieceKind moving = boardPiece[from];
   recordMove(move, boardPiece[to]);
-  // 7.-8. The board; en passant takes the pawn beside the destination.
+  // The board; en passant takes the pawn beside the destination.
   const PieceKind placed = (flags & Promotion) ? PieceKind(move.promotion()) : moving;
   if (placed == PieceKind::Empty || int(placed) > King) clearSquare(to);
   else putPiece(to, us, placed);
@@ -574,7 +534,7 @@ __attribute__((noinline)) bool Engine::playSpecialMove(Move move) {
     const int victim = us == Side::White ? to + 8 : to - 8;
     if (validSquare(victim)) clearSquare(victim);
   }
-  // 9.-10.
+  // The other side to move; the mover's king must not be attacked.
   std::swap(sideToMove, otherSide);
   checkCache_[undoCount] = -1;
   if (isInCheck(us)) {
@@ -662,7 +622,7 @@ __attribute__((noinline)) void Engine::undoSpecialMove(const UndoRecord& r) {
   if (r.captured == PieceKind::Empty) clearSquare(to);
   else putPiece(to, them, r.captured);
   if (flags & Castle) {
-    if (const CastleRule* rule = castleRuleFor(to)) {
+    if (const tables::CastleRule* rule = tables::castleRuleFor(to)) {
       putPiece(rule->rookFrom, us, PieceKind::Rook);
       clearSquare(rule->rookTo);
     }

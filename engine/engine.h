@@ -106,7 +106,6 @@ constexpr int MoveStackSize = MaxSearchPly * MaxGeneratedMoves;
 
 extern const std::array<int32_t, 120> borderedBoard;
 extern const std::array<int32_t, 64> squareToBordered;
-extern const std::array<int32_t, 64> castleKeepMask;
 extern const std::array<PieceKind, 64> initialPiece;
 extern const std::array<Side, 64> initialColour;
 
@@ -184,8 +183,8 @@ class Engine {
 
   // -- Evaluation (evaluate() also fills the working tables below for the current position)
   int evaluate();
-  int whiteKingShield(int slot) const;
-  int blackKingShield(int slot) const;
+  // The shelter term of a king of side (White or Black) from the pawns of file slot 1-8.
+  int kingShield(Side side, int slot) const;
 
   // -- Positions from and to FEN (front ends and tests); false leaves the position unchanged.
   // The undo stack starts empty, so the history before the FEN position is not known; the root

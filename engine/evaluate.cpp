@@ -31,37 +31,23 @@ void backPawnRows(Bitboard whitePawns, Bitboard blackPawns, int32_t rows[2][10])
   }
 }
 
-int whiteShield(const int32_t rows[2][10], int slot) {
+// The shelter the pawns of a file slot give a side's king, from the rearmost pawn of each side
+// there. The rows are read from the side's own end of the board (Black's mirrored), so that 6 is
+// its second rank, and 0 for its own pawns and 7 for the enemy's mean none on the file.
+int shield(const int32_t rows[2][10], int side, int slot) {
+  const auto seen = [side](int row) { return side == W ? row : 7 - row; };
   int own;
-  switch (rows[W][slot]) {
+  switch (seen(rows[side][slot])) {
     case 6: own = 0; break;
     case 5: own = -10; break;
     case 0: own = -25; break;
     default: own = -20; break;
   }
   int enemy;
-  switch (rows[B][slot]) {
+  switch (seen(rows[1 - side][slot])) {
     case 7: enemy = -15; break;
     case 5: enemy = -10; break;
     case 4: enemy = -5; break;
-    default: enemy = 0; break;
-  }
-  return own + enemy;
-}
-
-int blackShield(const int32_t rows[2][10], int slot) {
-  int own;
-  switch (rows[B][slot]) {
-    case 1: own = 0; break;
-    case 2: own = -10; break;
-    case 7: own = -25; break;
-    default: own = -20; break;
-  }
-  int enemy;
-  switch (rows[W][slot]) {
-    case 0: enemy = -15; break;
-    case 2: enemy = -10; break;
-    case 3: enemy = -5; break;
     default: enemy = 0; break;
   }
   return own + enemy;
@@ -99,8 +85,9 @@ int blackPawnTerm(const int32_t rows[2][10], int sq) {
 
 Engine::~Engine() = default;
 
-int Engine::whiteKingShield(int slot) const { return whiteShield(backPawnRow, slot); }
-int Engine::blackKingShield(int slot) const { return blackShield(backPawnRow, slot); }
+int Engine::kingShield(Side side, int slot) const {
+  return shield(backPawnRow, int(side), slot);
+}
 
 const Engine::PawnEntry& Engine::pawnStructure() {
   if (!pawnCache_) pawnCache_ = std::make_unique<PawnEntry[]>(size_t(1) << PawnCacheBits);
@@ -121,10 +108,12 @@ const Engine::PawnEntry& Engine::pawnStructure() {
     entry.rookBonus[W][f - 1] = int8_t(rows[W][f] == 0 ? (rows[B][f] == 7 ? 15 : 10) : 0);
     entry.rookBonus[B][f - 1] = int8_t(rows[B][f] == 7 ? (rows[W][f] == 0 ? 15 : 10) : 0);
   }
-  entry.queenSideShelter[W] = int16_t(whiteShield(rows, 1) + whiteShield(rows, 2) + whiteShield(rows, 3) / 2);
-  entry.kingSideShelter[W] = int16_t(whiteShield(rows, 8) + whiteShield(rows, 7) + whiteShield(rows, 6) / 2);
-  entry.queenSideShelter[B] = int16_t(blackShield(rows, 1) + blackShield(rows, 2) + blackShield(rows, 3) / 2);
-  entry.kingSideShelter[B] = int16_t(blackShield(rows, 8) + blackShield(rows, 7) + blackShield(rows, 6) / 2);
+  for (int s = 0; s < 2; ++s) {
+    entry.queenSideShelter[s] =
+        int16_t(shield(rows, s, 1) + shield(rows, s, 2) + shield(rows, s, 3) / 2);
+    entry.kingSideShelter[s] =
+        int16_t(shield(rows, s, 8) + shield(rows, s, 7) + shield(rows, s, 6) / 2);
+  }
   for (int c = 3; c <= 4; ++c) {
     int penalty = 0;
     for (int slot = c; slot <= c + 2; ++slot)

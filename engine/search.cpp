@@ -67,13 +67,13 @@ void Engine::pickNext(int i) {
 }
 
 void Engine::runSearch(bool reportProgress) {
-  // Step 1. Nothing is aborted yet; the abort point is the catch below.
+  // Nothing is aborted yet; the abort point is the catch below.
   searchAborted = false;
   try {
-    // Step 3. The deadline.
+    // The deadline, the time limit from now.
     searchStartMs_ = readClockMs();
     searchDeadlineMs = int32_t(uint32_t(searchStartMs_) + uint32_t(timeLimitMs));
-    // Step 4. Fresh tables.
+    // Fresh tables: no best line, no nodes counted, no history.
     searchPly = 0;
     for (auto& row : principalVariation)
       for (auto& m : row) m = Move();
@@ -81,7 +81,7 @@ void Engine::runSearch(bool reportProgress) {
     searchNodes_ = 0;
     for (auto& row : historyScore)
       for (auto& h : row) h = 0;
-    // Step 5. Deepen one ply at a time.
+    // Deepen one ply at a time, until the depth limit or a mate score.
     for (int depth = 1; depth <= depthLimit; ++depth) {
       onBestLine = true;
       const int score = searchNode(-tables::MateScore, tables::MateScore, depth);
@@ -101,29 +101,30 @@ void Engine::runSearch(bool reportProgress) {
       if (score > tables::MateThreshold || score < -tables::MateThreshold) break;
     }
   } catch (const SearchAbort&) {
-    // Step 2. Stopped: take back what the abandoned nodes left on the board.
+    // Stopped: take back what the abandoned nodes left on the board.
     while (searchPly > 0) undoMove();
   }
 }
 
 int Engine::searchNode(int alpha, int beta, int depth) {
-  // Step 1. The nominal depth is reached: settle the captures.
+  // The nominal depth is reached: settle the captures.
   if (depth <= 0) return searchCaptures(alpha, beta);
-  // Step 2. Count the node; look at the clock every 1024 nodes.
+  // Count the node; look at the clock every 1024 nodes.
   countNode();
-  // Step 3. The line from here starts empty.
+  // The line from here starts empty.
   bestLineEnd[searchPly] = searchPly;
-  // Step 4. A repeated position is a draw (never at the root).
+  // A repeated position is a draw (never at the root).
   if (searchPly > 0 && reversibleCount > 3 && isRepeated()) return 0;
-  // Step 5. Stack limits.
+  // At the end of the stacks, the static score.
   if (searchPly >= MaxSearchPly - 1 || undoCount >= UndoStackSize - 1) return staticScore();
-  // Step 6. Check extension.
+  // Check extension: in check, one ply more.
   const bool inCheck = sideToMoveInCheck();
   if (inCheck) ++depth;
-  // Step 7. The moves, the best line's move first.
+  // The moves, the best line's move first.
   generateMoves();
   if (onBestLine) raiseBestLineMove();
-  // Step 8. Try them, best score first.
+  // Try them, best score first: a move that raises alpha earns history, one that reaches beta
+  // ends the node.
   bool anyLegal = false;
   for (int i = plyListStart[searchPly]; i < plyListStart[searchPly + 1]; ++i) {
     pickNext(i);
@@ -139,29 +140,29 @@ int Engine::searchNode(int alpha, int beta, int depth) {
       recordLine(move);
     }
   }
-  // Step 9. Checkmate or stalemate.
+  // No legal move: checkmate, scored by its distance from the root, or stalemate.
   if (!anyLegal) return inCheck ? -tables::MateScore + searchPly : 0;
-  // Step 10. The fifty-move rule.
+  // The fifty-move rule, once neither mate nor stalemate ended the game.
   if (reversibleCount >= 100) return 0;
-  // Step 11.
+  // The best score found; alpha as it came when no move raised it.
   return alpha;
 }
 
 int Engine::searchCaptures(int alpha, int beta) {
-  // Step 1. Count the node.
+  // Count the node.
   countNode();
-  // Step 2. The line from here starts empty.
+  // The line from here starts empty.
   bestLineEnd[searchPly] = searchPly;
-  // Step 3. Stack limits.
+  // At the end of the stacks, the static score.
   if (searchPly >= MaxSearchPly - 1 || undoCount >= UndoStackSize - 1) return staticScore();
-  // Step 4. Standing pat: the side to move may decline every capture.
+  // Standing pat: the side to move may decline every capture.
   const int standPat = staticScore();
   if (standPat >= beta) return beta;
   if (standPat > alpha) alpha = standPat;
-  // Step 5. The captures, the best line's move first.
+  // The captures, the best line's move first.
   generateCaptures();
   if (onBestLine) raiseBestLineMove();
-  // Step 6. Try them.
+  // Try them, best score first: one that reaches beta ends the node.
   for (int i = plyListStart[searchPly]; i < plyListStart[searchPly + 1]; ++i) {
     pickNext(i);
     const Move move = moveStack[i].move;
@@ -174,7 +175,7 @@ int Engine::searchCaptures(int alpha, int beta) {
       recordLine(move);
     }
   }
-  // Step 7.
+  // The best of alpha as it came, standing pat and the captures.
   return alpha;
 }
 

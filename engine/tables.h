@@ -1,5 +1,6 @@
 // Constant tables of the engine that callers outside engine/ do not need: piece movement on the
-// bordered board, material values and the piece-square tables of the evaluation.
+// bordered board, the castling rules, material values and the piece-square tables of the
+// evaluation.
 #pragma once
 
 #include <array>
@@ -19,6 +20,49 @@ constexpr int directions[6][8] = {
     {-11, -10, -9, -1, 1, 9, 10, 11},
     {-11, -10, -9, -1, 1, 9, 10, 11},
 };
+
+// ---- Castling -------------------------------------------------------------------------------
+
+// The castling rights are bits: 1 White king side, 2 White queen side, 4 Black king side, 8 Black
+// queen side. A move keeps the rights in the masks of its origin and its destination, so a move
+// from or to the first square of a king or a rook ends the rights that go with that piece.
+constexpr std::array<int32_t, 64> makeCastleKeepMask() {
+  std::array<int32_t, 64> m{};
+  for (auto& v : m) v = 15;
+  m[0] = 7;
+  m[4] = 3;
+  m[7] = 11;
+  m[56] = 13;
+  m[60] = 12;
+  m[63] = 14;
+  return m;
+}
+
+inline constexpr std::array<int32_t, 64> castleKeepMask = makeCastleKeepMask();
+
+// One castling, named by the king's destination: the squares between king and rook that must be
+// empty, the squares the king passes and lands on that must not be attacked, and the rook's move.
+struct CastleRule {
+  int kingTo;
+  int mustBeEmpty[3];
+  int emptyCount;
+  int mustBeSafe[2];
+  int rookFrom, rookTo;
+};
+
+inline constexpr CastleRule castleRules[4] = {
+    {62, {61, 62, 0}, 2, {61, 62}, 63, 61},
+    {58, {57, 58, 59}, 3, {58, 59}, 56, 59},
+    {6, {5, 6, 0}, 2, {5, 6}, 7, 5},
+    {2, {1, 2, 3}, 3, {2, 3}, 0, 3},
+};
+
+// The rule of the castling whose king lands on kingTo; nullptr for any other square.
+constexpr const CastleRule* castleRuleFor(int kingTo) {
+  for (const CastleRule& rule : castleRules)
+    if (rule.kingTo == kingTo) return &rule;
+  return nullptr;
+}
 
 // ---- Evaluation -----------------------------------------------------------------------------
 

@@ -52,19 +52,26 @@ void Game::startComputerTurn() {
   engine.clearStop();
   const WorkerTask task{settings.thinkingTimeMs, answerPauseMs};
 
+  // A failure during the turn (the memory running out) gives the turn up; it never ends the
+  // program.
+  const auto turn = [this, task] {
+    try {
+      computerTurnWorker(task);
+    } catch (...) {
+      while (engine.searchPly > 0) engine.undoMove();  // what a search left on the board
+      giveUpComputerTurn(messages::NoSolution);
+    }
+    workerFinished();
+  };
   if (!runWorkerInline) {
     try {
-      std::thread([this, task] {
-        computerTurnWorker(task);
-        workerFinished();
-      }).detach();
+      std::thread(turn).detach();
       return;
     } catch (const std::system_error&) {
       // No thread to be had: the turn runs here instead.
     }
   }
-  computerTurnWorker(task);
-  workerFinished();
+  turn();
 }
 
 void Game::workerFinished() {

@@ -12,15 +12,12 @@ static_assert(MaxSavedPlies == MaxGamePlies, "a saved game holds exactly the lon
 
 namespace {
 
-bool isSeparator(char c) {
-  return c == '/' || c == '\\';
-}
-
-// A name that stays a single file inside the saves folder.
-bool isPlainFileName(std::string_view name) {
+// A name that stays a single file inside the saves folder. A typed name refuses '\' too; a
+// listed one is a name the folder holds, where '\' is a character like any other.
+bool isPlainFileName(std::string_view name, bool backslashSeparates = true) {
   if (name.empty() || name == "." || name == "..") return false;
   for (const char c : name) {
-    if (isSeparator(c) || c == '\0') return false;
+    if (c == '/' || (backslashSeparates && c == '\\') || c == '\0') return false;
   }
   return true;
 }
@@ -44,7 +41,7 @@ void loadAndReport(Game& game, const std::optional<std::filesystem::path>& path,
 std::optional<std::filesystem::path> listedGamePath(const std::filesystem::path& savesFolder,
                                                     std::string_view listedFile) {
   const std::string_view name = listedFileName(listedFile);
-  if (savesFolder.empty() || !isPlainFileName(name)) return std::nullopt;
+  if (savesFolder.empty() || !isPlainFileName(name, false)) return std::nullopt;
   return savesFolder / std::filesystem::path(name);
 }
 
@@ -85,10 +82,11 @@ std::optional<std::filesystem::path> typedGamePath(const std::filesystem::path& 
 }
 
 std::string_view listedFileName(std::string_view listedFile) {
-  for (std::size_t i = 0; i < listedFile.size(); ++i) {
-    if (isSeparator(listedFile[i])) return listedFile.substr(i + 1);
-  }
-  return listedFile;
+  // The browser joins the folder and the name with '/', and a file name holds none: the name
+  // is what follows the first '/'. A text without one is cut at its first '\'.
+  std::size_t separator = listedFile.find('/');
+  if (separator == std::string_view::npos) separator = listedFile.find('\\');
+  return separator == std::string_view::npos ? listedFile : listedFile.substr(separator + 1);
 }
 
 void saveUnderTypedName(Game& game, std::string_view name,

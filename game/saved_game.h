@@ -6,7 +6,8 @@
 // "NAME.ech" file each; the file list and the messages still name a game "saves/NAME.ech". The
 // functions below take that folder as a parameter so tests can use a folder of their own. A
 // name typed by the player is a file name, never a path: one with a '/' or '\' or that is "."
-// or ".." is refused, so no save or load reaches outside the folder.
+// or ".." is refused, so no save or load reaches outside the folder. A listed file is one the
+// folder holds: its name may hold a '\', an ordinary character in a file name here.
 #pragma once
 
 #include <filesystem>
@@ -45,8 +46,8 @@ bool saveEntryAllowed(const Game& game);
 // plain file name, or when there is no saves folder (empty).
 std::optional<std::filesystem::path> typedGamePath(const std::filesystem::path& savesFolder,
                                                    std::string_view name);
-// The part of a listed file's text ("saves/NAME.ech") after its first separator ('/' or '\'),
-// which names the file in the messages; the whole text when it has no separator.
+// The part of a listed file's text ("saves/NAME.ech") after its first '/' (its first '\' when
+// it has no '/'), which names the file in the messages; the whole text when it has neither.
 std::string_view listedFileName(std::string_view listedFile);
 
 // ---- Completing a load or save entry ------------------------------------------------------

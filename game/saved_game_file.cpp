@@ -1,8 +1,14 @@
 #include "game/saved_game_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <fstream>
+#include <random>
 #include <system_error>
 
 namespace korvelan {
@@ -118,21 +124,79 @@ bool readSavedGameBytes(const std::filesystem::path& path, std::vector<uint8_t>&
   return true;
 }
 
+namespace {
+
+// The file a save replaces: `target`, or the file its symbolic links lead to, so that a linked
+// file keeps its link and the link's target gets the new contents. A link to a name that does
+// not exist yet leads to that name. False for a loop of links or a link that cannot be read.
+bool finalTarget(const std::filesystem::path& target, std::filesystem::path& file) {
+  std::filesystem::path path = target;
+  // As many links as the system itself follows in one name.
+  for (int links = 0; links <= 40; ++links) {
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0) {
+      if (errno != ENOENT) return false;
+      file = path;
+      return true;
+    }
+    if (!S_ISLNK(info.st_mode)) {
+      file = path;
+      return true;
+    }
+    std::error_code ec;
+    const std::filesystem::path link = std::filesystem::read_symlink(path, ec);
+    if (ec) return false;
+    path = link.is_absolute() ? link : path.parent_path() / link;
+  }
+  return false;
+}
+
+// A new, empty file of its own in `folder` for one save: created only when its name was free
+// and never through a link (O_EXCL), with a short name whatever the length of the file it
+// replaces. -1 when none can be made; `temporary` is then empty.
+int createTemporaryFile(const std::filesystem::path& folder, std::filesystem::path& temporary) {
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[32];
+    std::snprintf(name, sizeof name, ".korvelan2-%08x%08x.tmp", unsigned(random()),
+                  unsigned(random()));
+    temporary = (folder.empty() ? std::filesystem::path(".") : folder) / name;
+    const int fd =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) break;
+  }
+  temporary.clear();
+  return -1;
+}
+
+}  // namespace
+
 bool replaceFileContents(const std::filesystem::path& target, std::span<const uint8_t> bytes,
                          ChunkWriter write) {
-  std::filesystem::path temporary = target;
-  temporary += ".tmp";
-  std::FILE* stream = std::fopen(temporary.string().c_str(), "wb");
-  if (!stream) return false;
+  std::filesystem::path file;
+  if (!finalTarget(target, file)) return false;
+  std::filesystem::path temporary;
+  const int fd = createTemporaryFile(file.parent_path(), temporary);
+  if (fd < 0) return false;
+  // The file replaced keeps its permissions: a settings file the player made private stays so.
+  struct stat old {};
+  if (::stat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
+  std::FILE* stream = ::fdopen(fd, "wb");
+  if (!stream) {
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return false;
+  }
   bool written = bytes.empty() || write(bytes.data(), 1, bytes.size(), stream) == bytes.size();
   written = std::fflush(stream) == 0 && written;
+  // On the disk before the rename: after a crash the name holds the old file or the new one.
+  written = ::fsync(fd) == 0 && written;
   written = std::fclose(stream) == 0 && written;
-  std::error_code ec;
-  if (written) {
-    std::filesystem::rename(temporary, target, ec);
-    if (!ec) return true;
-  }
-  std::filesystem::remove(temporary, ec);
+  // The rename replaces whatever file a save of the same name renamed there meanwhile: the
+  // last one to land is whole.
+  if (written && ::rename(temporary.c_str(), file.c_str()) == 0) return true;
+  ::unlink(temporary.c_str());
   return false;
 }
 

@@ -65,9 +65,12 @@ bool readSavedGameBytes(const std::filesystem::path& path, std::vector<uint8_t>&
 using ChunkWriter = std::size_t (*)(const void* data, std::size_t size, std::size_t count,
                                     std::FILE* stream);
 
-// Writes `bytes` to a temporary file beside `target` and renames it over `target` once every
-// byte is written and the file is closed. On any failure the temporary file is removed, `target`
-// is left as it was, and the result is false.
+// Writes `bytes` to a temporary file of this write's own beside `target` (created anew, never
+// through a link) and renames it over `target` once every byte is written, on the disk and the
+// file closed: two writes of one name at once leave one of them whole. A `target` that is a
+// symbolic link stays one: the file it leads to is replaced (created when it does not exist
+// and its folder does). On any failure the temporary file is removed, `target` is left as it
+// was, and the result is false.
 bool replaceFileContents(const std::filesystem::path& target, std::span<const uint8_t> bytes,
                          ChunkWriter write = &std::fwrite);
 

@@ -1,8 +1,10 @@
 #include "game/settings.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -106,23 +108,32 @@ void parseSettingsText(std::string_view text, Settings& settings) {
   }
 }
 
-bool loadSettings(Settings& settings, const std::filesystem::path& folder) {
-  if (folder.empty()) return false;
+SettingsLoad loadSettings(Settings& settings, const std::filesystem::path& folder) {
+  if (folder.empty()) return SettingsLoad::NotCreated;
   const std::filesystem::path path = settingsFile(folder);
+  const auto unreadable = [&](const std::string& why) {
+    std::fprintf(stderr,
+                 "Korvelan2: cannot read %s (%s): the defaults are used, the file is kept\n",
+                 path.c_str(), why.c_str());
+    return SettingsLoad::Unreadable;
+  };
   std::error_code ec;
   const std::filesystem::file_status status = std::filesystem::status(path, ec);
-  if (status.type() == std::filesystem::file_type::not_found) return saveSettings(settings, folder);
-  if (status.type() != std::filesystem::file_type::regular) return false;
+  if (status.type() == std::filesystem::file_type::not_found) {
+    return saveSettings(settings, folder) ? SettingsLoad::Created : SettingsLoad::NotCreated;
+  }
+  if (ec) return unreadable(ec.message());
+  if (status.type() != std::filesystem::file_type::regular) return unreadable("not a file");
   std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  if (!in) return unreadable(std::strerror(errno));
   // A settings file is a few lines; more than this is not one of ours.
   constexpr std::size_t maxSize = 64 * 1024;
   std::string text(maxSize, '\0');
   in.read(text.data(), std::streamsize(text.size()));
-  if (in.bad()) return false;
+  if (in.bad()) return unreadable(std::strerror(errno));
   text.resize(std::size_t(in.gcount()));
   parseSettingsText(text, settings);
-  return true;
+  return SettingsLoad::Read;
 }
 
 bool saveSettings(const Settings& settings, const std::filesystem::path& folder) {
@@ -133,6 +144,16 @@ bool saveSettings(const Settings& settings, const std::filesystem::path& folder)
   const std::string text = settingsText(settings);
   return replaceFileContents(settingsFile(folder),
                              std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+bool saveSettingsAtExit(const Settings& settings, const std::filesystem::path& folder,
+                        SettingsLoad loaded) {
+  if (loaded == SettingsLoad::Unreadable) {
+    std::fprintf(stderr, "Korvelan2: the settings are not written: %s could not be read\n",
+                 settingsFile(folder).c_str());
+    return false;
+  }
+  return saveSettings(settings, folder);
 }
 
 int32_t thinkingTimeFromEntry(std::string_view typed) {

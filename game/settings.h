@@ -38,15 +38,27 @@ constexpr const char* SettingsFileName = "settings.ini";
 // $HOME/.config/Korvelan2; empty when neither is known.
 std::filesystem::path defaultSettingsFolder();
 
+// What reading the settings file found.
+enum class SettingsLoad {
+  Read,        // the file was read
+  Created,     // there was none: it was written with the values `settings` holds
+  NotCreated,  // there was none and it could not be written, or no folder is known
+  Unreadable,  // the file is there but cannot be read (said on stderr): it is not written over
+};
+
 // Reads `folder`/settings.ini into `settings`. Every value that is missing, malformed or out of
 // range keeps the value `settings` already holds (the defaults). A missing file is created with
-// those values. Returns false when the file could neither be read nor created; `settings` is
-// then unchanged.
-bool loadSettings(Settings& settings, const std::filesystem::path& folder);
+// those values. Unless the result is Read, `settings` is unchanged.
+SettingsLoad loadSettings(Settings& settings, const std::filesystem::path& folder);
 
 // Writes all seven values to `folder`/settings.ini, creating the folder if needed. The file is
 // replaced whole: an old file stays as it was unless the new one was written completely.
 bool saveSettings(const Settings& settings, const std::filesystem::path& folder);
+
+// The write at exit: saveSettings, unless the file was there but could not be read at start
+// (`loaded`); then nothing is written, stderr says why, and the result is false.
+bool saveSettingsAtExit(const Settings& settings, const std::filesystem::path& folder,
+                        SettingsLoad loaded);
 
 // The file's text for `settings`, and its parser (the same rules as loadSettings).
 std::string settingsText(const Settings& settings);

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <system_error>
 
@@ -139,6 +140,7 @@ std::string keyName(int code) {
 
 KeyMap::KeyMap() {
   resetDefaults();
+  stored_ = bindings_;
 }
 
 void KeyMap::resetDefaults() {
@@ -191,12 +193,26 @@ std::string KeyMap::text() const {
   return out;
 }
 
-bool KeyMap::parse(std::string_view text) {
+bool KeyMap::parse(std::string_view text, std::vector<std::string>* problems) {
   std::array<Binding, ActionCount> read{};
   std::array<bool, ActionCount> seen{};
+  const auto report = [&](std::string problem) {
+    if (problems) problems->push_back(std::move(problem));
+  };
+  // The action that holds `b` for a row other than `row`: a line read before, or a fixed
+  // action, whose key no line can take; nullptr when none does.
+  const auto holder = [&](const Binding& b, int row) -> const ActionRow* {
+    for (const ActionRow& r : actionTable()) {
+      const std::size_t i = std::size_t(r.row - 1);
+      if (r.row == row) continue;
+      if ((seen[i] && read[i] == b) || (r.fixed() && r.defaultBinding == b)) return &r;
+    }
+    return nullptr;
+  };
   bool headerSeen = false;
-  int count = 0;
+  int number = 0;
   while (!text.empty()) {
+    ++number;
     const std::size_t newline = text.find('\n');
     const std::string_view line = trim(text.substr(0, newline));
     text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
@@ -206,26 +222,51 @@ bool KeyMap::parse(std::string_view text) {
       headerSeen = true;
       continue;
     }
+    const std::string skipped = numbered("line ", number) + " skipped: ";
     const std::size_t equals = line.find('=');
-    if (equals == std::string_view::npos) return false;
     int id = 0;
-    Binding b;
-    if (!parseInt(trim(line.substr(0, equals)), id) ||
-        !parseBinding(trim(line.substr(equals + 1)), b)) {
-      return false;
+    if (equals == std::string_view::npos || !parseInt(trim(line.substr(0, equals)), id)) {
+      report(skipped + "not an action's line");
+      continue;
     }
     const ActionRow* r = rowOfAction(id);
-    if (!r || seen[std::size_t(r->row - 1)] || !bindingFits(*r, b)) return false;
-    if (r->fixed() && !(b == r->defaultBinding)) return false;
-    seen[std::size_t(r->row - 1)] = true;
-    read[std::size_t(r->row - 1)] = b;
-    ++count;
+    if (!r) {
+      report(skipped + numbered("there is no action ", id));
+      continue;
+    }
+    const std::string action = numbered("action ", id);
+    Binding b;
+    if (!parseBinding(trim(line.substr(equals + 1)), b)) {
+      report(skipped + "no binding for " + action);
+      continue;
+    }
+    const std::size_t i = std::size_t(r->row - 1);
+    const ActionRow* other = b.kind == Kind::None ? nullptr : holder(b, r->row);
+    if (seen[i]) {
+      report(skipped + action + " was given before");
+    } else if (!bindingFits(*r, b)) {
+      report(skipped + bindingName(b) + " cannot drive " + action);
+    } else if (r->fixed() && !(b == r->defaultBinding)) {
+      report(skipped + action + " keeps " + bindingName(r->defaultBinding));
+    } else if (other) {
+      report(skipped + bindingName(b) + numbered(" drives action ", int(other->id)));
+    } else {
+      seen[i] = true;
+      read[i] = b;
+    }
   }
-  if (!headerSeen || count != ActionCount) return false;
-  for (std::size_t i = 0; i < read.size(); ++i) {
-    if (read[i].kind == Kind::None) continue;
-    for (std::size_t j = i + 1; j < read.size(); ++j) {
-      if (read[i] == read[j]) return false;
+  if (!headerSeen) return false;
+  for (const ActionRow& r : actionTable()) {
+    const std::size_t i = std::size_t(r.row - 1);
+    if (seen[i]) continue;
+    const ActionRow* other = holder(r.defaultBinding, r.row);
+    read[i] = other ? Binding{} : r.defaultBinding;
+    const std::string action = numbered("action ", int(r.id));
+    if (other) {
+      report(action + " is unbound: its default " + bindingName(r.defaultBinding) +
+             numbered(" drives action ", int(other->id)));
+    } else {
+      report(action + " keeps its default, " + bindingName(r.defaultBinding));
     }
   }
   bindings_ = read;
@@ -234,32 +275,52 @@ bool KeyMap::parse(std::string_view text) {
 
 bool KeyMap::load(const std::filesystem::path& folder) {
   resetDefaults();
+  stored_ = bindings_;
   if (folder.empty()) return false;
   const std::filesystem::path path = folder / KeysFileName;
+  const auto refuse = [&](const char* why) {
+    std::fprintf(stderr, "Korvelan2: %s %s: the default keys are used\n", path.c_str(), why);
+    return false;
+  };
   std::error_code ec;
   const std::filesystem::file_status status = std::filesystem::status(path, ec);
   if (status.type() == std::filesystem::file_type::not_found) return true;
-  if (status.type() != std::filesystem::file_type::regular) return false;
+  if (status.type() != std::filesystem::file_type::regular) return refuse("cannot be read");
   std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  if (!in) return refuse("cannot be read");
   // The file is 67 short lines; anything much larger is not one of ours.
   constexpr std::size_t maxSize = 16 * 1024;
   std::string text(maxSize + 1, '\0');
   in.read(text.data(), std::streamsize(text.size()));
-  if (in.bad() || std::size_t(in.gcount()) > maxSize) return false;
+  if (in.bad()) return refuse("cannot be read");
+  if (std::size_t(in.gcount()) > maxSize) return refuse("is too large to be a key file");
   text.resize(std::size_t(in.gcount()));
-  return parse(text);
+  std::vector<std::string> problems;
+  if (!parse(text, &problems)) return refuse("is not this game's key file");
+  for (const std::string& problem : problems) {
+    std::fprintf(stderr, "Korvelan2: %s: %s\n", path.c_str(), problem.c_str());
+  }
+  stored_ = bindings_;
+  return true;
 }
 
-bool KeyMap::save(const std::filesystem::path& folder) const {
+bool KeyMap::save(const std::filesystem::path& folder) {
   if (folder.empty()) return false;
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) return false;
   const std::string contents = text();
-  return replaceFileContents(
-      folder / KeysFileName,
-      std::span(reinterpret_cast<const uint8_t*>(contents.data()), contents.size()));
+  if (!replaceFileContents(
+          folder / KeysFileName,
+          std::span(reinterpret_cast<const uint8_t*>(contents.data()), contents.size()))) {
+    return false;
+  }
+  stored_ = bindings_;
+  return true;
+}
+
+bool KeyMap::saveChanges(const std::filesystem::path& folder) {
+  return bindings_ == stored_ || save(folder);
 }
 
 std::string bindingName(const Binding& binding) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "input/actions.h"
 
@@ -29,22 +30,31 @@ class KeyMap {
   bool rebind(int row, Binding b);
   void resetDefaults();
 
-  // Reads `folder`/keys.ini. A missing file leaves the defaults and returns true. A file that is
-  // not this action map's, or is damaged in any way (a malformed or missing line, a fixed action
-  // rebound, one binding on two actions), gives the defaults and returns false.
+  // Reads `folder`/keys.ini as parse does, saying on stderr what it skipped. A missing file
+  // leaves the defaults and returns true. A file that cannot be read, is too large, or is not
+  // this action map's gives the defaults and returns false.
   bool load(const std::filesystem::path& folder);
   // Writes every binding to `folder`/keys.ini, creating the folder; the old file stays whole
   // unless the new one was written completely.
-  bool save(const std::filesystem::path& folder) const;
+  bool save(const std::filesystem::path& folder);
+  // Writes keys.ini only when the bindings are not those the file holds (as last loaded or
+  // saved); true when nothing needed writing or the write succeeded.
+  bool saveChanges(const std::filesystem::path& folder);
 
-  // The file's text, and its reading into a map (false, map unchanged, when damaged).
+  // The file's text, and its reading into a map. A text that does not start with this action
+  // map's header is refused (false, map unchanged). Otherwise every good line is taken and a
+  // bad one skipped: a malformed line, an unknown action, an action given twice, a binding the
+  // action cannot take, a fixed action rebound, a binding a fixed action or an earlier line
+  // holds. An action with no good line keeps its default, unbound when a line took that.
+  // Each skip is added to `problems` ("line 5 skipped: ...") when given.
   std::string text() const;
-  bool parse(std::string_view text);
+  bool parse(std::string_view text, std::vector<std::string>* problems = nullptr);
 
-  friend bool operator==(const KeyMap&, const KeyMap&) = default;
+  friend bool operator==(const KeyMap& a, const KeyMap& b) { return a.bindings_ == b.bindings_; }
 
  private:
   std::array<Binding, ActionCount> bindings_;  // by row − 1
+  std::array<Binding, ActionCount> stored_;    // what keys.ini holds, as last loaded or saved
 };
 
 // The name of a binding on the key page: "Left", "F2", "A", "Keypad 4", "Mouse button 1",

@@ -6,6 +6,8 @@
 #include <SDL_ttf.h>
 #include <epoxy/gl.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -72,6 +74,24 @@ bool windowManagerRunning(SDL_Window* window) {
   return true;
 }
 
+// Lets the keyboard focus follow the pointer, as it does on an X server left to itself. Without
+// a window manager SDL gives the game's window the focus for good when it shows it, and no key
+// would reach another window (a message box) opened over it. False when nothing was changed.
+bool focusFollowsPointer(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+    XSetInputFocus(info.info.x11.display, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync(info.info.x11.display, False);
+    return true;
+  }
+#else
+  (void)window;
+#endif
+  return false;
+}
+
 // Whether SDL's video driver `driver` shows nothing on any screen while nobody asked for it.
 bool drawsNowhere(const char* driver) {
   if (!driver) return true;
@@ -79,6 +99,22 @@ bool drawsNowhere(const char* driver) {
   if (name != "offscreen" && name != "dummy" && name != "evdev") return false;
   const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
   return !asked || std::string(asked).find(name) == std::string::npos;
+}
+
+// Set by SIGHUP (the terminal closed, the session ended); the frame loop turns it into a close.
+volatile sig_atomic_t hangupPending = 0;
+
+void onHangup(int) {
+  hangupPending = 1;
+}
+
+// A window never opens larger than the usable area of the display it stands on, whatever size
+// the settings ask for.
+void fitToDisplay(int display, int& width, int& height) {
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(std::max(display, 0), &usable) != 0) return;
+  if (usable.w > 0) width = std::min(width, usable.w);
+  if (usable.h > 0) height = std::min(height, usable.h);
 }
 
 bool isSoftwareRenderer(const std::string& renderer) {
@@ -102,11 +138,14 @@ struct Backend {
   double lastStatsTime = 0.0;
   int framesSinceStats = 0;
   bool closeRequested = false;
+  bool closeInTurn = false;          // closes once the input before the exit is carried out
   int windowedX = 0, windowedY = 0;  // where the window stands when it is not full screen
   Uint64 nextPresent = 0;            // performance-counter time the next frame is due
   bool coversDisplay = false;        // full screen without a window manager: a borderless window
   int pointerX = 0, pointerY = 0;    // where the last pointer event put the pointer
   bool pointerKnown = false;
+  bool hangupHandled = false;  // SIGHUP is ours until the backend goes
+  struct sigaction previousHangup {};
 
   static std::unique_ptr<Device> makeDevice(std::unique_ptr<Device::Impl> impl) {
     return std::unique_ptr<Device>(new Device(std::move(impl)));
@@ -138,7 +177,21 @@ struct Backend {
     }
   }
 
+  // SDL turns SIGINT and SIGTERM into a quit event; a hangup ends the game the same way, its
+  // settings written. Under nohup it stays ignored.
+  void handleHangup() {
+    struct sigaction current {};
+    if (sigaction(SIGHUP, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return;
+    struct sigaction ours {};
+    ours.sa_handler = onHangup;
+    sigemptyset(&ours.sa_mask);
+    ours.sa_flags = SA_RESTART;
+    hangupPending = 0;
+    hangupHandled = sigaction(SIGHUP, &ours, &previousHangup) == 0;
+  }
+
   ~Backend() {
+    if (hangupHandled) sigaction(SIGHUP, &previousHangup, nullptr);
     for (auto& [id, controller] : controllers) SDL_GameControllerClose(controller);
     if (device) device->impl().destroy();
     device.reset();
@@ -208,6 +261,7 @@ AppResult ApplicationBase::create() {
     return AppResult::NoGraphics;
   }
   b->sdlStarted = true;
+  b->handleHangup();
   // When no display answers (none set, or the X server is busy resetting as its last client
   // leaves), SDL falls back on a driver that draws in memory only. A window meant for the
   // player would then run unseen, so that counts as having no display, unless that driver was
@@ -252,8 +306,10 @@ AppResult ApplicationBase::create() {
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, drawsToWindow ? minStencilBits_ : 0);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (hiddenWindow_ || startFullScreen_) flags |= SDL_WINDOW_HIDDEN;
+  int width = std::max(creationWidth_, 1), height = std::max(creationHeight_, 1);
+  fitToDisplay(0, width, height);  // a centred window opens on the first display
   b->window = SDL_CreateWindow(windowTitle_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               std::max(creationWidth_, 1), std::max(creationHeight_, 1), flags);
+                               width, height, flags);
   if (!b->window) {
     std::fprintf(stderr, "%s: no window: %s\n", windowTitle_.c_str(), SDL_GetError());
     backend_ = std::move(b);
@@ -338,6 +394,19 @@ int ApplicationBase::run(int maxFrames) {
   int frames = 0;
   while (backend_ && !backend_->closeRequested) {
     const bool running = active_ && ready_;
+    // The player's exit waits for the frames that carry out what was typed before it. Paused
+    // or minimised, no frame comes, and nothing buffered is kept then anyway.
+    if (backend_->closeInTurn && (!running || !inputPending())) {
+      requestClose();
+      continue;
+    }
+    if (hangupPending) {
+      hangupPending = 0;
+      AppEvent close;
+      close.kind = EventKind::Close;
+      dispatch(close);
+      continue;
+    }
     SDL_Event e;
     if (running ? SDL_PollEvent(&e) : SDL_WaitEventTimeout(&e, 50)) {
       AppEvent ev;
@@ -369,7 +438,7 @@ void ApplicationBase::dispatch(const AppEvent& event) {
     backend_->pointerKnown = true;
   }
   handleMessage(event);
-  if (event.kind != EventKind::KeyDown || event.repeat || !backend_) return;
+  if (event.kind != EventKind::KeyDown || event.repeat || !backend_ || closing()) return;
   // The accelerator table turns a few key combinations into commands.
   for (const Accelerator& a : accelerators_) {
     if (a.scancode == event.scancode && a.modifiers == event.modifiers) {
@@ -558,7 +627,9 @@ AppResult ApplicationBase::switchWindow(unsigned fullScreenFlags, int display,
   if (windowed_) {
     SDL_ShowCursor(SDL_ENABLE);
     SDL_SetWindowGrab(window, SDL_FALSE);
-    SDL_SetWindowSize(window, std::max(creationWidth_, 1), std::max(creationHeight_, 1));
+    int width = std::max(creationWidth_, 1), height = std::max(creationHeight_, 1);
+    fitToDisplay(SDL_GetWindowDisplayIndex(window), width, height);
+    SDL_SetWindowSize(window, width, height);
     SDL_SetWindowPosition(window, backend_->windowedX, backend_->windowedY);
   } else {
     SDL_ShowCursor(showCursorWhenFullScreen_ ? SDL_ENABLE : SDL_DISABLE);
@@ -573,12 +644,7 @@ AppResult ApplicationBase::switchWindow(unsigned fullScreenFlags, int display,
 void ApplicationBase::showError(AppResult error, bool mustExit) {
   const std::string text = errorMessage(error, mustExit);
   if (text.empty()) return;
-  lastErrorText_ = text;
-  SDL_Window* parent = backend_ ? backend_->window : nullptr;
-  if (quietErrors_ || SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, windowTitle_.c_str(),
-                                               text.c_str(), parent) != 0) {
-    std::fprintf(stderr, "%s: %s\n", windowTitle_.c_str(), text.c_str());
-  }
+  showMessage(text);
   if (mustExit) requestClose();
 }
 
@@ -602,13 +668,24 @@ void ApplicationBase::showLoadingText(const std::string& text) {
   if (backend_->context) SDL_GL_MakeCurrent(backend_->window, backend_->context);
 }
 
+// The box over the game's window takes the clicks and the keys until it is closed: the pointer
+// grab of full screen is released meanwhile, and without a window manager (which would give
+// the box the focus) the focus follows the pointer, the game's window taking it back after.
 void ApplicationBase::showMessage(const std::string& text) {
   lastErrorText_ = text;
-  SDL_Window* parent = backend_ ? backend_->window : nullptr;
-  if (quietErrors_ || SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, windowTitle_.c_str(),
-                                               text.c_str(), parent) != 0) {
-    std::fprintf(stderr, "%s: %s\n", windowTitle_.c_str(), text.c_str());
+  bool shown = false;
+  if (!quietErrors_) {
+    SDL_Window* parent = backend_ ? backend_->window : nullptr;
+    const bool grabbed = parent && SDL_GetWindowGrab(parent);
+    if (grabbed) SDL_SetWindowGrab(parent, SDL_FALSE);
+    const bool focusMoved = parent && (SDL_GetWindowFlags(parent) & SDL_WINDOW_SHOWN) &&
+                            !windowManagerRunning(parent) && focusFollowsPointer(parent);
+    shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, windowTitle_.c_str(), text.c_str(),
+                                     parent) == 0;
+    if (focusMoved) SDL_SetWindowInputFocus(parent);
+    if (grabbed) SDL_SetWindowGrab(parent, SDL_TRUE);
   }
+  if (!shown) std::fprintf(stderr, "%s: %s\n", windowTitle_.c_str(), text.c_str());
 }
 
 void ApplicationBase::sendMessage(const AppEvent& event) {
@@ -619,6 +696,14 @@ void ApplicationBase::requestClose() {
   if (backend_) backend_->closeRequested = true;
 }
 
+void ApplicationBase::requestCloseInTurn() {
+  if (backend_) backend_->closeInTurn = true;
+}
+
+bool ApplicationBase::closing() const {
+  return backend_ && backend_->closeInTurn;
+}
+
 bool ApplicationBase::handleMessage(const AppEvent& event) {
   switch (event.kind) {
     case EventKind::Command:
@@ -627,12 +712,12 @@ bool ApplicationBase::handleMessage(const AppEvent& event) {
         return true;
       }
       if (event.command == kCommandExit) {
-        requestClose();
+        requestCloseInTurn();
         return true;
       }
       return false;
     case EventKind::Close:
-      requestClose();
+      requestCloseInTurn();
       return true;
     case EventKind::Resized:
       // Also in full screen: the window reaches its full-screen size some time after the switch.

@@ -140,6 +140,11 @@ class ApplicationBase {
   void sendMessage(const AppEvent& event);
   // Asks the window to close; the frame loop shuts down at its next turn.
   void requestClose();
+  // The player's exit (the exit command, the window's close button): the window closes once
+  // the input taken before it has been carried out (inputPending). Input that comes after it
+  // is not taken.
+  void requestCloseInTurn();
+  bool closing() const;  // an exit waits for the input before it
 
   // ---- State the program reads
   Device& device();  // only while created
@@ -191,6 +196,8 @@ class ApplicationBase {
   virtual AppResult finalCleanup() { return AppResult::Ok; }
   // Returns true when the event was handled.
   virtual bool handleMessage(const AppEvent& event);
+  // Whether input already taken still waits for a frame to carry it out; an exit waits for it.
+  virtual bool inputPending() const { return false; }
 
   // ---- Settings of the derived application, read by create
   std::string windowTitle_ = "Application";

@@ -62,11 +62,14 @@ struct PrintOutcome {
 // The result line texts.
 std::string pdfWrittenText(const std::filesystem::path& file);  // "Printed to <file>"
 std::string printRefusedText(const std::string& reason);       // "Printing refused: <reason>"
+std::string printFailedText(const std::string& reason);        // "Printing failed: <reason>"
 
 class PrinterChoice {
  public:
   PrinterChoice();
-  ~PrinterChoice();  // waits for a job still being sent
+  // Waits for a page still being written or sent, but not for a print server that does not
+  // answer; a listing still under way is left to end by itself.
+  ~PrinterChoice();
   PrinterChoice(const PrinterChoice&) = delete;
   PrinterChoice& operator=(const PrinterChoice&) = delete;
 
@@ -94,7 +97,7 @@ class PrinterChoice {
 
  private:
   struct State;
-  std::unique_ptr<State> state_;
+  std::shared_ptr<State> state_;  // shared with the threads while they run
 };
 
 }  // namespace korvelan

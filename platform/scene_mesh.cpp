@@ -425,7 +425,12 @@ MeshFilePrefetch::MeshFilePrefetch(const std::vector<std::string>& paths) {
     if (importer) read.push_back(importer);
     std::string error;
     for (const std::string& file : files) {
-      if (auto contents = meshFile(file, error)) read.push_back(std::move(contents));
+      // A file whose reading fails here (the memory running out) is left for its load to
+      // report, as one that cannot be read is; no failure of this thread reaches the program.
+      try {
+        if (auto contents = meshFile(file, error)) read.push_back(std::move(contents));
+      } catch (...) {
+      }
     }
     return read;
   });

@@ -1,5 +1,6 @@
 #include "scene/overlay.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -14,6 +15,14 @@ using ui::FontId;
 
 namespace {
 
+// The rectangle a text takes on the back buffer, its shadow included.
+struct TextBox {
+  float left, top, right, bottom;
+  bool meets(const TextBox& o) const {
+    return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
+  }
+};
+
 // Everything one pass reads and draws with.
 struct Pass {
   ui::UiHost& host;
@@ -23,6 +32,7 @@ struct Pass {
   const GameView& game;
   int w;
   int h;
+  std::vector<TextBox> menuBoxes;  // the menu rows drawn so far, kept clear by the result line
 
   void draw(FontId font, float x, float y, uint32_t colour, const std::string& s) {
     text.drawText(font, x, y, colour, s);
@@ -42,24 +52,38 @@ struct Pass {
   void centredShadowed(FontId font, float y, uint32_t colour, const std::string& s) {
     shadowed(font, centredX(font, s), y, colour, s, 3, 3);
   }
+  TextBox boxOf(FontId font, float x, float y, const std::string& s, float dx, float dy) const {
+    const float width = text.textWidth(font, s), height = text.lineHeight(font);
+    return {std::min(x, x + dx), std::min(y, y + dy), std::max(x, x + dx) + width,
+            std::max(y, y + dy) + height};
+  }
+  // A row of a menu (or a line of the About screen, which takes the menu's place).
+  void menuText(FontId font, float x, float y, uint32_t colour, const std::string& s, float dx,
+                float dy) {
+    shadowed(font, x, y, colour, s, dx, dy);
+    menuBoxes.push_back(boxOf(font, x, y, s, dx, dy));
+  }
+  void centredMenuText(FontId font, float y, uint32_t colour, const std::string& s) {
+    menuText(font, centredX(font, s), y, colour, s, 3, 3);
+  }
 };
 
 // ---- Demo mode
 
 void drawAbout(Pass& p) {
   const float y0 = float(p.h / 2 - 120);
-  p.centredShadowed(FontId::Font15, y0 + 40, TextColour, "Korvelan 2");
-  p.centredShadowed(FontId::Font15, y0 + 80, TextColour, std::string("Revision ") + RevisionText);
-  p.centredShadowed(FontId::Font15, y0 + 140, TextColour, "Programming :");
-  p.centredShadowed(FontId::Font15, y0 + 180, TextColour, AboutCredit);
-  p.centredShadowed(FontId::Font15, y0 + 240, TextColour, RevisionDate);
+  p.centredMenuText(FontId::Font15, y0 + 40, TextColour, "Korvelan 2");
+  p.centredMenuText(FontId::Font15, y0 + 80, TextColour, std::string("Revision ") + RevisionText);
+  p.centredMenuText(FontId::Font15, y0 + 140, TextColour, "Programming :");
+  p.centredMenuText(FontId::Font15, y0 + 180, TextColour, AboutCredit);
+  p.centredMenuText(FontId::Font15, y0 + 240, TextColour, RevisionDate);
 }
 
 void drawDemoMenu(Pass& p) {
   const float y0 = float(p.h / 2 - 120);
   for (const ui::MenuRow& row : ui::menuRows(true, p.ui.menuPage)) {
     const bool hot = row.row == p.ui.hoveredItem;
-    p.centredShadowed(hot ? FontId::Font16 : FontId::Font15, y0 + 40 * row.row,
+    p.centredMenuText(hot ? FontId::Font16 : FontId::Font15, y0 + 40 * row.row,
                       hot ? HotColour : TextColour, ui::rowText(p.host, p.game, row));
   }
 }
@@ -90,7 +114,7 @@ void drawGameMenu(Pass& p) {
   }
   for (const ui::MenuRow& row : ui::menuRows(false, p.ui.menuPage)) {
     const bool hot = row.row == p.ui.hoveredItem;
-    p.shadowed(hot ? FontId::Font9 : FontId::Font8, 2, float(20 * row.row),
+    p.menuText(hot ? FontId::Font9 : FontId::Font8, 2, float(20 * row.row),
                hot ? HotColour : TextColour, ui::rowText(p.host, p.game, row), 2, row.shadowDy);
   }
 }
@@ -100,7 +124,7 @@ void drawGameMenu(Pass& p) {
 void drawBrowser(Pass& p) {
   const ui::UiState& ui = p.ui;
   const ui::BrowserLayout layout = ui::browserLayout(p.w, p.h);
-  for (const ui::ListedFile& file : ui.browserFiles) {
+  for (const ui::ListedFile& file : ui.shownFiles) {
     const std::string shown =
         ui::fitText(p.text, FontId::Font9, ui::printableName(file.name), layout.nameWidth);
     p.draw(FontId::Font9, float(file.x), float(file.y), file.hot ? HotColour : TextColour, shown);
@@ -136,6 +160,32 @@ void drawTextEntry(Pass& p) {
 
 // ---- The message lines and the move list
 
+// The result line stands a little above the middle, unless a menu's rows are drawn there (the
+// title demo's centred menu always is): then it moves just clear of them, above or below,
+// whichever is nearer and on the screen.
+float resultLineY(const Pass& p, float x, const std::string& result) {
+  constexpr float Gap = 6;
+  const float usual = float(p.h / 2 - 50 + 3);
+  const float height = p.text.lineHeight(FontId::Font15);
+  const auto rowHit = [&](float y) -> const TextBox* {
+    const TextBox box = p.boxOf(FontId::Font15, x, y, result, -3, -3);
+    for (const TextBox& row : p.menuBoxes) {
+      if (box.meets(row)) return &row;
+    }
+    return nullptr;
+  };
+  if (!rowHit(usual)) return usual;
+  float up = usual, down = usual;
+  for (const TextBox* row; up - 3 >= 0 && (row = rowHit(up));) up = row->top - Gap - height;
+  for (const TextBox* row; down + height <= float(p.h) && (row = rowHit(down));) {
+    down = row->bottom + Gap + 3;
+  }
+  const bool upClear = up - 3 >= 0 && !rowHit(up);
+  const bool downClear = down + height <= float(p.h) && !rowHit(down);
+  if (upClear && (!downClear || usual - up <= down - usual)) return up;
+  return downClear ? down : usual;
+}
+
 void drawMessageLines(Pass& p) {
   const std::string& status = p.game.statusLine;
   if (!status.empty()) {
@@ -145,7 +195,7 @@ void drawMessageLines(Pass& p) {
   const std::string& result = p.game.resultLine;
   if (!result.empty()) {
     const float x = p.centredX(FontId::Font15, result);
-    p.shadowed(FontId::Font15, x, float(p.h / 2 - 50 + 3), TextColour, result, -3, -3);
+    p.shadowed(FontId::Font15, x, resultLineY(p, x, result), TextColour, result, -3, -3);
   }
 }
 
@@ -205,7 +255,7 @@ void drawPage(Pass& p) {
 
 void overlayPass(ui::UiHost& host, const ui::UiState& ui, const GameView& game, ui::TextSink& text,
                  const OverlayFrame& frame) {
-  Pass p{host, ui, text, frame, game, frame.width, frame.height};
+  Pass p{host, ui, text, frame, game, frame.width, frame.height, {}};
   const bool demo = game.demoMode;
 
   if (ui::pageOpen(ui)) {

@@ -98,4 +98,8 @@ float FontTextSink::textWidth(ui::FontId font, const std::string& text) const {
   return assets_.font(font).textWidth(text);
 }
 
+float FontTextSink::lineHeight(ui::FontId font) const {
+  return float(assets_.font(font).lineHeight());
+}
+
 }  // namespace korvelan::scene

@@ -43,6 +43,7 @@ class FontTextSink final : public ui::TextSink {
   explicit FontTextSink(const SceneAssets& assets) : assets_(assets) {}
   void drawText(ui::FontId font, float x, float y, uint32_t argb, const std::string& text) override;
   float textWidth(ui::FontId font, const std::string& text) const override;
+  float lineHeight(ui::FontId font) const override;
 
  private:
   const SceneAssets& assets_;

@@ -88,7 +88,8 @@ BrowserLayout browserLayout(int width, int height) {
   return layout;
 }
 
-void layOutBrowser(UiState& ui, const std::vector<std::string>& files, int width, int height) {
+void layOutBrowser(UiState& ui, int width, int height) {
+  const std::vector<std::string>& files = ui.browserFiles;
   const BrowserLayout layout = browserLayout(width, height);
   const int64_t pageSize = int64_t(layout.rows) * layout.columns;
   const int64_t skip = int64_t(ui.browserPage > 1 ? ui.browserPage - 1 : 0) * pageSize;
@@ -100,7 +101,7 @@ void layOutBrowser(UiState& ui, const std::vector<std::string>& files, int width
   for (int64_t i = skip; i < int64_t(files.size()) && !ui.morePages; ++i) {
     const std::string& name = files[size_t(i)];
     const bool hot = k == hovered;
-    ui.browserFiles.push_back({name, x, y, hot});
+    ui.shownFiles.push_back({name, x, y, hot});
     if (hot) ui.hoveredFile = std::string(SavesFolderName) + "/" + name;
     x += BrowserColumnStep;
     if (x >= BrowserColumnStep * layout.columns) {

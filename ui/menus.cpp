@@ -1,6 +1,7 @@
 #include "ui/menus.h"
 
 #include <string>
+#include <vector>
 
 #include "game/saved_game.h"
 #include "ui/file_browser.h"
@@ -11,11 +12,17 @@ namespace korvelan::ui {
 
 namespace {
 
+// The browser's list goes with its entry.
+void forgetBrowserFiles(UiState& ui) {
+  std::vector<std::string>().swap(ui.browserFiles);
+}
+
 // A load or save entry is over: by a click on a listed file or by Enter.
 void endNameEntry(UiHost& host, UiState& ui) {
   ui.loadEntry = false;
   ui.saveEntry = false;
   ui.textEntry = false;
+  forgetBrowserFiles(ui);
   host.typed().clear();
 }
 
@@ -60,12 +67,12 @@ void layOutOverlays(UiHost& host, UiState& ui, bool demoMode, int x, int y, int 
   updateHover(ui, demoMode, x, y, width, height);
   ui.hoveredFile.clear();
   ui.morePages = false;
-  ui.browserFiles.clear();
+  ui.shownFiles.clear();
   // The page covers the menus, the entry and the browser.
   if (pageOpen(ui)) {
     layOutPage(host, ui, x, y, width, height);
   } else if (ui.textEntry && (ui.loadEntry || ui.saveEntry)) {
-    layOutBrowser(ui, listSavedGames(host.savesFolder()), width, height);
+    layOutBrowser(ui, width, height);
   }
 }
 
@@ -152,6 +159,7 @@ void escape(UiHost& host, UiState& ui) {
     ui.loadEntry = false;
     ui.saveEntry = false;
     ui.timeEntry = false;
+    forgetBrowserFiles(ui);
     game.clearMessages();
     host.typed().clear();
     return;
@@ -214,6 +222,7 @@ void beginLoadEntry(UiHost& host, UiState& ui) {
   Game& game = host.game();
   if (!loadEntryAllowed(game)) return;
   game.beginLoadEntry();
+  ui.browserFiles = listSavedGames(host.savesFolder());
   ui.textEntry = true;
   ui.loadEntry = true;
   ui.saveEntry = false;
@@ -224,6 +233,7 @@ void beginSaveEntry(UiHost& host, UiState& ui) {
   Game& game = host.game();
   if (!saveEntryAllowed(game)) return;
   game.beginSaveEntry();
+  ui.browserFiles = listSavedGames(host.savesFolder());
   ui.textEntry = true;
   ui.saveEntry = true;
   ui.loadEntry = false;

@@ -19,6 +19,8 @@ class TextSink {
   virtual void drawText(FontId font, float x, float y, uint32_t argb, const std::string& text) = 0;
   // Pixel width of the text after its last line break, in that font.
   virtual float textWidth(FontId font, const std::string& text) const = 0;
+  // Pixel height of one line of text in that font.
+  virtual float lineHeight(FontId font) const = 0;
 };
 
 }  // namespace korvelan::ui

@@ -54,12 +54,15 @@ struct UiState {
   // ---- The saved-game browser of the load and save entries
   int32_t browserPage = 1;  // from 1; kept across entries
   bool morePages = false;   // the page shown is full
-  std::vector<ListedFile> browserFiles;  // the files of the page shown, in drawing order
+  std::vector<ListedFile> shownFiles;  // the files of the page shown, in drawing order
   bool nextPageHovered = false;
   bool lastPageHovered = false;
   std::string
       hoveredFile;  // "saves/NAME" of the listed file under the pointer, with its real bytes
   BrowserCell hoveredCell;
+  // The saved games listed, in the order the folder gave them: read when a load or save entry
+  // opens (a save ends its entry, so the next one lists it); each page drawn is a slice of it.
+  std::vector<std::string> browserFiles;
 
   // ---- The move list
   uint8_t hoveredArrow = 0;  // 0 none, 1 the "<" button, 2 the ">" button

@@ -1,9 +1,13 @@
 // The game's own frames, measured in-process at 1280 × 800 in a hidden window: the title demo,
 // then a game in which the computer thinks for a long time (its worker takes a core), to find
-// the longest frame a player sees meanwhile. Not a test: run by hand under a display
-// (tools/display.sh); the figures are printed.
+// the longest frame a player sees meanwhile. With --saves, between the two, the Load browser is
+// opened over a saves folder of each number of files in turn (the folder grows from one to the
+// next), the pointer over its first file, for --browser-seconds each; --search-seconds 0 leaves
+// out the computer's turn. Not a test: run by hand under a display (tools/display.sh); the
+// figures are printed.
 //
 //   korvelan2-frame-bench [--model 1|2] [--demo-seconds S] [--search-seconds S]
+//                         [--saves N,N,...] [--browser-seconds S]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -66,7 +70,9 @@ Figures frames(app::ChessApp& game, double seconds, Stop stop) {
   return f;
 }
 
-void click(app::ChessApp& game, int x, int y) {
+// The pointer moved to (x, y), then a press and release of the left button; the time of the two
+// frames that take the press, in milliseconds.
+double click(app::ChessApp& game, int x, int y) {
   platform::AppEvent e;
   e.kind = platform::EventKind::MouseMove;
   e.x = x;
@@ -78,7 +84,9 @@ void click(app::ChessApp& game, int x, int y) {
   game.sendMessage(e);
   e.kind = platform::EventKind::MouseButtonUp;
   game.sendMessage(e);
+  const auto t = Clock::now();
   game.run(2);
+  return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
 void clickSquare(app::ChessApp& game, int file, int rank) {
@@ -93,15 +101,54 @@ void clickSquare(app::ChessApp& game, int file, int rank) {
         int((1 - p.y) * 0.5f * float(game.backBufferHeight())));
 }
 
+// Empty saved games game000000.ech, game000001.ech, ... until `folder` holds `count` of them.
+void fillSaves(const std::filesystem::path& folder, long count) {
+  std::filesystem::create_directories(folder);
+  for (long i = 0; i < count; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "game%06ld.ech", i);
+    const std::filesystem::path path = folder / name;
+    if (!std::filesystem::exists(path)) std::ofstream{path};
+  }
+}
+
+// In play: the menu shown, "Load/save a game", then "Load a game"; the pointer over the first
+// file of the browser. The time of the two frames that take the click opening it, in
+// milliseconds; a negative number when it did not open.
+double openLoadBrowser(app::ChessApp& game) {
+  game.setMenuVisible(true);
+  click(game, 10, 20 * 7 + 5);
+  const double opening = click(game, 10, 20 * 1 + 5);
+  platform::AppEvent e;
+  e.kind = platform::EventKind::MouseMove;
+  e.x = 120;
+  e.y = game.backBufferHeight() / 2 + 105;
+  game.sendMessage(e);
+  game.run(1);
+  return game.uiState().loadEntry ? opening : -1;
+}
+
+std::vector<long> numberList(const char* text) {
+  std::vector<long> numbers;
+  for (char* end = nullptr;; text = end + 1) {
+    numbers.push_back(std::strtol(text, &end, 10));
+    if (*end != ',') break;
+  }
+  return numbers;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int model = 1;
-  double demoSeconds = 5, searchSeconds = 20;
+  double demoSeconds = 5, searchSeconds = 20, browserSeconds = 3;
+  std::vector<long> saveCounts;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--model")) model = std::atoi(argv[i + 1]);
     if (!std::strcmp(argv[i], "--demo-seconds")) demoSeconds = std::atof(argv[i + 1]);
     if (!std::strcmp(argv[i], "--search-seconds")) searchSeconds = std::atof(argv[i + 1]);
+    if (!std::strcmp(argv[i], "--browser-seconds")) browserSeconds = std::atof(argv[i + 1]);
+    if (!std::strcmp(argv[i], "--saves")) saveCounts = numberList(argv[i + 1]);
   }
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("korvelan-frame-bench-" + std::to_string(getpid()));
@@ -134,6 +181,24 @@ int main(int argc, char** argv) {
     return v.inputAllowed && !v.animation.active;
   });
   frames(game, 1, [] { return false; }).print("game, human to move");
+  for (const long count : saveCounts) {
+    fillSaves(options.savesFolder, count);
+    const double opening = openLoadBrowser(game);
+    if (opening < 0) {
+      std::fprintf(stderr, "the Load browser did not open\n");
+      std::filesystem::remove_all(folder);
+      return 1;
+    }
+    const std::string what = "browser, " + std::to_string(count) + " saves";
+    frames(game, browserSeconds, [] { return false; }).print(what.c_str());
+    std::printf("%-22s %.2f ms for the two frames of the click opening it\n", "", opening);
+    game.escape();
+    game.run(2);
+  }
+  if (searchSeconds <= 0) {
+    std::filesystem::remove_all(folder);
+    return 0;
+  }
   clickSquare(game, 5, 2);
   clickSquare(game, 5, 4);
   frames(game, 5, [&] {

@@ -1,6 +1,7 @@
 // korvelan2-bench: perft from the start position and fixed-depth searches of middlegame
 // positions, with nodes, time and nodes per second. The search node total is a signature of the
-// search: any change to what the search does shows up as a different number.
+// search: any change to what the search does shows up as a different number. The engine tests
+// pin the total of `korvelan2-bench 1 5` (tests/engine/search_signature_test.cpp).
 //
 //   korvelan2-bench [perft-depth [search-depth]]     (defaults 6 and 7)
 #include <chrono>
@@ -8,22 +9,13 @@
 #include <cstdlib>
 #include <memory>
 
+#include "bench/engine/bench_positions.h"
 #include "engine/engine.h"
 
 namespace {
 
 using korvelan::Engine;
 using korvelan::IterationInfo;
-
-// Middlegame positions from common openings and the standard test positions.
-const char* const searchPositions[] = {
-    "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
-    "r1bq1rk1/pp2bppp/2n1pn2/2pp4/2PP4/2N1PN2/PP2BPPP/R1BQ1RK1 w - - 0 8",
-    "r2q1rk1/ppp2ppp/2np1n2/2b1p1B1/2B1P1b1/2NP1N2/PPP2PPP/R2Q1RK1 w - - 6 8",
-    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
-    "2rq1rk1/pb1nbppp/1p2pn2/2pp4/2PP4/1P2PN2/PB1NBPPP/R2Q1RK1 w - - 0 11",
-};
 
 // Published leaf counts of the start position, depths 1 to 8.
 constexpr uint64_t startLeaves[9] = {1, 20, 400, 8902, 197281, 4865609, 119060324, 3195901860ull, 84998978956ull};
@@ -64,7 +56,7 @@ int main(int argc, char** argv) {
   // Fixed-depth searches.
   uint64_t totalNodes = 0;
   double totalSeconds = 0;
-  for (const char* fen : searchPositions) {
+  for (const char* fen : korvelan::bench::searchPositions) {
     if (!engine->setFromFen(fen)) {
       std::fprintf(stderr, "bad position: %s\n", fen);
       return 1;

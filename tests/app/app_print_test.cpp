@@ -9,6 +9,7 @@
 #include "app_support.h"
 #include "game/saved_game.h"
 #include "game/saved_game_file.h"
+#include "tests/print/silent_server.h"
 
 namespace korvelan::app::testing {
 namespace {
@@ -100,6 +101,34 @@ TEST_F(AppPrint, PrintsTheGameOnThePrinterChosenInTheView) {
       60));
   EXPECT_NE(text.find("Korvelan 2"), std::string::npos) << text;
   EXPECT_EQ(game.view().plyCount, 4);  // the game is as it was
+}
+
+// A print server that takes the connection and never answers: closing the window while the
+// printer choice still waits for its printers ends the program at once.
+TEST_F(AppTest, ClosingWhileAPrintServerNeverAnswersEndsAtOnce) {
+  korvelan::testing::SilentServer server;
+  ASSERT_FALSE(server.address().empty());
+  setenv("CUPS_SERVER", server.address().c_str(), 1);
+  start();
+  leaveDemo();
+  ASSERT_TRUE(runUntil([&] { return quiet(); }));
+  constexpr int LeftCtrl = 224;
+  key(LeftCtrl);
+  clickMenuRow(7);  // "Load/save a game"
+  clickMenuRow(3);  // "Print a game"
+  ASSERT_NE(app_->uiState().page, nullptr);
+  ASSERT_TRUE(server.takeRequest(std::chrono::seconds(10))) << "the printers were never asked for";
+  app_->run(2);
+  EXPECT_GE(pageRow("PDF file"), 0);
+
+  const auto closing = std::chrono::steady_clock::now();
+  send(platform::EventKind::Close);
+  app_->run();  // returns once the window has closed
+  app_.reset();
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - closing).count();
+  std::printf("closed while the printers were listed in %.1f ms\n", ms);
+  EXPECT_LT(ms, 5000.0);  // a deadline for a hang (the print system alone waits two minutes)
 }
 
 }  // namespace

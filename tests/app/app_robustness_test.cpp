@@ -1,7 +1,7 @@
-// What the window, the devices and the files can do to a running game: sizes down to one pixel,
-// minimising, many quick switches to and from full screen, controllers that come and go,
-// floods of events, keys held while the window loses the focus, a missing or damaged demo
-// game, and the window closed while the computer thinks.
+// What the window, the devices and the files can do to a running game: sizes down to one pixel
+// and settings asking for more than the display, minimising, many quick switches to and from
+// full screen, controllers that come and go, floods of events, keys held while the window loses
+// the focus, a missing or damaged demo game, and the window closed while the computer thinks.
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -59,6 +59,34 @@ TEST_F(AppTest, ResizesMinimiseAndFullScreenSwitchesKeepTheGameAndTheCamera) {
   // The game goes on.
   playByClicks("e2e4");
   EXPECT_TRUE(runUntil([&] { return app_->game().view().plyCount == 2 && quiet(); }));
+}
+
+// Settings asking for a window larger than the display: the window opens, and comes back from
+// full screen, no larger than the display's usable area.
+class HugeWindow : public AppTest {
+ protected:
+  std::string settingsText() const override { return "Width=16384\nHeight=16384\n"; }
+};
+
+TEST_F(HugeWindow, AWindowIsNeverLargerThanTheDisplay) {
+  start();
+  const int startWidth = app_->backBufferWidth(), startHeight = app_->backBufferHeight();
+  key(Return, platform::kModAlt);  // full screen: the display's own size
+  ASSERT_FALSE(app_->windowed());
+  const int displayWidth = app_->backBufferWidth(), displayHeight = app_->backBufferHeight();
+  ASSERT_LT(displayWidth, 16384);
+  key(Return, platform::kModAlt);  // and back to the window
+  ASSERT_TRUE(app_->windowed());
+  const struct {
+    const char* when;
+    int width, height;
+  } windows[] = {{"at the start", startWidth, startHeight},
+                 {"back from full screen", app_->backBufferWidth(), app_->backBufferHeight()}};
+  for (const auto& w : windows) {
+    EXPECT_GT(w.width, 0) << w.when;
+    EXPECT_LE(w.width, displayWidth) << w.when;
+    EXPECT_LE(w.height, displayHeight) << w.when;
+  }
 }
 
 TEST_F(AppTest, ControllersThatComeAndGoNeverLeaveTheBoardTurning) {

@@ -57,8 +57,8 @@ TEST(Evaluate, WorkingTablesOfTheStartPosition) {
   for (int slot = 1; slot <= 8; ++slot) {
     EXPECT_EQ(e->backPawnRow[0][slot], 6);
     EXPECT_EQ(e->backPawnRow[1][slot], 1);
-    EXPECT_EQ(e->whiteKingShield(slot), 0);
-    EXPECT_EQ(e->blackKingShield(slot), 0);
+    EXPECT_EQ(e->kingShield(Side::White, slot), 0);
+    EXPECT_EQ(e->kingShield(Side::Black, slot), 0);
   }
 }
 
@@ -81,8 +81,8 @@ TEST(Evaluate, KingShieldParts) {
   for (const ShieldCase& c : cases) {
     auto e = testing::engineAt(c.fen);
     e->evaluate();
-    EXPECT_EQ(e->whiteKingShield(c.slot), c.white) << c.fen;
-    EXPECT_EQ(e->blackKingShield(c.slot), c.black) << c.fen;
+    EXPECT_EQ(e->kingShield(Side::White, c.slot), c.white) << c.fen;
+    EXPECT_EQ(e->kingShield(Side::Black, c.slot), c.black) << c.fen;
   }
 }
 

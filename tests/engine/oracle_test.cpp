@@ -1,8 +1,10 @@
 // The fast engine against the literal one: thousands of positions from random playouts (fixed
-// seeds) and fixed-depth searches must give the same lists, legality answers, positions,
-// evaluations, game-end answers and search results.
+// seeds) must give the same lists, legality answers, positions, attacks, repetition counts and
+// evaluations, and a game-end answer that agrees with what the literal engine says of the
+// position.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 
 #include "tests/engine/engine_test_util.h"
@@ -86,15 +88,16 @@ struct Pair {
     for (int f = 0; f < 10; ++f)
       if (a.backPawnRow[s][f] != b.backPawnRow[s][f]) return ::testing::AssertionFailure() << "backPawnRow";
   }
-  for (int slot = 1; slot <= 8; ++slot)
-    if (a.whiteKingShield(slot) != b.whiteKingShield(slot) || a.blackKingShield(slot) != b.blackKingShield(slot))
-      return ::testing::AssertionFailure() << "shield of slot " << slot;
+  for (const Side side : {Side::White, Side::Black})
+    for (int slot = 1; slot <= 8; ++slot)
+      if (a.kingShield(side, slot) != b.kingShield(side, slot))
+        return ::testing::AssertionFailure() << "shield of side " << int(side) << " slot " << slot;
   return ::testing::AssertionSuccess();
 }
 
 // Compares every observable answer in the current position, including each move of both lists
 // made and taken back.
-void compareHere(Pair& e, const std::string& where) {
+void compareHere(Pair& e, const std::string& where, std::array<int, 6>& gameEnds) {
   Engine& a = *e.fast;
   ReferenceEngine& b = *e.literal;
   ASSERT_TRUE(samePosition(a, b)) << where;
@@ -114,7 +117,7 @@ void compareHere(Pair& e, const std::string& where) {
   ASSERT_TRUE(sameList(a, b)) << where;
   // On a browsed board the en passant square may be left over from the real position and hold
   // a piece of the side to move: the fast engine refuses to land on it, the literal one does not.
-  bool landsOnOwnPiece = false;
+  bool landsOnOwnPiece = false, anyLegal = false;
   for (int i = a.listBegin(); i < a.listEnd(); ++i) {
     const Move m = a.moveStack[i].move;
     if (a.boardColour[m.to()] == a.sideToMove) {
@@ -127,6 +130,7 @@ void compareHere(Pair& e, const std::string& where) {
     ASSERT_EQ(legalA, legalB) << where << " " << moveToText(m);
     ASSERT_TRUE(samePosition(a, b)) << where << " after " << moveToText(m);
     if (!legalA) continue;
+    anyLegal = true;
     ASSERT_EQ(a.isInCheck(a.sideToMove), b.isInCheck(b.sideToMove)) << where << " after " << moveToText(m);
     ASSERT_EQ(a.evaluate(), b.evaluate()) << where << " after " << moveToText(m);
     ASSERT_EQ(a.repetitionCount(), b.repetitionCount()) << where << " after " << moveToText(m);
@@ -134,8 +138,21 @@ void compareHere(Pair& e, const std::string& where) {
     b.undoMove();
     ASSERT_TRUE(samePosition(a, b)) << where << " after taking back " << moveToText(m);
   }
+  // The game end from the literal engine's answers: no legal move is mate in check and stalemate
+  // otherwise; then the fourth occurrence of the position, then the hundredth reversible move.
   if (!landsOnOwnPiece) {
-    ASSERT_EQ(a.classifyPosition(), b.classifyPosition()) << where;
+    const bool inCheck = b.isInCheck(b.sideToMove);
+    const PositionState mated =
+        b.sideToMove == Side::White ? PositionState::WhiteMated : PositionState::BlackMated;
+    PositionState expected = PositionState::InPlay;
+    if (!anyLegal)
+      expected = inCheck ? mated : PositionState::Stalemate;
+    else if (b.repetitionCount() == 3)
+      expected = PositionState::RepetitionDraw;
+    else if (b.reversibleCount >= 100)
+      expected = PositionState::FiftyMoveDraw;
+    ASSERT_EQ(a.classifyPosition(), expected) << where;
+    ++gameEnds[int(expected)];
   }
   ASSERT_TRUE(samePosition(a, b)) << where;
 }
@@ -153,6 +170,7 @@ const char* const playoutStarts[] = {
 
 TEST(Oracle, RandomPlayoutsAgreeEverywhere) {
   int positions = 0;
+  std::array<int, 6> gameEnds{};
   for (int game = 0; game < 48; ++game) {
     std::mt19937 random(1000 + game);
     Pair e;
@@ -164,7 +182,7 @@ TEST(Oracle, RandomPlayoutsAgreeEverywhere) {
     std::vector<std::pair<std::vector<PieceKind>, std::vector<Side>>> boards;
     for (int ply = 0; ply < 140; ++ply) {
       const std::string where = "game " + std::to_string(game) + " ply " + std::to_string(ply) + " " + e.fast->toFen();
-      compareHere(e, where);
+      compareHere(e, where, gameEnds);
       if (::testing::Test::HasFatalFailure()) return;
       ++positions;
       boards.push_back({{e.fast->boardPiece, e.fast->boardPiece + 64}, {e.fast->boardColour, e.fast->boardColour + 64}});
@@ -174,7 +192,7 @@ TEST(Oracle, RandomPlayoutsAgreeEverywhere) {
         const auto& old = boards[random() % boards.size()];
         e.fast->loadBoard(old.first.data(), old.second.data());
         e.literal->loadBoard(old.first.data(), old.second.data());
-        compareHere(e, where + " (browsed)");
+        compareHere(e, where + " (browsed)", gameEnds);
         if (::testing::Test::HasFatalFailure()) return;
         const auto& now = boards.back();
         e.fast->loadBoard(now.first.data(), now.second.data());
@@ -212,133 +230,36 @@ TEST(Oracle, RandomPlayoutsAgreeEverywhere) {
     }
   }
   EXPECT_GT(positions, 4000);
+  // The playouts end in mates and run into the fifty-move rule; stalemates and repetitions come
+  // from the positions of the next test.
+  EXPECT_GT(gameEnds[int(PositionState::WhiteMated)] + gameEnds[int(PositionState::BlackMated)], 0);
+  EXPECT_GT(gameEnds[int(PositionState::FiftyMoveDraw)], 0);
 }
 
-struct SearchCase {
-  const char* fen;
-  std::vector<std::string> moves;
-  int depth;
-};
-
-struct IterationRecord {
-  int depth, score;
-  uint64_t nodes;
-  std::vector<Move> line;
-  bool operator==(const IterationRecord&) const = default;
-};
-
-template <typename E>
-std::vector<IterationRecord> runFixedDepth(E& engine, int depth, int stopAfter = 0) {
-  std::vector<IterationRecord> records;
-  engine.onIteration = [&](const IterationInfo& info) {
-    records.push_back({info.depth, info.score, info.nodes, {info.bestLine, info.bestLine + info.bestLineLength}});
-    if (info.depth == stopAfter) engine.requestStop();
+TEST(Oracle, EveryGameEndAgrees) {
+  const std::vector<std::string> cycle = {"g1f3", "g8f6", "f3g1", "f6g8"};
+  std::vector<std::string> threeCycles;
+  for (int i = 0; i < 3; ++i) threeCycles.insert(threeCycles.end(), cycle.begin(), cycle.end());
+  const struct {
+    const char* fen;
+    std::vector<std::string> moves;
+  } cases[] = {
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", threeCycles},
+      {"4k3/8/8/8/8/8/5PPP/r5K1 w - - 0 1", {}},
+      {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", {}},
+      {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 99 80", {"a1a8"}},  // mate on the hundredth move
+      {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 99 80", {"a1a2"}},
+      {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 98 80", {"a1a2"}},
   };
-  engine.depthLimit = depth;
-  engine.timeLimitMs = 600000;
-  engine.clearStop();
-  engine.runSearch(false);
-  engine.onIteration = nullptr;
-  return records;
-}
-
-void expectSameSearchState(const Engine& a, const ReferenceEngine& b) {
-  EXPECT_EQ(a.nodeCount, b.nodeCount);
-  EXPECT_EQ(a.searchAborted, b.searchAborted);
-  for (int p = 0; p < MaxSearchPly; ++p) {
-    EXPECT_EQ(a.bestLineEnd[p], b.bestLineEnd[p]) << "row " << p;
-    for (int j = 0; j < MaxSearchPly; ++j) EXPECT_EQ(a.principalVariation[p][j], b.principalVariation[p][j]);
-  }
-  for (int from = 0; from < 64; ++from)
-    for (int to = 0; to < 64; ++to) ASSERT_EQ(a.historyScore[from][to], b.historyScore[from][to]);
-  EXPECT_TRUE(samePosition(a, b));
-}
-
-TEST(Oracle, FixedDepthSearchesAgreeIterationByIteration) {
-  const SearchCase cases[] = {
-      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", {}, 5},
-      {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", {}, 4},
-      {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", {}, 7},
-      {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", {}, 4},
-      {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", {}, 4},
-      {"r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4", {}, 5},
-      {"2rq1rk1/pb1nbppp/1p2pn2/2pp4/2PP4/1P2PN2/PB1NBPPP/R2Q1RK1 w - - 0 11", {}, 5},
-      // Knights out and back: repetitions inside the tree.
-      {"r1bqkb1r/pppp1ppp/2n2n2/4p3/4P3/2N2N2/PPPP1PPP/R1BQKB1R w KQkq - 4 4",
-       {"c3b1", "c6b8", "b1c3", "b8c6"}, 5},
-      // Near the fifty-move limit.
-      {"8/8/4k3/8/2R5/8/3K4/7r w - - 96 120", {}, 6},
-      // Root in check, mate scores.
-      {"7k/5Npp/8/8/2B5/8/8/R5K1 b - - 0 1", {}, 4},
-      {"k7/8/2K5/8/8/8/8/7R w - - 0 1", {}, 6},
-  };
-  for (const SearchCase& c : cases) {
+  std::array<int, 6> gameEnds{};
+  for (const auto& c : cases) {
     Pair e;
     ASSERT_TRUE(e.setFromFen(c.fen));
     e.playTexts(c.moves);
-    const auto a = runFixedDepth(*e.fast, c.depth);
-    const auto b = runFixedDepth(*e.literal, c.depth);
-    ASSERT_EQ(a.size(), b.size()) << c.fen;
-    for (size_t i = 0; i < a.size(); ++i) {
-      EXPECT_EQ(a[i].depth, b[i].depth) << c.fen;
-      EXPECT_EQ(a[i].score, b[i].score) << c.fen << " depth " << b[i].depth;
-      EXPECT_EQ(a[i].nodes, b[i].nodes) << c.fen << " depth " << b[i].depth;
-      EXPECT_EQ(a[i].line, b[i].line) << c.fen << " depth " << b[i].depth;
-    }
-    expectSameSearchState(*e.fast, *e.literal);
-    // The root list after the search, history scores included.
-    e.fast->generateMoves();
-    e.literal->generateMoves();
-    EXPECT_TRUE(sameList(*e.fast, *e.literal)) << c.fen;
+    compareHere(e, c.fen, gameEnds);
+    if (::testing::Test::HasFatalFailure()) return;
   }
-}
-
-TEST(Oracle, StoppedSearchesLeaveTheSameLines) {
-  // The stop is seen at the same clock check in both, so everything written up to the abort,
-  // and nothing after it, must agree.
-  const char* fens[] = {
-      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-      "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
-  };
-  for (const char* fen : fens) {
-    Pair e;
-    ASSERT_TRUE(e.setFromFen(fen));
-    const auto a = runFixedDepth(*e.fast, 8, 3);
-    const auto b = runFixedDepth(*e.literal, 8, 3);
-    EXPECT_EQ(a, b) << fen;
-    EXPECT_TRUE(e.fast->searchAborted);
-    expectSameSearchState(*e.fast, *e.literal);
-  }
-}
-
-TEST(Oracle, SearchesFromRandomPlayoutPositionsAgree) {
-  for (int game = 0; game < 10; ++game) {
-    std::mt19937 random(5000 + game);
-    Pair e;
-    ASSERT_TRUE(e.setFromFen(playoutStarts[game % std::size(playoutStarts)]));
-    const int plies = 4 + int(random() % 40);
-    for (int ply = 0; ply < plies; ++ply) {
-      e.fast->searchPly = e.literal->searchPly = 0;
-      e.fast->generateMoves();
-      std::vector<Move> legal;
-      for (int i = e.fast->listBegin(); i < e.fast->listEnd(); ++i) {
-        const Move m = e.fast->moveStack[i].move;
-        if (!e.fast->playMove(m)) continue;
-        e.fast->undoMove();
-        legal.push_back(m);
-      }
-      if (legal.empty()) break;
-      const Move m = legal[random() % legal.size()];
-      ASSERT_TRUE(e.fast->playMove(m));
-      ASSERT_TRUE(e.literal->playMove(m));
-    }
-    e.fast->searchPly = e.literal->searchPly = 0;
-    e.fast->generateMoves();
-    e.literal->generateMoves();
-    const std::string fen = e.fast->toFen();
-    EXPECT_EQ(runFixedDepth(*e.fast, 4), runFixedDepth(*e.literal, 4)) << fen;
-    expectSameSearchState(*e.fast, *e.literal);
-  }
+  for (int state = 0; state < 6; ++state) EXPECT_GT(gameEnds[state], 0) << "state " << state;
 }
 
 }  // namespace

@@ -19,9 +19,6 @@ int step(int sq, int direction) { return borderedBoard[squareToBordered[sq] + di
 ReferenceEngine::ReferenceEngine() {
   for (auto& row : historyScore)
     for (auto& h : row) h = 0;
-  for (auto& row : principalVariation)
-    for (auto& m : row) m = Move();
-  for (auto& e : bestLineEnd) e = 0;
   for (auto& p : plyListStart) p = 0;
   for (auto& r : backPawnRow[0]) r = 0;
   for (auto& r : backPawnRow[1]) r = 7;
@@ -216,36 +213,11 @@ bool ReferenceEngine::isInCheck(Side side) const {
 
 // ---- Make and take back ---------------------------------------------------------------------
 
-namespace {
-
-struct CastleRule {
-  int kingTo;
-  int mustBeEmpty[3];
-  int emptyCount;
-  int mustBeSafe[2];
-  int rookFrom, rookTo;
-};
-
-constexpr CastleRule castleRules[4] = {
-    {62, {61, 62, 0}, 2, {61, 62}, 63, 61},
-    {58, {57, 58, 59}, 3, {58, 59}, 56, 59},
-    {6, {5, 6, 0}, 2, {5, 6}, 7, 5},
-    {2, {1, 2, 3}, 3, {2, 3}, 0, 3},
-};
-
-const CastleRule* castleRuleFor(int kingTo) {
-  for (const CastleRule& rule : castleRules)
-    if (rule.kingTo == kingTo) return &rule;
-  return nullptr;
-}
-
-}  // namespace
-
 bool ReferenceEngine::playMove(Move move) {
   if (undoCount < 0 || undoCount >= UndoStackSize) return false;
   const int from = move.from(), to = move.to(), flags = move.flags();
   if (flags & Castle) {
-    const CastleRule* rule = castleRuleFor(to);
+    const tables::CastleRule* rule = tables::castleRuleFor(to);
     if (rule == nullptr || isInCheck(sideToMove)) return false;
     for (int i = 0; i < rule->emptyCount; ++i)
       if (boardColour[rule->mustBeEmpty[i]] != Side::Empty) return false;
@@ -264,7 +236,7 @@ bool ReferenceEngine::playMove(Move move) {
   r.reversibleCount = reversibleCount;
   ++searchPly;
   ++undoCount;
-  castleRights = castleRights & castleKeepMask[from] & castleKeepMask[to];
+  castleRights = castleRights & tables::castleKeepMask[from] & tables::castleKeepMask[to];
   if (flags & DoublePush)
     enPassantSquare = sideToMove == Side::White ? to + 8 : to - 8;
   else
@@ -307,7 +279,7 @@ void ReferenceEngine::undoMove() {
     boardPiece[to] = r.captured;
   }
   if (flags & Castle) {
-    if (const CastleRule* rule = castleRuleFor(to)) {
+    if (const tables::CastleRule* rule = tables::castleRuleFor(to)) {
       boardColour[rule->rookFrom] = sideToMove;
       boardPiece[rule->rookFrom] = PieceKind::Rook;
       boardColour[rule->rookTo] = Side::Empty;
@@ -340,40 +312,29 @@ namespace {
 constexpr int W = int(Side::White), B = int(Side::Black);
 }
 
-int ReferenceEngine::whiteKingShield(int slot) const {
-  int own;
-  switch (backPawnRow[W][slot]) {
-    case 6: own = 0; break;
-    case 5: own = -10; break;
-    case 0: own = -25; break;
-    default: own = -20; break;
-  }
-  int enemy;
-  switch (backPawnRow[B][slot]) {
-    case 7: enemy = -15; break;
-    case 5: enemy = -10; break;
-    case 4: enemy = -5; break;
-    default: enemy = 0; break;
-  }
-  return own + enemy;
-}
-
-int ReferenceEngine::blackKingShield(int slot) const {
-  int own;
-  switch (backPawnRow[B][slot]) {
-    case 1: own = 0; break;
-    case 2: own = -10; break;
-    case 7: own = -25; break;
-    default: own = -20; break;
-  }
-  int enemy;
-  switch (backPawnRow[W][slot]) {
-    case 0: enemy = -15; break;
-    case 2: enemy = -10; break;
-    case 3: enemy = -5; break;
-    default: enemy = 0; break;
-  }
-  return own + enemy;
+// The shelter of a king from the rearmost pawns of both sides on a file slot, by the ranks
+// counted from the king's own side: its own pawn on its second rank 0, on its third rank -10,
+// none -25, further up -20; no enemy pawn on the file -15, one on its third rank -10, on its
+// fourth rank -5.
+int ReferenceEngine::kingShield(Side side, int slot) const {
+  const bool white = side == Side::White;
+  const int second = white ? 6 : 1, third = white ? 5 : 2, fourth = white ? 4 : 3;
+  const int ownNone = white ? 0 : 7, enemyNone = white ? 7 : 0;
+  const int own = backPawnRow[int(side)][slot], enemy = backPawnRow[1 - int(side)][slot];
+  int term = 0;
+  if (own == third)
+    term -= 10;
+  else if (own == ownNone)
+    term -= 25;
+  else if (own != second)
+    term -= 20;
+  if (enemy == enemyNone)
+    term -= 15;
+  else if (enemy == third)
+    term -= 10;
+  else if (enemy == fourth)
+    term -= 5;
+  return term;
 }
 
 int ReferenceEngine::pawnTerm(int sq, Side side) const {
@@ -421,7 +382,7 @@ int ReferenceEngine::kingTerm(int sq, Side side) const {
     return tables::kingEndSquareBonus[tableSquare];
   int term = tables::kingMiddleSquareBonus[tableSquare];
   const int c = sq & 7;
-  auto shield = [&](int slot) { return white ? whiteKingShield(slot) : blackKingShield(slot); };
+  auto shield = [&](int slot) { return kingShield(side, slot); };
   if (c < 3) {
     term += shield(1) + shield(2) + shield(3) / 2;
   } else if (c > 4) {
@@ -471,192 +432,6 @@ int ReferenceEngine::evaluate() {
     }
   }
   return sideToMove == Side::White ? total[W] - total[B] : total[B] - total[W];
-}
-
-namespace {
-
-// Thrown by the clock check and caught in runSearch, which takes the moves back itself.
-struct SearchAbort {};
-
-bool clockReached(int32_t now, int32_t deadline) {
-  return int32_t(uint32_t(now) - uint32_t(deadline)) >= 0;
-}
-
-}  // namespace
-
-void ReferenceEngine::checkClock() {
-  if (clockReached(readClockMs(), searchDeadlineMs) ||
-      stopRequested.load(std::memory_order_relaxed)) {
-    searchAborted = true;
-    throw SearchAbort{};
-  }
-}
-
-void ReferenceEngine::countNode() {
-  ++searchNodes_;
-  nodeCount = int32_t(uint32_t(nodeCount) + 1u);
-  if ((nodeCount & 1023) == 0) checkClock();
-}
-
-void ReferenceEngine::recordLine(Move move) {
-  const int p = searchPly;
-  principalVariation[p][p] = move;
-  for (int j = p + 1; j < bestLineEnd[p + 1]; ++j) principalVariation[p][j] = principalVariation[p + 1][j];
-  bestLineEnd[p] = bestLineEnd[p + 1];
-}
-
-void ReferenceEngine::raiseBestLineMove() {
-  onBestLine = false;
-  const Move wanted = principalVariation[0][searchPly];
-  for (int i = listBegin(); i < listEnd(); ++i) {
-    if (moveStack[i].move == wanted) {
-      moveStack[i].score += tables::BestLineBonus;
-      onBestLine = true;
-      return;
-    }
-  }
-}
-
-void ReferenceEngine::pickNext(int i) {
-  int32_t best = -1;
-  int bestIndex = i;
-  for (int j = i; j < listEnd(); ++j) {
-    if (moveStack[j].score > best) {
-      best = moveStack[j].score;
-      bestIndex = j;
-    }
-  }
-  std::swap(moveStack[i], moveStack[bestIndex]);
-}
-
-void ReferenceEngine::runSearch(bool reportProgress) {
-  // Step 1. Nothing is aborted yet; the abort point is the catch below.
-  searchAborted = false;
-  try {
-    // Step 3. The deadline.
-    searchStartMs_ = readClockMs();
-    searchDeadlineMs = int32_t(uint32_t(searchStartMs_) + uint32_t(timeLimitMs));
-    // Step 4. Fresh tables.
-    searchPly = 0;
-    for (auto& row : principalVariation)
-      for (auto& m : row) m = Move();
-    nodeCount = 0;
-    searchNodes_ = 0;
-    for (auto& row : historyScore)
-      for (auto& h : row) h = 0;
-    // Step 5. Deepen one ply at a time.
-    for (int depth = 1; depth <= depthLimit; ++depth) {
-      onBestLine = true;
-      const int score = searchNode(-tables::MateScore, tables::MateScore, depth);
-      if (reportProgress && report)
-        report(progressText(showThinking.load(std::memory_order_relaxed), depth, nodeCount, score,
-                            principalVariation[0], bestLineEnd[0]));
-      if (onIteration) {
-        IterationInfo info;
-        info.depth = depth;
-        info.score = score;
-        info.nodes = searchNodes_;
-        info.elapsedMs = int32_t(uint32_t(readClockMs()) - uint32_t(searchStartMs_));
-        info.bestLine = principalVariation[0];
-        info.bestLineLength = bestLineEnd[0];
-        onIteration(info);
-      }
-      if (score > tables::MateThreshold || score < -tables::MateThreshold) break;
-    }
-  } catch (const SearchAbort&) {
-    // Step 2. Stopped: take back what the abandoned nodes left on the board.
-    while (searchPly > 0) undoMove();
-  }
-}
-
-int ReferenceEngine::searchNode(int alpha, int beta, int depth) {
-  // Step 1. The nominal depth is reached: settle the captures.
-  if (depth <= 0) return searchCaptures(alpha, beta);
-  // Step 2. Count the node; look at the clock every 1024 nodes.
-  countNode();
-  // Step 3. The line from here starts empty.
-  bestLineEnd[searchPly] = searchPly;
-  // Step 4. A repeated position is a draw (never at the root).
-  if (searchPly > 0 && repetitionCount() > 0) return 0;
-  // Step 5. Stack limits.
-  if (searchPly >= MaxSearchPly - 1 || undoCount >= UndoStackSize - 1) return evaluate();
-  // Step 6. Check extension.
-  const bool inCheck = isInCheck(sideToMove);
-  if (inCheck) ++depth;
-  // Step 7. The moves, the best line's move first.
-  generateMoves();
-  if (onBestLine) raiseBestLineMove();
-  // Step 8. Try them, best score first.
-  bool anyLegal = false;
-  for (int i = plyListStart[searchPly]; i < plyListStart[searchPly + 1]; ++i) {
-    pickNext(i);
-    const Move move = moveStack[i].move;
-    if (!playMove(move)) continue;
-    anyLegal = true;
-    const int x = -searchNode(-beta, -alpha, depth - 1);
-    undoMove();
-    if (x > alpha) {
-      historyScore[move.from()][move.to()] += depth;
-      if (x >= beta) return beta;
-      alpha = x;
-      recordLine(move);
-    }
-  }
-  // Step 9. Checkmate or stalemate.
-  if (!anyLegal) return inCheck ? -tables::MateScore + searchPly : 0;
-  // Step 10. The fifty-move rule.
-  if (reversibleCount >= 100) return 0;
-  // Step 11.
-  return alpha;
-}
-
-int ReferenceEngine::searchCaptures(int alpha, int beta) {
-  // Step 1. Count the node.
-  countNode();
-  // Step 2. The line from here starts empty.
-  bestLineEnd[searchPly] = searchPly;
-  // Step 3. Stack limits.
-  if (searchPly >= MaxSearchPly - 1 || undoCount >= UndoStackSize - 1) return evaluate();
-  // Step 4. Standing pat: the side to move may decline every capture.
-  const int standPat = evaluate();
-  if (standPat >= beta) return beta;
-  if (standPat > alpha) alpha = standPat;
-  // Step 5. The captures, the best line's move first.
-  generateCaptures();
-  if (onBestLine) raiseBestLineMove();
-  // Step 6. Try them.
-  for (int i = plyListStart[searchPly]; i < plyListStart[searchPly + 1]; ++i) {
-    pickNext(i);
-    const Move move = moveStack[i].move;
-    if (!playMove(move)) continue;
-    const int x = -searchCaptures(-beta, -alpha);
-    undoMove();
-    if (x > alpha) {
-      if (x >= beta) return beta;
-      alpha = x;
-      recordLine(move);
-    }
-  }
-  // Step 7.
-  return alpha;
-}
-
-PositionState ReferenceEngine::classifyPosition() {
-  bool anyLegal = false;
-  for (int i = plyListStart[0]; i < plyListStart[1]; ++i) {
-    if (playMove(moveStack[i].move)) {
-      undoMove();
-      anyLegal = true;
-      break;
-    }
-  }
-  if (!anyLegal) {
-    if (!isInCheck(sideToMove)) return PositionState::Stalemate;
-    return sideToMove == Side::White ? PositionState::WhiteMated : PositionState::BlackMated;
-  }
-  if (repetitionCount() == 3) return PositionState::RepetitionDraw;
-  if (reversibleCount >= 100) return PositionState::FiftyMoveDraw;
-  return PositionState::InPlay;
 }
 
 void ReferenceEngine::copyPosition(const Engine& from) {

@@ -1,5 +1,8 @@
 // The engine exactly as its rules are written, square scans and all: the oracle that the fast
-// engine in engine/ is compared with. Same state fields, same operations, same results.
+// engine in engine/ is compared with for move generation, legality, making and taking back
+// moves, the attack test, the repetition count and the evaluation. Same state fields, same
+// operations, same results. The search has no second here to agree with: it is signed by its
+// node counts instead (tests/engine/search_signature_test.cpp).
 #pragma once
 
 #include "engine/engine.h"
@@ -29,26 +32,12 @@ class ReferenceEngine {
   int listBegin() const { return plyListStart[searchPly]; }
   int listEnd() const { return plyListStart[searchPly + 1]; }
 
-  // -- Search
-  void runSearch(bool report);
-  int searchNode(int alpha, int beta, int depth);
-  int searchCaptures(int alpha, int beta);
-  // Any thread: stops a running search through the same abort path as the clock. The flag
-  // stays set until clearStop(), which the caller calls before it starts the next search, so a
-  // stop that arrives before the search has begun is not lost.
-  void requestStop() { stopRequested.store(true, std::memory_order_relaxed); }
-  void clearStop() { stopRequested.store(false, std::memory_order_relaxed); }
-
   // -- Evaluation
   int evaluate();
-  int whiteKingShield(int slot) const;
-  int blackKingShield(int slot) const;
+  int kingShield(Side side, int slot) const;
 
   // -- The position of a fast engine, board, state fields and undo stack.
   void copyPosition(const Engine& from);
-
-  // -- Lookup and game end
-  PositionState classifyPosition();
 
   // ---- State (read by the game logic; write only through the operations above,
   //      except searchPly, which the game sets back to 0 after every game-level move) ----
@@ -66,21 +55,8 @@ class ReferenceEngine {
   int32_t searchPly = 0;
   int32_t undoCount = 0;
 
-  // Search tables and settings.
+  // The history scores that order the quiet moves of a list.
   int32_t historyScore[64][64];
-  Move principalVariation[MaxSearchPly][MaxSearchPly];
-  int32_t bestLineEnd[MaxSearchPly];
-  bool onBestLine = false;
-  int32_t nodeCount = 0;
-  int32_t searchDeadlineMs = 0;
-  int32_t timeLimitMs = 3000;
-  int32_t depthLimit = 10;
-  bool searchAborted = false;
-
-  SearchReport report;                 // receives the progress line when runSearch(true)
-  IterationObserver onIteration;       // called after every completed iteration when set
-  std::atomic<bool> showThinking{true};  // the thinking-details setting
-  std::atomic<bool> stopRequested{false};
 
   // Evaluation working tables: rearmost pawn row per file slot 0-9 and side.
   int32_t backPawnRow[2][10];
@@ -90,17 +66,9 @@ class ReferenceEngine {
  private:
   void pushMove(int from, int to, int flags);
   void appendMove(Move move, int32_t score);
-  void raiseBestLineMove();
-  void pickNext(int i);
-  void checkClock();
-  void countNode();
-  void recordLine(Move move);
   int pawnTerm(int sq, Side side) const;
   int rookTerm(int sq, Side side) const;
   int kingTerm(int sq, Side side) const;
-
-  uint64_t searchNodes_ = 0;    // nodes of the running search, without wrap-around
-  int32_t searchStartMs_ = 0;
 };
 
 }  // namespace korvelan::reference

@@ -335,20 +335,14 @@ TEST_F(SavedGameTest, FailedSaveKeepsTheGameAlreadyStored) {
   const std::vector<uint8_t> stored = readBytes(path);
   ASSERT_TRUE(playGameMoves(*game, {"g1f3"}));
 
-  // The temporary file cannot be made: its name is taken by a folder.
-  std::filesystem::create_directory(folder.path() / "kept.ech.tmp");
-  EXPECT_FALSE(game->saveGame(path));
-  EXPECT_EQ(readBytes(path), stored);
-  std::filesystem::remove(folder.path() / "kept.ech.tmp");
-
-  // A write that stops short.
+  // A write that stops short: nothing of it is left in the folder.
   const auto shortWrite = [](const void* data, std::size_t size, std::size_t count,
                              std::FILE* stream) {
     return std::fwrite(data, size, count / 2, stream);
   };
   EXPECT_FALSE(replaceFileContents(path, std::vector<uint8_t>(60, 1), shortWrite));
   EXPECT_EQ(readBytes(path), stored);
-  EXPECT_FALSE(std::filesystem::exists(folder.path() / "kept.ech.tmp"));
+  EXPECT_EQ(folderContents(folder.path()), std::vector<std::string>{"kept.ech"});
 
   // The folder does not exist, or the name is a folder.
   EXPECT_FALSE(game->saveGame(folder.path() / "missing" / "x.ech"));
@@ -418,6 +412,38 @@ TEST_F(SavedGameTest, ListedFilesAreNamedByTheirFileName) {
   EXPECT_EQ(listedFileName("plain.ech"), "plain.ech");
 }
 
+// What the browser lists is what the saves folder holds: each such name loads and is saved
+// onto again, however long (up to the file system's longest name) and whatever it holds.
+TEST_F(SavedGameTest, EveryNameTheBrowserListsLoadsAndIsSavedOnto) {
+  const std::filesystem::path saves = folder.path() / "saves";
+  std::filesystem::create_directories(saves);
+  const std::string names[] = {
+      std::string(255 - 4, 'x') + ".ech",
+      "back\\slash.ech",
+      "\\.ech",
+      "..\\up.ech",
+  };
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    std::filesystem::copy_file(fixtureFolder() / "e4_e5.ech", saves / name);
+    // The browser's text for the file: the folder's name, '/', the file's name.
+    const std::string listed = std::string(SavesFolderName) + "/" + name;
+    game->newGame();
+    loadListedFile(*game, listed, saves);
+    EXPECT_EQ(game->view().resultLine, name + " has been loaded !");
+    expectE4E5Kept();
+
+    ASSERT_TRUE(playGameMoves(*game, {"g1f3"}));
+    saveOntoListedFile(*game, listed, saves);
+    EXPECT_EQ(game->view().resultLine, name + " has been saved !");
+    EXPECT_EQ(decodeSavedGame(readBytes(saves / name)).file.moves,
+              (std::vector<std::string>{"e2e4", "e7e5", "g1f3"}));
+  }
+  // Nothing was written anywhere else.
+  EXPECT_EQ(folderContents(saves).size(), std::size(names));
+  EXPECT_EQ(folderContents(folder.path()), std::vector<std::string>{"saves"});
+}
+
 TEST_F(SavedGameTest, NamesThatWouldLeaveTheSavesFolderAreRefused) {
   const std::filesystem::path saves = folder.path() / "inner" / "saves";
   playE4E5();
@@ -431,7 +457,7 @@ TEST_F(SavedGameTest, NamesThatWouldLeaveTheSavesFolderAreRefused) {
     EXPECT_EQ(game->view().resultLine, "Impossible to load !");
     expectE4E5Kept();
   }
-  for (const char* listed : {"saves/..", "saves/../escape.ech", "saves/", "saves/a\\b.ech"}) {
+  for (const char* listed : {"saves/..", "saves/../escape.ech", "saves/", "saves/a/b.ech"}) {
     SCOPED_TRACE(listed);
     saveOntoListedFile(*game, listed, saves);
     EXPECT_EQ(game->view().resultLine, "Impossible to save !");

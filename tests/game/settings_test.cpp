@@ -1,9 +1,13 @@
 #include "game/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "saved_game_test_support.h"
@@ -28,7 +32,7 @@ TEST(Settings, MissingFileGivesDefaultsAndIsCreated) {
   TemporaryFolder folder;
   const std::filesystem::path config = folder.path() / "config" / "Korvelan2";
   Settings settings;
-  ASSERT_TRUE(loadSettings(settings, config));
+  ASSERT_EQ(loadSettings(settings, config), SettingsLoad::Created);
   EXPECT_EQ(settings.thinkingTimeMs, 3000);
   EXPECT_FALSE(settings.showStats);
   EXPECT_TRUE(settings.displayMoves);
@@ -55,9 +59,9 @@ TEST(Settings, SavedValuesComeBack) {
             "Width=1024\nHeight=768\nModele=2\n");
 
   Settings reloaded;
-  ASSERT_TRUE(loadSettings(reloaded, folder.path()));
+  ASSERT_EQ(loadSettings(reloaded, folder.path()), SettingsLoad::Read);
   EXPECT_EQ(reloaded, changed);
-  EXPECT_FALSE(std::filesystem::exists(folder.path() / "settings.ini.tmp"));
+  EXPECT_EQ(folderContents(folder.path()), std::vector<std::string>{"settings.ini"});
 }
 
 // Each line alone in a file; `expected` is what the one value it names reads as.
@@ -107,7 +111,7 @@ TEST(Settings, MalformedAndOutOfRangeValuesKeepTheirDefaults) {
     SCOPED_TRACE(c.line);
     writeText(folder.path() / "settings.ini", std::string(c.line) + "\n");
     Settings settings;
-    ASSERT_TRUE(loadSettings(settings, folder.path()));
+    ASSERT_EQ(loadSettings(settings, folder.path()), SettingsLoad::Read);
     EXPECT_EQ(settings, c.expected);
   }
 }
@@ -126,9 +130,120 @@ TEST(Settings, UnreadableFileKeepsDefaults) {
   std::filesystem::create_directory(folder.path() / "settings.ini");
   Settings settings;
   settings.width = 640;
-  EXPECT_FALSE(loadSettings(settings, folder.path()));
+  EXPECT_EQ(loadSettings(settings, folder.path()), SettingsLoad::Unreadable);
   EXPECT_EQ(settings.width, 640);
   EXPECT_FALSE(saveSettings(settings, folder.path()));
+}
+
+// Runs `read` with the file permissions of an ordinary user, also when the tests run as root
+// (the file-system user of this thread alone changes, and root's right to read every file goes
+// with it until it is back). False when no other user can be taken.
+bool readAsOrdinaryUser(const std::function<void()>& read) {
+  if (::geteuid() != 0) {
+    read();
+    return true;
+  }
+  constexpr uid_t nobody = 65534;
+  ::setfsuid(nobody);
+  const bool taken = ::setfsuid(nobody) == int(nobody);  // answers the user now in place
+  if (taken) read();
+  ::setfsuid(0);
+  return taken;
+}
+
+// The exit's write and what stderr said, for settings read from `folder`.
+struct ExitWrite {
+  SettingsLoad loaded;
+  bool written;
+  std::string said;
+};
+
+ExitWrite loadThenExit(const std::filesystem::path& folder, Settings& settings,
+                       bool asOrdinaryUser = false) {
+  ExitWrite exit{};
+  ::testing::internal::CaptureStderr();
+  const auto load = [&] { exit.loaded = loadSettings(settings, folder); };
+  if (!asOrdinaryUser || !readAsOrdinaryUser(load)) load();
+  settings.showStats = true;  // a change made while the game ran
+  exit.written = saveSettingsAtExit(settings, folder, exit.loaded);
+  exit.said = ::testing::internal::GetCapturedStderr();
+  return exit;
+}
+
+// The player's own settings.ini that this run cannot read stays as it is: the game runs on the
+// defaults and writes nothing over the file at exit, saying why.
+TEST(Settings, AFileThatCannotBeReadIsNotWrittenOverAtExit) {
+  TemporaryFolder folder;
+  const std::filesystem::path file = folder.path() / "settings.ini";
+  writeText(file, "Width=800\n");
+  std::filesystem::permissions(file, std::filesystem::perms::none);
+  bool ordinaryUser = true;
+  readAsOrdinaryUser([&] { ordinaryUser = !std::ifstream(file); });
+  if (!ordinaryUser) GTEST_SKIP() << "this process reads a file without read permission";
+
+  Settings settings;
+  const ExitWrite exit = loadThenExit(folder.path(), settings, true);
+  EXPECT_EQ(exit.loaded, SettingsLoad::Unreadable);
+  EXPECT_EQ(settings.width, Settings{}.width);
+  EXPECT_FALSE(exit.written);
+  EXPECT_NE(exit.said.find(file.string() + " (Permission denied)"), std::string::npos) << exit.said;
+  EXPECT_NE(exit.said.find("the settings are not written"), std::string::npos) << exit.said;
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+  EXPECT_EQ(readText(file), "Width=800\n");
+  EXPECT_EQ(folderContents(folder.path()), std::vector<std::string>{"settings.ini"});
+}
+
+// The same for a settings.ini that is there but is no file to read, even for root.
+TEST(Settings, ANameThatIsNoFileToReadIsNotWrittenOverAtExit) {
+  using std::filesystem::file_type;
+  const struct {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> make;
+    file_type type;
+    const char* why;
+  } cases[] = {
+      {"a pipe", [](const auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, file_type::fifo,
+       "not a file"},
+      {"a folder", [](const auto& p) { std::filesystem::create_directory(p); },
+       file_type::directory, "not a file"},
+      {"a link to itself", [](const auto& p) { std::filesystem::create_symlink(p.filename(), p); },
+       file_type::symlink, "Too many levels of symbolic links"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TemporaryFolder folder;
+    const std::filesystem::path file = folder.path() / "settings.ini";
+    c.make(file);
+    Settings settings;
+    const ExitWrite exit = loadThenExit(folder.path(), settings);
+    EXPECT_EQ(exit.loaded, SettingsLoad::Unreadable);
+    EXPECT_FALSE(exit.written);
+    EXPECT_NE(exit.said.find(c.why), std::string::npos) << exit.said;
+    EXPECT_NE(exit.said.find("the settings are not written"), std::string::npos) << exit.said;
+    EXPECT_EQ(std::filesystem::symlink_status(file).type(), c.type);
+    EXPECT_EQ(folderContents(folder.path()), std::vector<std::string>{"settings.ini"});
+  }
+}
+
+// Settings read, or created at the start, are written at exit with what changed meanwhile.
+TEST(Settings, TheExitWritesSettingsReadOrCreated) {
+  TemporaryFolder folder;
+  const std::filesystem::path config = folder.path() / "config";
+  Settings settings;
+  ExitWrite exit = loadThenExit(config, settings);
+  EXPECT_EQ(exit.loaded, SettingsLoad::Created);
+  EXPECT_TRUE(exit.written);
+  EXPECT_EQ(exit.said, "");
+  EXPECT_EQ(readText(config / "settings.ini"), settingsText(settings));
+
+  writeText(config / "settings.ini", "Width=800\n");
+  Settings again;
+  exit = loadThenExit(config, again);
+  EXPECT_EQ(exit.loaded, SettingsLoad::Read);
+  EXPECT_TRUE(exit.written);
+  EXPECT_EQ(again.width, 800);
+  EXPECT_EQ(readText(config / "settings.ini"), settingsText(again));
+  EXPECT_EQ(folderContents(config), std::vector<std::string>{"settings.ini"});
 }
 
 TEST(Settings, FailedSaveKeepsTheOldFile) {
@@ -141,7 +256,7 @@ TEST(Settings, FailedSaveKeepsTheOldFile) {
   std::filesystem::create_directory(folder.path() / "blocked" / "settings.ini");
   EXPECT_FALSE(saveSettings(Settings{}, folder.path() / "blocked"));
   EXPECT_EQ(readText(folder.path() / "settings.ini"), defaultFileText);
-  EXPECT_FALSE(std::filesystem::exists(folder.path() / "blocked" / "settings.ini.tmp"));
+  EXPECT_EQ(folderContents(folder.path() / "blocked"), std::vector<std::string>{"settings.ini"});
 }
 
 TEST(Settings, FolderFollowsXdgConfigHome) {

@@ -1,6 +1,7 @@
 // The worker: validating the human's move, the computer's answer, the game's length limit,
 // the clocks, the progress line and ending the program while the computer thinks.
 #include <chrono>
+#include <new>
 
 #include "tests/game/game_seam.h"
 #include "tests/game/record_harness.h"
@@ -253,6 +254,24 @@ TEST_F(ThreadedTurnTest, WhileTheComputerOpensOnlyItsClockRuns) {
     EXPECT_EQ(runningClocks(*thinking), ComputersClock);
     thinking.reset();
   }
+}
+
+// A failure during the computer's turn (here its progress report finds no memory) gives the
+// turn up as a search without an answer does; the program goes on.
+TEST_F(ThreadedTurnTest, AFailureDuringTheComputersTurnGivesItUp) {
+  submit("e2e4");
+  waitForInput();
+  ASSERT_TRUE(game->view().animation.active);
+  engine.report = [](const std::string&) { throw std::bad_alloc(); };
+  GameTestSeam::finish(*game);
+  waitForInput();
+  EXPECT_EQ(game->view().statusLine, "No solution !");
+  EXPECT_FALSE(game->view().animation.active);
+  EXPECT_EQ(game->view().plyCount, 1);
+  EXPECT_EQ(engine.undoCount, 1);
+  EXPECT_EQ(engine.searchPly, 0);
+  EXPECT_EQ(engine.sideToMove, Side::Black);
+  game->shutdown();  // returns: no turn is left running
 }
 
 // Ending the program while the computer thinks stops the search and waits for the worker.

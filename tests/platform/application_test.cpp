@@ -219,6 +219,30 @@ TEST(Application, ExitCommandAndAcceleratorsClose) {
   }
 }
 
+// The player's exit waits for the frames that carry out the input taken before it; with no
+// frames to come (minimised) it closes at once.
+TEST(Application, ExitWaitsForTheInputTakenBeforeIt) {
+  AppEvent exitCommand;
+  exitCommand.kind = EventKind::Command;
+  exitCommand.command = kCommandExit;
+  AppEvent minimized;
+  minimized.kind = EventKind::Minimized;
+  for (const bool minimise : {false, true}) {
+    SCOPED_TRACE(minimise ? "minimised" : "shown");
+    TestApp app;
+    int frames = 0;
+    app.onRender = [&] { return ++frames, AppResult::Ok; };
+    app.onInputPending = [&] { return frames < 3; };  // three frames' worth of input
+    ASSERT_EQ(app.create(), AppResult::Ok);
+    app.setFixedElapsedTime(0.01f);
+    app.sendMessage(exitCommand);
+    if (minimise) app.sendMessage(minimized);
+    app.run(10);
+    EXPECT_FALSE(app.created());
+    EXPECT_EQ(frames, minimise ? 0 : 3);
+  }
+}
+
 TEST(Application, ResizeRestoresDeviceObjectsAtTheNewSize) {
   TestApp app;
   ASSERT_EQ(app.create(), AppResult::Ok);

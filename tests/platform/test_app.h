@@ -25,6 +25,7 @@ class TestApp : public ApplicationBase {
   std::function<AppResult()> onInitDeviceObjects, onRestore, onRender, onInvalidate, onDelete,
       onFinalCleanup;
   std::function<bool(const AppEvent&)> onMessage;
+  std::function<bool()> onInputPending;
 
   using ApplicationBase::accelerators_;
 
@@ -45,6 +46,7 @@ class TestApp : public ApplicationBase {
     if (onMessage && onMessage(event)) return true;
     return ApplicationBase::handleMessage(event);
   }
+  bool inputPending() const override { return onInputPending && onInputPending(); }
 
  private:
   AppResult record(const char* name, const std::function<AppResult()>& hook) {

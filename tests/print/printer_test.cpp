@@ -4,18 +4,17 @@
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <thread>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include "platform/printing.h"
 #include "tests/print/print_support.h"
+#include "tests/print/silent_server.h"
 
 namespace korvelan::testing {
 namespace {
@@ -40,6 +39,19 @@ bool waitUntil(Done done, std::chrono::milliseconds limit = 60s) {
     std::this_thread::sleep_for(10ms);
   }
   return true;
+}
+
+// Runs `child` in a child process (a fresh run of this program, whose working folder,
+// environment and threads are its own) and expects it to exit with status 0 within 15 s, when
+// an alarm ends it, having written `output` on stderr.
+void expectChildEndsWell(int (*child)(), const char* output = "") {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        alarm(15);
+        std::exit(child());
+      },
+      ::testing::ExitedWithCode(0), output);
 }
 
 // The state of a job of the server, or 0 when the server does not know it.
@@ -249,6 +261,29 @@ TEST_F(PrinterChoiceTest, AnUnwritableFolderShowsTheStartPageMessage) {
   EXPECT_EQ(outcome.resultLine, "");
 }
 
+// The server answers the listing and then falls silent: the job being sent when the choice goes
+// (as at the program's end) is given up within seconds; the print system alone waits two
+// minutes for each request. In a child process, whose exit status says how far it got; an alarm
+// ends a child that waits.
+int sendWhenTheServerFallsSilent() {
+  SilentServer silent;
+  PrinterChoice choice;
+  choice.open(PrintableGame{{"e2e4"}});
+  if (!waitUntil([&] { return !choice.listing(); })) return 2;
+  const std::vector<std::string> rows = choice.labels();
+  const auto printer = std::find(rows.begin(), rows.end(), "Korvelan test printer");
+  if (printer == rows.end()) return 3;
+  // The job's thread reads the server afresh.
+  setenv("CUPS_SERVER", silent.address().c_str(), 1);
+  if (!choice.choose(std::size_t(printer - rows.begin()))) return 4;
+  if (!silent.takeRequest(10s)) return 5;
+  return 0;  // the choice goes first, while the server still keeps silent
+}
+
+TEST_F(PrinterChoiceTest, AJobToAServerFallenSilentIsGivenUpAtTheEnd) {
+  expectChildEndsWell(sendWhenTheServerFallsSilent);
+}
+
 // The print system keeps its server and connection per thread: a call on a thread of its own
 // reads CUPS_SERVER afresh, whatever ran before in this process.
 template <typename Call>
@@ -286,32 +321,71 @@ TEST(NoPrintServer, OnlyThePdfFileIsOfferedAndAJobGivesTheReason) {
 // A print server that takes the connection and never answers: the printers stay unknown, and
 // "PDF file…" can be chosen all the same.
 TEST(NoPrintServer, APdfFileWhileThePrintersAreStillBeingListed) {
-  const int server = socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(server, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(server, 4), 0);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(getsockname(server, reinterpret_cast<sockaddr*>(&address), &length), 0);
-  setenv("CUPS_SERVER", ("127.0.0.1:" + std::to_string(ntohs(address.sin_port))).c_str(), 1);
+  SilentServer server;
+  ASSERT_FALSE(server.address().empty());
+  setenv("CUPS_SERVER", server.address().c_str(), 1);
 
   ScratchFolder folder;
+  PrinterChoice choice;
+  choice.setPdfFolder(folder.path);
+  choice.open(PrintableGame{{"e2e4", "e7e5"}});
+  EXPECT_TRUE(choice.listing());
+  EXPECT_EQ(choice.labels(), std::vector<std::string>{PdfFileChoice});
+  EXPECT_FALSE(choice.choose(1));
+  ASSERT_TRUE(choice.choose(0));
+  std::optional<PrintOutcome> outcome;
+  ASSERT_TRUE(waitUntil([&] { return (outcome = choice.poll()).has_value(); }));
+  EXPECT_EQ(outcome->resultLine.rfind("Printed to ", 0), 0u) << outcome->resultLine;
+  EXPECT_TRUE(choice.listing()) << "the server was expected to keep the listing waiting";
+}
+
+// The choice put away while the printers are listed from a server that never answers, then the
+// program's end: neither waits for the server (the print system alone waits two minutes). The
+// child process's exit status says how far it got; an alarm ends a child that waits.
+int putAwayWhileListing() {
+  SilentServer server;
+  if (server.address().empty()) return 2;
+  setenv("CUPS_SERVER", server.address().c_str(), 1);
   {
     PrinterChoice choice;
-    choice.setPdfFolder(folder.path);
-    choice.open(PrintableGame{{"e2e4", "e7e5"}});
-    EXPECT_TRUE(choice.listing());
-    EXPECT_EQ(choice.labels(), std::vector<std::string>{PdfFileChoice});
-    EXPECT_FALSE(choice.choose(1));
-    ASSERT_TRUE(choice.choose(0));
-    std::optional<PrintOutcome> outcome;
-    ASSERT_TRUE(waitUntil([&] { return (outcome = choice.poll()).has_value(); }));
-    EXPECT_EQ(outcome->resultLine.rfind("Printed to ", 0), 0u) << outcome->resultLine;
-    EXPECT_TRUE(choice.listing()) << "the server was expected to keep the listing waiting";
-    close(server);  // the waiting listing fails now, and the choice can be put away
+    choice.open(PrintableGame{{"e2e4"}});
+    if (!server.takeRequest(10s)) return 3;
+    if (!choice.listing()) return 4;
   }
+  return 0;
+}
+
+TEST(NoPrintServer, NeitherTheChoiceNorTheProgramWaitsForAServerThatNeverAnswers) {
+  expectChildEndsWell(putAwayWhileListing);
+}
+
+// ---- Failures on the choice's threads ---------------------------------------------------------
+
+// "PDF file…" with no home folder and the working folder gone: there is no folder for the file,
+// and the result line says so. In a child process, whose working folder and environment are its
+// own; it writes the outcome on stderr, and its exit status says whether it got one.
+int printWithoutFolders() {
+  ScratchFolder config;  // no folder settings of the user's: no documents folder
+  setenv("XDG_CONFIG_HOME", config.path.c_str(), 1);
+  unsetenv("HOME");
+  setenv("CUPS_SERVER", (config.path / "no-server.sock").c_str(), 1);
+  ScratchFolder gone;
+  if (chdir(gone.path.c_str()) != 0 || rmdir(gone.path.c_str()) != 0) return 2;
+
+  PrinterChoice choice;
+  choice.open(PrintableGame{{"e2e4"}});
+  if (!waitUntil([&] { return !choice.listing(); }) || !choice.choose(0)) return 3;
+  std::optional<PrintOutcome> outcome;
+  if (!waitUntil([&] { return (outcome = choice.poll()).has_value(); })) return 4;
+  std::fprintf(stderr, "message box [%s] result line [%s]\n", outcome->messageBox.c_str(),
+               outcome->resultLine.c_str());
+  return 0;
+}
+
+TEST(PdfFile, NoHomeAndNoWorkingFolderIsAMessageInTheResultLine) {
+  expectChildEndsWell(
+      printWithoutFolders,
+      "message box \\[\\] result line \\[Printing failed: no documents or home folder");
 }
 
 // ---- Names and folders ------------------------------------------------------------------------

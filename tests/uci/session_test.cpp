@@ -1,5 +1,9 @@
 // The UCI session driven line by line: every command's answer, searches with their info lines,
 // perft, bad input, stopping, and games longer than the engine's undo stack.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <new>
 #include <sstream>
 #include <thread>
 
@@ -186,6 +190,54 @@ TEST_F(SessionTest, NoLegalMoveGivesBestmove0000) {
     EXPECT_EQ(run({position, "go depth 3"}).back(), "bestmove 0000") << position;
     EXPECT_EQ(run({"go perft 0"}).back(), "bestmove 0000") << position;
   }
+}
+
+// A failure on the search's thread (here the first info line finds no memory) still ends the
+// search with one legal bestmove, and the session takes the next go.
+TEST(SessionFailure, AFailureDuringTheSearchStillAnswersOneLegalBestmove) {
+  OutputLog log;
+  const LineSink logged = log.sink();
+  std::atomic<bool> failed = false;
+  UciSession session([&](const std::string& line) {
+    if (startsWith(line, "info depth") && !failed.exchange(true)) throw std::bad_alloc();
+    logged(line);
+  });
+  const auto legal = [&](const std::string& bestmove) {
+    const std::vector<std::string_view> w = splitWords(bestmove);
+    Engine engine;
+    if (w.size() < 2 || w[0] != "bestmove" || !loadGameLine(session.gameLine(), engine))
+      return false;
+    engine.generateMoves();
+    const std::optional<int> index = engine.findMove(w[1]);
+    return index && engine.playMove(engine.moveStack[*index].move);
+  };
+  for (std::string_view go : {"go depth 4", "go infinite"}) {
+    SCOPED_TRACE(go);
+    failed = false;
+    session.handleLine("position startpos moves e2e4");
+    session.handleLine(go);
+    if (go == "go infinite") {
+      // Its bestmove waits for stop, failure or not.
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (!failed && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      EXPECT_TRUE(session.searching());
+      session.handleLine("stop");
+    }
+    session.waitForSearch();
+    const std::vector<std::string> out = log.take();
+    ASSERT_TRUE(failed);
+    ASSERT_FALSE(out.empty());
+    EXPECT_TRUE(legal(out.back())) << out.back();
+    EXPECT_EQ(std::count_if(out.begin(), out.end(),
+                            [](const std::string& l) { return startsWith(l, "bestmove"); }),
+              1);
+  }
+  session.handleLine("go depth 2");
+  session.waitForSearch();
+  const std::vector<std::string> out = log.take();
+  ASSERT_FALSE(out.empty());
+  EXPECT_TRUE(legal(out.back())) << out.back();
 }
 
 TEST_F(SessionTest, MovetimeAndClockSearchesEndByThemselves) {

@@ -1,6 +1,8 @@
-// The saved-game browser: its geometry, its pages, low and narrow back buffers, and file names
-// that cannot be drawn as they are.
+// The saved-game browser: its geometry, its pages, low and narrow back buffers, file names that
+// cannot be drawn as they are, and when the folder is read.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <set>
@@ -10,6 +12,42 @@
 
 namespace korvelan::ui::testing {
 namespace {
+
+// How often a folder itself has been opened, as the kernel tells it: every listing of the folder
+// opens it, while a file opened in it does not count. The open and close notices alternate, so
+// none is merged into the one before it.
+class FolderOpens {
+ public:
+  explicit FolderOpens(const std::filesystem::path& folder)
+      : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ < 0 || inotify_add_watch(fd_, folder.c_str(), IN_OPEN | IN_CLOSE_NOWRITE) < 0) {
+      ADD_FAILURE() << "cannot watch " << folder;
+    }
+  }
+  ~FolderOpens() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FolderOpens(const FolderOpens&) = delete;
+  FolderOpens& operator=(const FolderOpens&) = delete;
+
+  // The opens since the last call.
+  int take() {
+    alignas(inotify_event) char buffer[4096];
+    int opens = 0;
+    for (ssize_t n; (n = read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (const char* p = buffer; p < buffer + n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(p);
+        if (e->mask & IN_Q_OVERFLOW) ADD_FAILURE() << "too many notices to count";
+        if ((e->mask & IN_OPEN) && (e->mask & IN_ISDIR) && e->len == 0) ++opens;
+        p += sizeof(inotify_event) + e->len;
+      }
+    }
+    return opens;
+  }
+
+ private:
+  int fd_;
+};
 
 class BrowserTest : public UiTest {
  protected:
@@ -157,6 +195,68 @@ TEST_F(BrowserTest, SavingOntoAListedFileOverwritesIt) {
   EXPECT_EQ(game->view().resultLine, "old.ech has been saved !");
   EXPECT_EQ(std::filesystem::file_size(saves / "old.ech"), 36u);
   EXPECT_FALSE(ui.textEntry || ui.saveEntry);
+}
+
+// The folder is read when an entry opens, not at every frame: drawing the pages, hovering every
+// file and paging through them leave the disk alone, and the pages hold the files in the order
+// the folder gave them. A file that arrives meanwhile shows from the next opening on, and so
+// does a game saved from the entry.
+TEST_F(BrowserTest, TheFolderIsReadWhenAnEntryOpensNotAtEveryFrame) {
+  fillSaves(25);  // nine a page: three pages
+  FolderOpens opens(saves);
+  // Page by page from the first, each drawn with the pointer over each of its cells in turn:
+  // the names shown.
+  const auto walkThePages = [&] {
+    std::vector<std::string> shown;
+    ui.browserPage = 1;
+    for (int page = 1; page <= 4; ++page) {
+      for (int cell = 0; cell < 9; ++cell) frame(105 + 150 * (cell % 3), 345 + 30 * (cell / 3));
+      for (const Drawn& d : fileDraws()) shown.push_back(d.text);
+      if (!ui.morePages) break;
+      clickAt(150, H - 35);  // "Next page"
+    }
+    return shown;
+  };
+
+  openLoadEntry();
+  EXPECT_EQ(opens.take(), 1);
+  const std::vector<std::string> listed = listSavedGames(saves);
+  opens.take();
+  ASSERT_EQ(listed.size(), 25u);
+  EXPECT_EQ(walkThePages(), listed);
+  EXPECT_EQ(walkThePages(), listed);
+  EXPECT_EQ(opens.take(), 0);
+
+  std::filesystem::copy_file(saves / "game00.ech", saves / "late.ech");
+  opens.take();
+  EXPECT_EQ(walkThePages(), listed);
+  EXPECT_EQ(opens.take(), 0);
+  escape(host, ui);
+  clickGameRow(1);
+  ASSERT_TRUE(ui.loadEntry);
+  EXPECT_EQ(opens.take(), 1);
+  std::vector<std::string> shown = walkThePages();
+  EXPECT_EQ(opens.take(), 0);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), "late.ech"), 1);
+  EXPECT_EQ(shown, listSavedGames(saves));
+  opens.take();
+
+  escape(host, ui);
+  clickGameRow(2);
+  ASSERT_TRUE(ui.saveEntry);
+  EXPECT_EQ(opens.take(), 1);
+  typeText("saved");
+  enter(host, ui);
+  ASSERT_EQ(game->view().resultLine, "saved has been saved !");
+  ui.menuVisible = true;
+  clickGameRow(1);
+  ASSERT_TRUE(ui.loadEntry);
+  shown = walkThePages();
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), "saved.ech"), 1);
+  EXPECT_EQ(shown.size(), 27u);
+  opens.take();
+  walkThePages();
+  EXPECT_EQ(opens.take(), 0);
 }
 
 // Below 340 pixels the rows of the browser would go negative: it keeps one row inside the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/game/game_seam.h"
+#include "ui/menu_table.h"
 #include "ui_test_support.h"
 
 namespace korvelan::ui::testing {
@@ -157,13 +158,88 @@ TEST_F(OverlayTest, StatusLineOfTwoLinesIsDrawnFifteenPixelsHigher) {
 }
 
 TEST_F(OverlayTest, ResultLineHasItsShadowUpAndToTheLeft) {
-  for (const bool demo : {true, false}) {
-    GameTestSeam::setDemoMode(*game, demo);
+  // A little above the middle; in the title demo above its centred menu, which stands there.
+  const struct {
+    bool demo;
+    bool menu;
+    float y;
+  } cases[] = {{true, true, H / 2 - 109}, {false, false, H / 2 - 47}, {false, true, H / 2 - 47}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.demo ? "demo" : "play") + (c.menu ? " with the menu" : ""));
+    GameTestSeam::setDemoMode(*game, c.demo);
+    ui.menuVisible = c.menu;
     game->showResult("1/2-1/2 Draw.");
     frame(400, 300);
     const float x = centredX("1/2-1/2 Draw.");
-    expectAt(sink.front("1/2-1/2 Draw."), FontId::Font15, x, H / 2 - 47, TextColour);
-    expectAt(sink.shadow("1/2-1/2 Draw."), FontId::Font15, x - 3, H / 2 - 50, ShadowColour);
+    expectAt(sink.front("1/2-1/2 Draw."), FontId::Font15, x, c.y, TextColour);
+    expectAt(sink.shadow("1/2-1/2 Draw."), FontId::Font15, x - 3, c.y - 3, ShadowColour);
+  }
+}
+
+// Measured as the game's fonts draw (bold Arial at 96 dots an inch): the widths of an average
+// byte of each font.
+class FontMeasuringSink : public RecordingSink {
+ public:
+  float textWidth(FontId font, const std::string& text) const override {
+    constexpr float byteWidths[FontCount] = {7.7f, 4.9f, 5.7f, 9.8f, 10.4f, 4.7f};
+    return RecordingSink::textWidth(font, text) / CharWidth * byteWidths[int(font)];
+  }
+  struct Box {
+    float left, top, right, bottom;
+  };
+  // A drawn text's rectangle.
+  Box box(const Drawn& d) const {
+    return {d.x, d.y, d.x + textWidth(d.font, d.text), d.y + lineHeight(d.font)};
+  }
+};
+
+// A failed piece set's message (or any result line) over any page of either menu, at the sizes
+// the game is played at, the pointer on the second row: no row is drawn under it.
+TEST_F(OverlayTest, ResultLineKeepsClearOfEveryMenuRow) {
+  const std::string message = "Model 2 could not be loaded !";
+  const struct {
+    int width, height;
+  } sizes[] = {{500, 375}, {640, 480}, {800, 600}, {1024, 768}, {1280, 800}, {1920, 1080}};
+  for (const bool demo : {true, false}) {
+    for (int page = 1; page <= (demo ? 3 : 4); ++page) {
+      for (const auto& size : sizes) {
+        SCOPED_TRACE(std::string(demo ? "demo" : "play") + " page " + std::to_string(page) +
+                     " at " + std::to_string(size.width) + "x" + std::to_string(size.height));
+        GameTestSeam::setDemoMode(*game, demo);
+        ui.menuVisible = true;
+        ui.menuPage = page;
+        game->showResult(message);
+        FontMeasuringSink measured;
+        scene::OverlayFrame f;
+        f.width = size.width;
+        f.height = size.height;
+        f.pointerX = demo ? size.width / 2 : 10;
+        f.pointerY = demo ? size.height / 2 - 40 + 5 : 45;
+        const GameView view = game->view();
+        layOutOverlays(host, ui, view.demoMode, f.pointerX, f.pointerY, f.width, f.height);
+        scene::overlayPass(host, ui, view, measured, f);
+
+        std::vector<FontMeasuringSink::Box> rows, result;
+        for (const MenuRow& row : menuRows(demo, page)) {
+          for (const Drawn& d : measured.all(rowText(host, view, row))) {
+            rows.push_back(measured.box(d));
+          }
+        }
+        for (const Drawn& d : measured.all(message)) result.push_back(measured.box(d));
+        ASSERT_EQ(result.size(), 2u);  // the line and its shadow
+        ASSERT_GE(rows.size(), 6u);
+        for (const auto& r : result) {
+          EXPECT_GE(r.top, 0);
+          EXPECT_LE(r.bottom, float(size.height));
+          for (const auto& m : rows) {
+            const bool meets =
+                r.left < m.right && m.left < r.right && r.top < m.bottom && m.top < r.bottom;
+            EXPECT_FALSE(meets) << "the result line at y " << r.top << " meets a row at y "
+                                << m.top;
+          }
+        }
+      }
+    }
   }
 }
 

@@ -429,7 +429,35 @@ void UciSession::startWorker(const SearchPlan& plan) {
   plan_ = plan;
   searchLine_ = line_;
   lastTimeLimitMs_.store(plan.timeMs);
-  worker_ = std::thread([this, plan] { runWorker(plan); });
+  worker_ = std::thread([this, plan] {
+    try {
+      runWorker(plan);
+    } catch (...) {
+      // A failure during the search (the memory running out) still ends it with one bestmove,
+      // the first legal move of the position searched, so that no GUI is left waiting for it.
+      Engine& engine = *searchEngine_;
+      engine.onIteration = nullptr;  // it refers to the abandoned search's own state
+      std::vector<Move> line;
+      try {
+        if (loadGameLine(searchLine_, engine)) {
+          const Move first = firstLegalMove(engine);
+          if (!first.isNone()) line.push_back(first);
+        }
+      } catch (...) {
+        line.clear();
+      }
+      std::unique_lock lock(stateMutex_);
+      stateChanged_.wait(lock, [this] { return !answerHeld_; });
+      if (searching_) {  // else the bestmove was written before the failure
+        try {
+          say(bestMoveText(line));
+        } catch (...) {
+        }
+        searching_ = false;
+      }
+      stateChanged_.notify_all();
+    }
+  });
 }
 
 void UciSession::runWorker(SearchPlan plan) {
