@@ -186,7 +186,7 @@ enum class RunningClock : uint8_t { None, Human, Computer };
 struct GameView {
   // ---- The board shown and what is marked on it
   BoardImage board{};
-  FileRank pickFrom, pickTo;  // the selection: the chosen piece's square, the last square picked
+  FileRank pickFrom, pickTo;   // the selection: the chosen piece's square, the last square picked
   bool pickHighlight = false;  // pickTo is drawn marked
   bool awaitingFirstPick = true;
   AnimationRequest animation;
