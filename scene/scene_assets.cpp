@@ -79,7 +79,7 @@ bool SceneAssets::loadDeviceAssets(platform::Device& device, int model, std::str
   read->wait();
   for (const Source& s : list) {
     if (!s.mesh->loadSceneMesh(device, s.file, s.texture)) {
-      failed = s.file;
+      failed = s.mesh->errorText();
       return false;
     }
   }
@@ -112,7 +112,7 @@ bool SceneAssets::replacePieces(platform::Device& device, int model, std::string
   read->wait();
   for (const Source& s : list) {
     if (!s.mesh->loadSceneMesh(device, s.file, s.texture)) {
-      failed = s.file;
+      failed = s.mesh->errorText();
       return false;  // the incoming set goes; the one on screen was never touched
     }
   }
