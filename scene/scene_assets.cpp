@@ -83,7 +83,13 @@ bool SceneAssets::loadDeviceAssets(platform::Device& device, int model, std::str
       return false;
     }
   }
-  for (auto& font : fonts_) font->initDeviceObjects(device);
+  // Without its fonts the game would show menus without a word on them.
+  for (auto& font : fonts_) {
+    if (!font->initDeviceObjects(device)) {
+      failed = font->errorText();
+      return false;
+    }
+  }
   return true;
 }
 

@@ -41,7 +41,8 @@ class SceneAssets {
   // the loadDeviceAssets of the same model that follows waits for them instead of reading.
   void readAhead(int model);
   // Loads the meshes in order and stops at the first that fails (`failed` then names it and says
-  // why, the rest stay empty and the fonts are not initialised), then initialises the six fonts.
+  // why, the rest stay empty and the fonts are not initialised), then initialises the six fonts,
+  // stopping likewise at the first that fails.
   bool loadDeviceAssets(platform::Device& device, int model, std::string& failed);
   void restore();
   void invalidate();

@@ -489,5 +489,46 @@ TEST_F(MediaLimits, BitmapsDeclaringMoreThanATextureMayHaveLeaveTheirMeshesUntex
   }
 }
 
+// fontconfig finding no font, and finding one that turns out damaged.
+TEST_F(MediaLimits, WithoutAFontTheStartEndsWithTheMediaErrorNamingTheFont) {
+  namespace fs = std::filesystem;
+  const fs::path root =
+      fs::path(::testing::TempDir()) / ("korvelan-fonts-" + std::to_string(getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "cache");
+  fs::create_directories(root / "fonts");
+  const auto config = [&](const std::string& name, const std::string& dirs) {
+    const fs::path file = root / name;
+    std::ofstream(file) << "<?xml version=\"1.0\"?>\n<fontconfig>" << dirs << "<cachedir>"
+                        << (root / "cache").string() << "</cachedir></fontconfig>\n";
+    return file.string();
+  };
+
+  const Started none = start(kMedia, {{"FONTCONFIG_FILE", config("none.conf", "")}});
+  ASSERT_TRUE(none.ended);
+  EXPECT_EQ(none.report.at("result"), "media not found");
+  EXPECT_EQ(none.report.at("error"), "Could not load required media.\n\nKorvelan 2 will now exit.");
+  EXPECT_NE(none.report.at("failed").find("the bold font \"Arial\" at 12 points"),
+            std::string::npos)
+      << none.report.at("failed");
+
+  // The face the game finds, copied to a folder of the test's own and damaged there once
+  // fontconfig has listed it.
+  const std::string face = findFontFile("Arial", true);
+  ASSERT_FALSE(face.empty());
+  const fs::path copy = root / "fonts" / fs::path(face).filename();
+  fs::copy_file(face, copy);
+  const Started damaged = start(
+      kMedia,
+      {{"FONTCONFIG_FILE", config("damaged.conf", "<dir>" + (root / "fonts").string() + "</dir>")},
+       {"KORVELAN_TEST_DAMAGE_FONT", (root / "fonts").string()}});
+  ASSERT_TRUE(damaged.ended);
+  EXPECT_EQ(damaged.report.at("result"), "media not found");
+  const std::string& failed = damaged.report.at("failed");
+  EXPECT_NE(failed.find("\"Arial\""), std::string::npos) << failed;
+  EXPECT_NE(failed.find(copy.string() + " is not a font"), std::string::npos) << failed;
+  fs::remove_all(root);
+}
+
 }  // namespace
 }  // namespace korvelan::platform
