@@ -203,13 +203,13 @@ TEST_F(MediaSetTest, FontsDrawOverTheScene) {
 }
 
 // The generated media with one file left out: links to every other file in a scratch folder
-// (named after the file, or `tag`).
+// named after the file, or after `tag` and this process.
 std::string mediaWithout(const std::string& left, const std::string& tag = "") {
   namespace fs = std::filesystem;
   const fs::path dir =
       fs::path(::testing::TempDir()) /
-      ("korvelan-media-without-" + (tag.empty() ? fs::path(left).filename().string() : tag) + "-" +
-       std::to_string(getpid()));
+      (tag.empty() ? "korvelan-media-without-" + fs::path(left).filename().string()
+                   : "korvelan-media-with-" + tag + "-" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   for (const auto& entry : fs::recursive_directory_iterator(kMedia)) {
