@@ -6,6 +6,7 @@
 
 #include "platform/media.h"
 #include "tests/platform/test_app.h"
+#include "tests/support/temporary_folder.h"
 #include "tools/gallery/gallery_scene.h"
 
 namespace korvelan::platform {
@@ -191,26 +192,22 @@ TEST_F(MediaSetTest, FontsDrawOverTheScene) {
   EXPECT_EQ(outside, 0);
 }
 
-// The generated media with one file left out: links to every other file in a scratch folder.
-std::string mediaWithout(const std::string& left) {
-  namespace fs = std::filesystem;
-  const fs::path dir = fs::path(::testing::TempDir()) /
-                       ("korvelan-media-without-" + fs::path(left).filename().string());
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  for (const auto& entry : fs::recursive_directory_iterator(kMedia)) {
-    const fs::path relative = fs::relative(entry.path(), kMedia);
-    if (entry.is_directory()) {
-      fs::create_directories(dir / relative);
-    } else if (relative.generic_string() != left) {
-      fs::create_symlink(entry.path(), dir / relative);
-    }
-  }
-  return dir.string();
-}
-
 class MediaSetDeletion : public ::testing::Test {
  protected:
+  // The generated media with one file left out: links to every other file in the test's folder.
+  std::string mediaWithout(const std::string& left) {
+    namespace fs = std::filesystem;
+    const fs::path& dir = temporary_.path();
+    for (const auto& entry : fs::recursive_directory_iterator(kMedia)) {
+      const fs::path relative = fs::relative(entry.path(), kMedia);
+      if (entry.is_directory()) {
+        fs::create_directories(dir / relative);
+      } else if (relative.generic_string() != left) {
+        fs::create_symlink(entry.path(), dir / relative);
+      }
+    }
+    return dir.string();
+  }
   void SetUp() override {
     if (!std::filesystem::is_directory(kMedia + "/modele1")) {
       GTEST_SKIP() << "no generated media in " << kMedia;
@@ -229,6 +226,7 @@ class MediaSetDeletion : public ::testing::Test {
     if (app_.created()) app_.shutdown();
     setMediaFolder("");
   }
+  TemporaryFolder temporary_{"media-without"};
   TestApp app_;
   SceneAssets media_;
 };
