@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "tests/platform/draw_fixture.h"
+#include "tests/support/temporary_folder.h"
 
 namespace korvelan::platform {
 namespace {
@@ -330,14 +331,15 @@ TEST_F(DeviceDraw, AFileThatIsNoTextureIsNotReadAgainUntilItChanges) {
 TEST_F(DeviceDraw, PngOfTheBackBuffer) {
   device().clear(0xFF102030, 1.0f);
   const RgbaImage image = device().readPixels();
-  const std::string path = ::testing::TempDir() + "korvelan-backbuffer.png";
+  const TemporaryFolder folder("backbuffer");
+  const std::string path = (folder.path() / "backbuffer.png").string();
   ASSERT_TRUE(writePng(image, path));
   const std::unique_ptr<Texture> back = device().createTextureFromFile(path);
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->width(), 320);
   EXPECT_EQ(back->height(), 240);
   EXPECT_FALSE(writePng(RgbaImage{}, path));
-  EXPECT_FALSE(writePng(image, ::testing::TempDir() + "no/such/folder/x.png"));
+  EXPECT_FALSE(writePng(image, (folder.path() / "no/such/folder/x.png").string()));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/text_font.h"
 #include "tests/platform/draw_fixture.h"
 #include "tests/platform/x_file_builder.h"
+#include "tests/support/temporary_folder.h"
 
 namespace korvelan::platform {
 namespace {
@@ -108,7 +109,8 @@ TEST_F(MeshLoad, OneFileForSeveralMeshesWithTheirOwnOverrides) {
 }
 
 TEST_F(MeshLoad, AFileChangedOnDiskIsReadAgain) {
-  const std::filesystem::path file = ::testing::TempDir() + "korvelan-changing-mesh.x";
+  const TemporaryFolder folder("mesh");
+  const std::filesystem::path file = folder.path() / "changing-mesh.x";
   std::filesystem::copy_file(kFixtures + "/corner.x", file,
                              std::filesystem::copy_options::overwrite_existing);
   SceneMesh before, after;
@@ -121,7 +123,6 @@ TEST_F(MeshLoad, AFileChangedOnDiskIsReadAgain) {
   EXPECT_EQ(after.vertexCount(), 4u);
   EXPECT_EQ(after.materialCount(), 1u);
   EXPECT_EQ(before.vertexCount(), 3u);
-  std::filesystem::remove(file);
 }
 
 // Binary and compressed files, read by the check of their counts as the importer reads them:

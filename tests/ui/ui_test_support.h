@@ -14,6 +14,7 @@
 #include "game/saved_game.h"
 #include "scene/overlay.h"
 #include "tests/game/record_harness.h"
+#include "tests/support/temporary_folder.h"
 #include "ui/in_view_page.h"
 #include "ui/menus.h"
 #include "ui/text_sink.h"
@@ -128,18 +129,14 @@ class UiWorld {
   static constexpr int H = 480;
 
   UiWorld()
-      : saves(std::filesystem::path(::testing::TempDir()) /
-              ("korvelan_ui_" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))),
+      : saves(folder.path() / "saves"),
         game(std::make_unique<Game>(engine, presentation)),
         host(*game, saves) {
-    std::filesystem::remove_all(saves);
     presentation.ui = &ui;
     game->settings.thinkingTimeMs = 60;
     game->answerPauseMs = 0;
     game->runWorkerInline = true;
   }
-  ~UiWorld() { std::filesystem::remove_all(saves); }
   UiWorld(const UiWorld&) = delete;
   UiWorld& operator=(const UiWorld&) = delete;
 
@@ -204,7 +201,8 @@ class UiWorld {
     return false;
   }
 
-  std::filesystem::path saves;
+  TemporaryFolder folder{"ui"};
+  std::filesystem::path saves;  // in the folder, not there until a save makes it
   Engine engine;
   MenuPresentation presentation;
   std::unique_ptr<Game> game;
