@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "app/printed_page.h"
 #include "platform/printing.h"
 #include "tests/print/print_support.h"
 #include "tests/print/silent_server.h"
@@ -86,7 +87,7 @@ class PrinterChoiceTest : public PrintedGame {
 
   // The rows once the printers are known.
   std::vector<std::string> openChoice() {
-    choice.open(capturePrintableGame(*game));
+    choice.open(app::printedPage(capturePrintableGame(*game)));
     EXPECT_TRUE(waitUntil([&] { return !choice.listing(); })) << "the printers were never listed";
     return choice.labels();
   }
@@ -268,7 +269,7 @@ TEST_F(PrinterChoiceTest, AnUnwritableFolderShowsTheStartPageMessage) {
 int sendWhenTheServerFallsSilent() {
   SilentServer silent;
   PrinterChoice choice;
-  choice.open(PrintableGame{{"e2e4"}});
+  choice.open(app::printedPage(PrintableGame{{"e2e4"}}));
   if (!waitUntil([&] { return !choice.listing(); })) return 2;
   const std::vector<std::string> rows = choice.labels();
   const auto printer = std::find(rows.begin(), rows.end(), "Korvelan test printer");
@@ -302,7 +303,7 @@ TEST(NoPrintServer, OnlyThePdfFileIsOfferedAndAJobGivesTheReason) {
 
   PrinterChoice choice;
   choice.setPdfFolder(folder.path);
-  choice.open(PrintableGame{{"e2e4"}});
+  choice.open(app::printedPage(PrintableGame{{"e2e4"}}));
   ASSERT_TRUE(waitUntil([&] { return !choice.listing(); }));
   EXPECT_EQ(choice.labels(), std::vector<std::string>{PdfFileChoice});
   ASSERT_TRUE(choice.choose(0));
@@ -328,7 +329,7 @@ TEST(NoPrintServer, APdfFileWhileThePrintersAreStillBeingListed) {
   ScratchFolder folder;
   PrinterChoice choice;
   choice.setPdfFolder(folder.path);
-  choice.open(PrintableGame{{"e2e4", "e7e5"}});
+  choice.open(app::printedPage(PrintableGame{{"e2e4", "e7e5"}}));
   EXPECT_TRUE(choice.listing());
   EXPECT_EQ(choice.labels(), std::vector<std::string>{PdfFileChoice});
   EXPECT_FALSE(choice.choose(1));
@@ -348,7 +349,7 @@ int putAwayWhileListing() {
   setenv("CUPS_SERVER", server.address().c_str(), 1);
   {
     PrinterChoice choice;
-    choice.open(PrintableGame{{"e2e4"}});
+    choice.open(app::printedPage(PrintableGame{{"e2e4"}}));
     if (!server.takeRequest(10s)) return 3;
     if (!choice.listing()) return 4;
   }
@@ -373,7 +374,7 @@ int printWithoutFolders() {
   if (chdir(gone.path.c_str()) != 0 || rmdir(gone.path.c_str()) != 0) return 2;
 
   PrinterChoice choice;
-  choice.open(PrintableGame{{"e2e4"}});
+  choice.open(app::printedPage(PrintableGame{{"e2e4"}}));
   if (!waitUntil([&] { return !choice.listing(); }) || !choice.choose(0)) return 3;
   std::optional<PrintOutcome> outcome;
   if (!waitUntil([&] { return (outcome = choice.poll()).has_value(); })) return 4;
