@@ -14,6 +14,7 @@
 
 #include "app/printed_page.h"
 #include "platform/printing.h"
+#include "tests/print/print_server.h"
 #include "tests/print/print_support.h"
 #include "tests/print/silent_server.h"
 
@@ -21,16 +22,6 @@ namespace korvelan::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The server's folder, which the server's start wrote into the file the environment names; its
-// printers write into out/ there.
-std::filesystem::path serverFolder() {
-  const char* pointer = std::getenv("KORVELAN_TEST_CUPS_POINTER");
-  if (!pointer) return {};
-  std::string folder = readFile(pointer);
-  while (!folder.empty() && folder.back() == '\n') folder.pop_back();
-  return folder;
-}
 
 template <typename Done>
 bool waitUntil(Done done, std::chrono::milliseconds limit = 60s) {
@@ -69,22 +60,15 @@ int jobState(int jobId) {
 std::optional<std::filesystem::path> jobOutput(int jobId) {
   const std::string suffix = "-job_" + std::to_string(jobId) + ".pdf";
   std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(serverFolder() / "out", ec)) {
+  for (const auto& entry : std::filesystem::directory_iterator(printServerFolder() / "out", ec)) {
     const std::string name = entry.path().filename().string();
     if (name.size() > suffix.size() && name.ends_with(suffix)) return entry.path();
   }
   return std::nullopt;
 }
 
-class PrinterChoiceTest : public PrintedGame {
+class PrinterChoiceTest : public OnTestPrintServer<PrintedGame> {
  protected:
-  void SetUp() override {
-    if (serverFolder().empty()) GTEST_SKIP() << "no print server of the tests' own: run through ctest";
-    // Before any thread asks the print system: every thread reads the server from here.
-    setenv("CUPS_SERVER", (serverFolder() / "cups.sock").c_str(), 1);
-    PrintedGame::SetUp();
-  }
-
   // The rows once the printers are known.
   std::vector<std::string> openChoice() {
     choice.open(app::printedPage(capturePrintableGame(*game)));
@@ -121,7 +105,8 @@ class PrinterChoiceTest : public PrintedGame {
     EXPECT_EQ(state, IPP_JSTATE_COMPLETED);
     const std::optional<std::filesystem::path> output = jobOutput(outcome.jobId);
     if (!output) {
-      ADD_FAILURE() << "job " << outcome.jobId << " left no file in " << serverFolder() / "out";
+      ADD_FAILURE() << "job " << outcome.jobId << " left no file in "
+                    << printServerFolder() / "out";
       return {};
     }
     return pdfTextLines(*output);
@@ -146,7 +131,7 @@ TEST_F(PrinterChoiceTest, ThePrintersDefaultPaper) {
   const PaperSize unknown = defaultPaperOf("No_Such_Printer");
   EXPECT_NEAR(unknown.widthMm, 210, 0.01);
   EXPECT_NEAR(unknown.heightMm, 297, 0.01);
-  if (readFile(serverFolder() / "driver") != "cups-pdf\n")
+  if (readFile(printServerFolder() / "driver") != "cups-pdf\n")
     GTEST_SKIP() << "the raw test queue has no paper of its own (cups-pdf needs root)";
   const PaperSize paper = defaultPaperOf("Korvelan_Test");
   EXPECT_NEAR(paper.widthMm, 215.9, 0.01);
