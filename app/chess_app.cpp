@@ -91,7 +91,7 @@ AppResult ChessApp::oneTimeInit() {
 AppResult ChessApp::initDeviceObjects() {
   std::string failed;
   if (!assets_.loadDeviceAssets(device(), settings_.pieceModel, failed)) {
-    std::fprintf(stderr, "Korvelan2: cannot load %s\n", platform::findMediaFile(failed).c_str());
+    std::fprintf(stderr, "Korvelan2: %s\n", failed.c_str());
     return AppResult::MediaNotFound;
   }
   return AppResult::Ok;

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "app/chess_app.h"
+#include "app/printed_page.h"
 #include "game/print.h"
 #include "scene/overlay.h"
 #include "scene/renderer.h"
@@ -60,7 +61,7 @@ void ChessApp::boardClick() {
 
 bool ChessApp::printGame() {
   if (!printingApplies(*game_) || printer_.busy()) return false;
-  printer_.open(capturePrintableGame(*game_));
+  printer_.open(printedPage(capturePrintableGame(*game_)));
   ui::openPage(ui_, printPage_);
   return true;
 }

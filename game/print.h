@@ -1,16 +1,13 @@
-// Printing a game: the moves of the current game on one page, a title line and then numbered
+// Printing a game: what the page of the current game says, a title line and then numbered
 // lines with White's and Black's move side by side, in further columns to the right when the
 // page is full.
 //
-// The game is read once, at the click, into a PrintableGame; the page is drawn from that copy
-// on any thread, so a printer that takes its time never holds up a frame. The page is drawn as
-// a PDF or PostScript document in the units of a printer of a given resolution; where the
-// document goes (a printer's queue, a file) is the caller's business.
+// The game is read once, at the click, into a PrintableGame; the page is laid out from that copy
+// on any thread, so a printer that takes its time never holds up a frame. The layout is in the
+// units of a printer of a given resolution and printable area; drawing the page and sending it
+// off is the platform's printing (platform/print_document.h, platform/printing.h).
 #pragma once
 
-#include <cstddef>
-#include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,37 +54,5 @@ std::vector<PrintedText> layoutPage(const PrintableGame& game, int dotsPerInch, 
 
 // Font heights in dots: 15 and 12 points, rounded to the nearest dot.
 int fontHeightDots(PrintFont font, int dotsPerInch);
-
-// ---- Paper ----------------------------------------------------------------------------------
-
-// A sheet in millimetres and the margins of its printable area.
-struct PaperSize {
-  double widthMm = 210;
-  double heightMm = 297;
-  double leftMm = 0, topMm = 0, rightMm = 0, bottomMm = 0;
-};
-
-constexpr PaperSize a4Paper() { return {210, 297}; }
-constexpr PaperSize letterPaper() { return {215.9, 279.4}; }
-
-// ---- Drawing the page -------------------------------------------------------------------------
-
-// How drawing the page can fail; each has its message box text.
-enum class PrintError { None, StartPage, EndPage, EndDoc };
-const char* printErrorText(PrintError error);  // "Erreur StartPage", "EndPage error", "EndDoc error"
-
-// Receives the document's bytes in order; false stops the document with a write error.
-using PrintSink = std::function<bool(const unsigned char* data, std::size_t size)>;
-
-// The resolution the page is laid out for: the printed positions are whole dots of it.
-constexpr int PrintDotsPerInch = 600;
-
-// The document's language: PDF for a file; PostScript for a printer's queue, where the print
-// system passes its text on as text (it turns a PDF page into a picture on the way).
-enum class PageFormat { Pdf, PostScript };
-
-// Draws the page as a one-page document on `paper` and hands it to `sink`.
-PrintError printGame(const PrintableGame& game, const PaperSize& paper, const PrintSink& sink,
-                     PageFormat format = PageFormat::Pdf, int dotsPerInch = PrintDotsPerInch);
 
 }  // namespace korvelan

@@ -1,7 +1,6 @@
 #include "game/settings.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +9,7 @@
 #include <system_error>
 
 #include "game/saved_game_file.h"
+#include "game/text_lines.h"
 
 namespace korvelan {
 
@@ -39,20 +39,10 @@ constexpr SettingField settingFields[] = {
     {"Modele", Kind::Integer, 1, 2, &Settings::pieceModel, nullptr},
 };
 
-std::string_view trim(std::string_view s) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 // The whole text as one decimal integer (an optional sign, then digits, nothing else).
 bool parseInteger(std::string_view text, int32_t& value) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return false;
-  const char* end = text.data() + text.size();
-  const auto [stop, ec] = std::from_chars(text.data(), end, value);
-  return ec == std::errc() && stop == end;
+  return parseWholeInteger(text, value);
 }
 
 void applyValue(const SettingField& field, std::string_view text, Settings& settings) {
@@ -96,9 +86,7 @@ std::string settingsText(const Settings& settings) {
 
 void parseSettingsText(std::string_view text, Settings& settings) {
   while (!text.empty()) {
-    const std::size_t newline = text.find('\n');
-    const std::string_view line = text.substr(0, newline);
-    text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
+    const std::string_view line = takeLine(text);
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) continue;
     const std::string_view name = trim(line.substr(0, equals));

@@ -1,12 +1,12 @@
 #include "input/key_map.h"
 
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <system_error>
 
 #include "game/saved_game_file.h"
+#include "game/text_lines.h"
 
 namespace korvelan::input {
 
@@ -40,20 +40,6 @@ std::string header() {
   return std::string("[") + ActionMapName + " " + ActionMapGuid + "]";
 }
 
-std::string_view trim(std::string_view s) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-bool parseInt(std::string_view text, int& value) {
-  if (text.empty()) return false;
-  const char* end = text.data() + text.size();
-  const auto [stop, ec] = std::from_chars(text.data(), end, value);
-  return ec == std::errc() && stop == end;
-}
-
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -83,7 +69,7 @@ bool parseBinding(std::string_view text, Binding& binding) {
     if (word != kindWords[k]) continue;
     Binding b{Kind(k), 0};
     const bool takesCode = b.kind != Kind::None && b.kind != Kind::MouseWheel;
-    if (takesCode ? !parseInt(rest, b.code) : !rest.empty()) return false;
+    if (takesCode ? !parseWholeInteger(rest, b.code) : !rest.empty()) return false;
     if (!codeValid(b)) return false;
     binding = b;
     return true;
@@ -213,9 +199,7 @@ bool KeyMap::parse(std::string_view text, std::vector<std::string>* problems) {
   int number = 0;
   while (!text.empty()) {
     ++number;
-    const std::size_t newline = text.find('\n');
-    const std::string_view line = trim(text.substr(0, newline));
-    text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
+    const std::string_view line = trim(takeLine(text));
     if (line.empty() || line.front() == ';' || line.front() == '#') continue;
     if (!headerSeen) {
       if (!headerMatches(line)) return false;  // another program's file, or another map's
@@ -225,7 +209,7 @@ bool KeyMap::parse(std::string_view text, std::vector<std::string>* problems) {
     const std::string skipped = numbered("line ", number) + " skipped: ";
     const std::size_t equals = line.find('=');
     int id = 0;
-    if (equals == std::string_view::npos || !parseInt(trim(line.substr(0, equals)), id)) {
+    if (equals == std::string_view::npos || !parseWholeInteger(trim(line.substr(0, equals)), id)) {
       report(skipped + "not an action's line");
       continue;
     }

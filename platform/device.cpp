@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/device_gl.h"
+#include "platform/media_check.h"
 
 namespace korvelan::platform {
 
@@ -649,8 +650,29 @@ RgbaImage Device::readPixels() const {
 }
 
 std::unique_ptr<Texture> Device::createTextureFromFile(const std::string& path) {
-  SDL_Surface* loaded = IMG_Load(path.c_str());
+  GLint driverSide = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &driverSide);
+  const int maxSide =
+      driverSide > 0 ? std::min(kTextureSideLimit, int(driverSide)) : kTextureSideLimit;
+  // The header is read before the image is: a bitmap declaring more pixels than a texture may
+  // have, or than its file holds, is refused without reserving room for them.
+  SDL_RWops* in = SDL_RWFromFile(path.c_str(), "rb");
+  if (!in) return nullptr;
+  char head[64];
+  const std::size_t got = SDL_RWread(in, head, 1, sizeof head);
+  const Sint64 size = SDL_RWsize(in);
+  if (size < 0 || !imageOverreach({head, got}, std::uintmax_t(size), maxSide).empty() ||
+      SDL_RWseek(in, 0, RW_SEEK_SET) != 0) {
+    SDL_RWclose(in);
+    return nullptr;
+  }
+  const char* extension = std::strrchr(path.c_str(), '.');  // the type hint IMG_Load gives
+  SDL_Surface* loaded = IMG_LoadTyped_RW(in, 1, extension ? extension + 1 : nullptr);
   if (!loaded) return nullptr;
+  if (loaded->w > maxSide || loaded->h > maxSide) {
+    SDL_FreeSurface(loaded);
+    return nullptr;
+  }
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
   SDL_FreeSurface(loaded);
   if (!rgba) return nullptr;
@@ -673,9 +695,21 @@ std::unique_ptr<Texture> Device::createTextureFromFile(const std::string& path) 
 std::shared_ptr<Texture> Device::sharedTextureFromFile(const std::string& path) {
   std::weak_ptr<Texture>& entry = impl_->sharedTextures[path];
   if (std::shared_ptr<Texture> held = entry.lock()) return held;
+  FileStamp stamp;
+  const bool stamped = stampOf(path, stamp);
+  if (auto failed = impl_->failedTextures.find(path);
+      failed != impl_->failedTextures.end() && stamped && failed->second == stamp) {
+    impl_->sharedTextures.erase(path);
+    return nullptr;
+  }
   std::shared_ptr<Texture> loaded = createTextureFromFile(path);
   entry = loaded;
-  if (!loaded) impl_->sharedTextures.erase(path);
+  if (loaded) {
+    impl_->failedTextures.erase(path);
+  } else {
+    impl_->sharedTextures.erase(path);
+    if (stamped) impl_->failedTextures[path] = stamp;
+  }
   return loaded;
 }
 

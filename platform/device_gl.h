@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/device.h"
+#include "platform/media.h"
 
 namespace korvelan::platform {
 
@@ -94,6 +95,9 @@ struct Device::Impl {
   };
   std::map<unsigned, SceneProgram> scenePrograms;  // by variant key
   std::map<std::string, std::weak_ptr<Texture>> sharedTextures;  // by file path
+  // Files that could not be made textures, as they were then: a damaged bitmap that many meshes
+  // share is tried once, not once for each mesh, until the file changes.
+  std::map<std::string, FileStamp> failedTextures;
   // The variant key: bit 0 textured, bit 1 lit, then two bits per light slot: enabled, and
   // directional rather than point; last, a textured variant's mirrored repeating.
   static constexpr unsigned MirroredBit = 1u << (2 + 2 * kMaxLights);

@@ -74,4 +74,12 @@ std::string findMediaFile(const std::string& path) {
   return path;
 }
 
+bool stampOf(const std::string& path, FileStamp& stamp) {
+  std::error_code error;
+  stamp.size = std::filesystem::file_size(path, error);
+  if (error) return false;
+  stamp.time = std::filesystem::last_write_time(path, error);
+  return !error;
+}
+
 }  // namespace korvelan::platform

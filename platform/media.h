@@ -1,6 +1,8 @@
 // Finding the program's media files (meshes, textures, the move sound).
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace korvelan::platform {
@@ -21,5 +23,15 @@ void setMediaFolder(const std::string& folder);
 // The default media folder for a program living in `programFolder`: its `media/` subfolder, or
 // `../share/korvelan2/media/` when only that one exists (an installed program).
 std::string mediaFolderFor(std::string programFolder);
+
+// A file's size and time of last change: a file whose stamp has not changed is taken to hold
+// what it held when it was read.
+struct FileStamp {
+  std::uintmax_t size = 0;
+  std::filesystem::file_time_type time;
+  bool operator==(const FileStamp&) const = default;
+};
+// The stamp of the file at `path`; false when the file cannot be looked at.
+bool stampOf(const std::string& path, FileStamp& stamp);
 
 }  // namespace korvelan::platform

@@ -236,7 +236,7 @@ FILE* createPdfFile(const std::filesystem::path& folder, std::filesystem::path& 
   return nullptr;
 }
 
-PrintOutcome printToPdfFile(const PrintableGame& game, const std::filesystem::path& folder) {
+PrintOutcome printToPdfFile(const PageContent& page, const std::filesystem::path& folder) {
   if (folder.empty()) return {{}, printFailedText("no documents or home folder to write into")};
   std::filesystem::path file;
   // A documents folder named by the desktop but not made yet is made now.
@@ -244,7 +244,7 @@ PrintOutcome printToPdfFile(const PrintableGame& game, const std::filesystem::pa
   std::filesystem::create_directories(folder, made);
   FILE* out = createPdfFile(folder, file);
   if (!out) return {printErrorText(PrintError::StartPage), {}};
-  PrintError error = printGame(game, a4Paper(), [out](const unsigned char* data, std::size_t size) {
+  PrintError error = drawPage(page, a4Paper(), [out](const unsigned char* data, std::size_t size) {
     return std::fwrite(data, 1, size, out) == size;
   });
   if (std::fclose(out) != 0 && error == PrintError::None) error = PrintError::EndDoc;
@@ -256,11 +256,11 @@ PrintOutcome printToPdfFile(const PrintableGame& game, const std::filesystem::pa
   return {{}, pdfWrittenText(file)};
 }
 
-PrintOutcome printToPrinter(const PrintableGame& game, const std::string& destination, int* stop) {
+PrintOutcome printToPrinter(const PageContent& page, const std::string& destination, int* stop) {
   ServerConnection server(stop);
   std::string document;
-  const PrintError error = printGame(
-      game, defaultPaperOf(server, destination),
+  const PrintError error = drawPage(
+      page, defaultPaperOf(server, destination),
       [&document](const unsigned char* data, std::size_t size) {
         document.append(reinterpret_cast<const char*>(data), size);
         return true;
@@ -285,7 +285,7 @@ struct PrinterChoice::State {
   bool listing = false;
   bool busy = false;
   std::vector<PrintDestination> printers;
-  PrintableGame game;
+  PageContent page;
   std::optional<PrintOutcome> outcome;
   std::filesystem::path pdfFolder;
   std::thread lister;  // asks the print system for its printers
@@ -329,14 +329,14 @@ PrinterChoice::~PrinterChoice() {
   if (s.sender.joinable()) s.sender.join();
 }
 
-void PrinterChoice::open(PrintableGame game) {
+void PrinterChoice::open(PageContent page) {
   State& s = *state_;
   std::thread finished;
   {
     std::lock_guard lock(s.mutex);
     if (s.busy) return;
     s.open = true;
-    s.game = std::move(game);
+    s.page = std::move(page);
     if (s.listing) return;  // a listing started before is still under way
     finished = std::move(s.lister);  // it has set its flags and is ending
     s.listing = true;
@@ -396,10 +396,10 @@ bool PrinterChoice::choose(std::size_t row) {
     std::filesystem::path folder = s.pdfFolder;
     try {
       s.sender = std::thread([state = state_, toFile, destination = std::move(destination),
-                              folder = std::move(folder), game = std::move(s.game)] {
+                              folder = std::move(folder), page = std::move(s.page)] {
         PrintOutcome outcome = outcomeOf([&] {
-          return toFile ? printToPdfFile(game, folder.empty() ? documentsFolder() : folder)
-                        : printToPrinter(game, destination, &state->stopping);
+          return toFile ? printToPdfFile(page, folder.empty() ? documentsFolder() : folder)
+                        : printToPrinter(page, destination, &state->stopping);
         });
         std::lock_guard lock(state->mutex);
         state->outcome = std::move(outcome);

@@ -2,9 +2,9 @@
 // user's documents folder.
 //
 // PrinterChoice is the model of the in-view printer choice. "Print a game" opens it with the
-// game read at that click; the printers are listed, the chosen one receives the page, and the
-// outcome comes back through poll(), which the frame calls once per frame. Listing and sending
-// run on a thread of their own, so a slow print server never holds up a frame.
+// page of the game read at that click; the printers are listed, the chosen one receives the
+// page, and the outcome comes back through poll(), which the frame calls once per frame. Listing
+// and sending run on a thread of their own, so a slow print server never holds up a frame.
 #pragma once
 
 #include <ctime>
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "game/print.h"
+#include "platform/print_document.h"
 
 namespace korvelan {
 
@@ -73,9 +73,9 @@ class PrinterChoice {
   PrinterChoice(const PrinterChoice&) = delete;
   PrinterChoice& operator=(const PrinterChoice&) = delete;
 
-  // "Print a game": keeps the game to print and lists the printers again. Ignored while a job
+  // "Print a game": keeps the page to print and lists the printers again. Ignored while a job
   // is still being sent.
-  void open(PrintableGame game);
+  void open(PageContent page);
   bool isOpen() const;
   // True until the printers are known; the rows grow when they are.
   bool listing() const;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <iterator>
 #include <limits>
@@ -17,6 +18,7 @@
 
 #include "platform/device_gl.h"
 #include "platform/media.h"
+#include "platform/media_check.h"
 
 namespace korvelan::platform {
 
@@ -35,7 +37,7 @@ constexpr unsigned kImportFlags = aiProcess_ConvertToLeftHanded | aiProcess_Tria
 // load that holds it ends, so that a game in play does not carry it.
 struct ImporterLibrary {
   void* handle = nullptr;
-  decltype(&aiImportFile) importFile = nullptr;
+  decltype(&aiImportFileFromMemory) importMemory = nullptr;
   decltype(&aiReleaseImport) releaseImport = nullptr;
   decltype(&aiGetErrorString) errorString = nullptr;
   decltype(&aiGetMaterialProperty) materialProperty = nullptr;
@@ -73,7 +75,7 @@ std::shared_ptr<const ImporterLibrary> openImporter(std::string& error) {
         dlsym(library->handle, name));
     if (!function) complete = false;
   };
-  bind(library->importFile, "aiImportFile");
+  bind(library->importMemory, "aiImportFileFromMemory");
   bind(library->releaseImport, "aiReleaseImport");
   bind(library->errorString, "aiGetErrorString");
   bind(library->materialProperty, "aiGetMaterialProperty");
@@ -121,26 +123,43 @@ struct FileContents {
   std::filesystem::file_time_type fileTime;
 };
 
-struct FileStamp {
-  std::uintmax_t size = 0;
-  std::filesystem::file_time_type time;
-};
-
-bool stampOf(const std::string& path, FileStamp& stamp) {
-  std::error_code error;
-  stamp.size = std::filesystem::file_size(path, error);
-  if (error) return false;
-  stamp.time = std::filesystem::last_write_time(path, error);
-  return !error;
+// The bytes of a mesh file no larger than kMeshFileLimit; false with `error` set otherwise.
+bool readBytes(const std::string& path, std::string& bytes, std::string& error) {
+  std::error_code failure;
+  const std::uintmax_t size = std::filesystem::file_size(path, failure);
+  if (failure) {
+    error = "the file cannot be read: " + failure.message();
+    return false;
+  }
+  if (size > kMeshFileLimit) {
+    error = "the file has " + std::to_string(size) + " bytes, more than a mesh file may have (" +
+            std::to_string(kMeshFileLimit) + ")";
+    return false;
+  }
+  bytes.resize(std::size_t(size));
+  std::ifstream in(path, std::ios::binary);
+  if (!in.read(bytes.data(), std::streamsize(bytes.size()))) {
+    error = "the file cannot be read";
+    return false;
+  }
+  return true;
 }
 
 // Steps 1 and 2 of loading: read the file and post-process it. Null with `error` set when the
-// file cannot be read.
+// file cannot be read, or holds less than it declares: the importer is given only files whose
+// counts it can reserve room for without running out of memory.
 std::shared_ptr<FileContents> readMeshFile(const std::string& resolved, std::string& error) {
+  std::string bytes;
+  if (!readBytes(resolved, bytes, error)) return nullptr;
+  if (std::string why = xFileOverreach(bytes); !why.empty()) {
+    error = std::move(why);
+    return nullptr;
+  }
   const std::shared_ptr<const ImporterLibrary> importer = openImporter(error);
   if (!importer) return nullptr;
   const ImporterLibrary& ai = *importer;
-  const aiScene* scene = ai.importFile(resolved.c_str(), kImportFlags);
+  // Read as the X file it was checked as, whatever its name ends with.
+  const aiScene* scene = ai.importMemory(bytes.data(), unsigned(bytes.size()), kImportFlags, "x");
   const std::unique_ptr<const aiScene, decltype(ai.releaseImport)> imported(scene,
                                                                             ai.releaseImport);
   if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE)) {
@@ -293,7 +312,9 @@ bool SceneMesh::loadSceneMesh(Device& device, const std::string& path,
   std::string error;
   m.source = meshFile(resolved, error);
   if (!m.source) {
-    m.error = "could not load the mesh \"" + path + "\": " + error;
+    m.error = "could not load the mesh \"" + path + "\"";
+    if (resolved != path) m.error += " (found as " + resolved + ")";
+    m.error += ": " + error;
     return false;
   }
   const FileContents& file = *m.source;

@@ -121,6 +121,7 @@ struct TextFont::Impl {
   int points = 0;
   bool bold = false;
   std::string file;
+  std::string error;
   std::shared_ptr<const std::vector<std::uint8_t>> fileBytes;  // what `font` reads from
   Device* device = nullptr;
   TTF_Font* font = nullptr;
@@ -214,26 +215,34 @@ TextFont::~TextFont() {
 bool TextFont::initDeviceObjects(Device& device) {
   deleteDeviceObjects();
   Impl& f = *impl_;
-  if (TTF_Init() != 0) return false;
-  f.ttfStarted = true;
-  f.file = findFontFile(f.face, f.bold);
-  // 96 dots per inch: the pixel height of the em is points × 96 / 72.
-  f.fileBytes = f.file.empty() ? nullptr : fontFileBytes(f.file);
-  if (f.fileBytes) {
-    SDL_RWops* in = SDL_RWFromConstMem(f.fileBytes->data(), int(f.fileBytes->size()));
-    f.font = in ? TTF_OpenFontDPIRW(in, 1, f.points, 96, 96) : nullptr;
-  }
-  if (!f.font) {
+  f.error.clear();
+  const auto fail = [&](const std::string& why) {
+    f.error = "could not load the " + std::string(f.bold ? "bold " : "") + "font \"" + f.face +
+              "\" at " + std::to_string(f.points) + " points: " + why;
     deleteDeviceObjects();
     return false;
+  };
+  if (TTF_Init() != 0) {
+    return fail(std::string("the font library did not start: ") + TTF_GetError());
+  }
+  f.ttfStarted = true;
+  f.file = findFontFile(f.face, f.bold);
+  if (f.file.empty()) {
+    return fail("fontconfig finds no face for it, nor for Liberation Sans, nor any other");
+  }
+  // 96 dots per inch: the pixel height of the em is points × 96 / 72.
+  f.fileBytes = fontFileBytes(f.file);
+  if (!f.fileBytes) return fail("its face file " + f.file + " cannot be read");
+  SDL_RWops* in = SDL_RWFromConstMem(f.fileBytes->data(), int(f.fileBytes->size()));
+  f.font = in ? TTF_OpenFontDPIRW(in, 1, f.points, 96, 96) : nullptr;
+  if (!f.font) {
+    return fail("its face file " + f.file + " is not a font that can be read (" + TTF_GetError() +
+                ")");
   }
   f.lineHeight = TTF_FontHeight(f.font);
   f.device = &device;
   f.deviceAlive = device.impl().alive;
-  if (!f.buildAtlas()) {
-    deleteDeviceObjects();
-    return false;
-  }
+  if (!f.buildAtlas()) return fail("the glyphs of its face file " + f.file + " were not drawn");
   return true;
 }
 
@@ -313,6 +322,9 @@ int TextFont::lineHeight() const {
 }
 const std::string& TextFont::fontFile() const {
   return impl_->file;
+}
+const std::string& TextFont::errorText() const {
+  return impl_->error;
 }
 
 }  // namespace korvelan::platform

@@ -24,7 +24,7 @@ class TextFont {
   TextFont(const TextFont&) = delete;
   TextFont& operator=(const TextFont&) = delete;
 
-  bool initDeviceObjects(Device& device);  // false when no face can be opened
+  bool initDeviceObjects(Device& device);  // false when no face can be opened; see errorText
   void restoreDeviceObjects();
   void invalidateDeviceObjects();
   void deleteDeviceObjects();
@@ -39,6 +39,9 @@ class TextFont {
   int pixelHeight() const;              // points × 96 / 72, rounded
   int lineHeight() const;               // 0 before initDeviceObjects
   const std::string& fontFile() const;  // the face file in use; empty before initDeviceObjects
+  // Why the last initDeviceObjects failed, naming the font and its face file; empty after a
+  // success.
+  const std::string& errorText() const;
 
  private:
   struct Impl;

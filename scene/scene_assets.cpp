@@ -79,11 +79,17 @@ bool SceneAssets::loadDeviceAssets(platform::Device& device, int model, std::str
   read->wait();
   for (const Source& s : list) {
     if (!s.mesh->loadSceneMesh(device, s.file, s.texture)) {
-      failed = s.file;
+      failed = s.mesh->errorText();
       return false;
     }
   }
-  for (auto& font : fonts_) font->initDeviceObjects(device);
+  // Without its fonts the game would show menus without a word on them.
+  for (auto& font : fonts_) {
+    if (!font->initDeviceObjects(device)) {
+      failed = font->errorText();
+      return false;
+    }
+  }
   return true;
 }
 
@@ -112,7 +118,7 @@ bool SceneAssets::replacePieces(platform::Device& device, int model, std::string
   read->wait();
   for (const Source& s : list) {
     if (!s.mesh->loadSceneMesh(device, s.file, s.texture)) {
-      failed = s.file;
+      failed = s.mesh->errorText();
       return false;  // the incoming set goes; the one on screen was never touched
     }
   }

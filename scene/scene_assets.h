@@ -40,8 +40,9 @@ class SceneAssets {
   // Starts reading the mesh files of `model` on a thread of their own, before the device exists:
   // the loadDeviceAssets of the same model that follows waits for them instead of reading.
   void readAhead(int model);
-  // Loads the meshes in order and stops at the first that fails (`failed` then names it, the
-  // rest stay empty and the fonts are not initialised), then initialises the six fonts.
+  // Loads the meshes in order and stops at the first that fails (`failed` then names it and says
+  // why, the rest stay empty and the fonts are not initialised), then initialises the six fonts,
+  // stopping likewise at the first that fails.
   bool loadDeviceAssets(platform::Device& device, int model, std::string& failed);
   void restore();
   void invalidate();
@@ -49,7 +50,8 @@ class SceneAssets {
 
   // Replaces the twelve piece meshes by those of set `model`, loaded beside the ones on screen
   // first: when a file of the new set cannot be loaded, the pieces on screen stay as they were
-  // and false is returned with `failed` naming the file. The new meshes still need restore().
+  // and false is returned with `failed` naming the file and why. The new meshes still need
+  // restore().
   bool replacePieces(platform::Device& device, int model, std::string& failed);
 
   const platform::SceneMesh& piece(Side colour, PieceKind kind) const {

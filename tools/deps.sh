@@ -7,7 +7,7 @@ packages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-  libepoxy-dev libglm-dev libassimp-dev libfontconfig-dev fonts-liberation2
+  libepoxy-dev libglm-dev libassimp-dev zlib1g-dev libfontconfig-dev fontconfig fonts-liberation2
   libcairo2-dev libcups2-dev
   cups cups-daemon cups-client cups-filters printer-driver-cups-pdf ghostscript poppler-utils
   desktop-file-utils xdg-user-dirs

@@ -113,7 +113,7 @@ bool benchModel(int model, int loads, int frames, Clock::time_point start, Figur
   if (bench.create() != AppResult::Ok) {
     // The error itself is already on the standard error stream.
     if (!bench.failedMesh().empty()) {
-      std::fprintf(stderr, "korvelan2-scene-bench: cannot load %s\n", bench.failedMesh().c_str());
+      std::fprintf(stderr, "korvelan2-scene-bench: %s\n", bench.failedMesh().c_str());
     }
     return false;
   }

@@ -9,19 +9,11 @@
 #include "app_support.h"
 #include "game/saved_game.h"
 #include "game/saved_game_file.h"
+#include "tests/print/print_server.h"
 #include "tests/print/silent_server.h"
 
 namespace korvelan::app::testing {
 namespace {
-
-fs::path serverFolder() {
-  const char* pointer = std::getenv("KORVELAN_TEST_CUPS_POINTER");
-  if (!pointer) return {};
-  std::ifstream in(pointer);
-  std::string folder;
-  std::getline(in, folder);
-  return folder;
-}
 
 std::string pdfText(const fs::path& pdf) {
   std::string text;
@@ -34,14 +26,7 @@ std::string pdfText(const fs::path& pdf) {
   return text;
 }
 
-class AppPrint : public AppTest {
- protected:
-  void SetUp() override {
-    if (serverFolder().empty()) GTEST_SKIP() << "no print server of the tests' own: run through ctest";
-    setenv("CUPS_SERVER", (serverFolder() / "cups.sock").c_str(), 1);
-    AppTest::SetUp();
-  }
-};
+using AppPrint = korvelan::testing::OnTestPrintServer<AppTest>;
 
 TEST_F(AppPrint, PrintsTheGameOnThePrinterChosenInTheView) {
   start();
@@ -59,7 +44,7 @@ TEST_F(AppPrint, PrintsTheGameOnThePrinterChosenInTheView) {
 
   // The server's printer writes every page it prints into out/; other tests print there too,
   // so the page of this game is the new file that holds exactly its two lines.
-  const fs::path out = serverFolder() / "out";
+  const fs::path out = korvelan::testing::printServerFolder() / "out";
   const auto pdfs = [&] {
     std::set<fs::path> found;
     std::error_code ec;

@@ -14,6 +14,7 @@
 #include "app/chess_app.h"
 #include "board/camera.h"
 #include "platform/media.h"
+#include "tests/support/temporary_folder.h"
 
 namespace korvelan::app::testing {
 
@@ -32,10 +33,6 @@ class AppTest : public ::testing::Test {
 
   void SetUp() override {
     platform::setMediaFolder(KORVELAN_MEDIA_DIR);
-    root_ = fs::temp_directory_path() /
-            ("korvelan-app-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
     fs::create_directories(root_ / "config");
     std::ofstream(root_ / "config" / "settings.ini") << settingsText();
   }
@@ -58,7 +55,6 @@ class AppTest : public ::testing::Test {
     if (app_) app_->shutdown();
     app_.reset();
     platform::setMediaFolder("");
-    fs::remove_all(root_);
   }
 
   void send(platform::EventKind kind, int x = 0, int y = 0, int button = 1) {
@@ -146,7 +142,8 @@ class AppTest : public ::testing::Test {
     clickAt(x, y);
   }
 
-  fs::path root_;
+  TemporaryFolder temporary_{"app"};
+  fs::path root_ = temporary_.path();
   std::unique_ptr<ChessApp> app_;
 };
 

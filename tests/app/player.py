@@ -3,6 +3,7 @@ fresh working folder and fresh configuration and data folders, driven by real X 
 (XTest through xdotool) and looked at through screenshots of the screen.
 
 Everything waits for what it checks with a deadline; nothing relies on a bare sleep."""
+import contextlib
 import os
 import shutil
 import subprocess
@@ -131,6 +132,13 @@ class Player:
                                         stdout=self.log, stderr=subprocess.STDOUT)
         return self
 
+    def start_full_screen(self, args=()):
+        """The program started and its window seen to cover the screen; returns the window."""
+        self.start(args)
+        wid = self.wait_for(self.game_window, 120, 'the game window')
+        self.wait_for(lambda: self.geometry(wid) == (self.width, self.height), 30, 'full screen')
+        return wid
+
     def running(self):
         return self.process is not None and self.process.poll() is None
 
@@ -139,6 +147,16 @@ class Player:
             return self.process.wait(timeout)
         except subprocess.TimeoutExpired:
             return None
+
+    def expect_exit(self, timeout=30):
+        """The program seen to end, with exit status 0."""
+        code = self.wait_exit(timeout)
+        assert code == 0, f'exit status {code}\n{self.output()}'
+
+    def quit(self):
+        """Alt+X, and the program seen to end with exit status 0."""
+        self.key('alt+x')
+        self.expect_exit()
 
     def output(self):
         self.log.flush()
@@ -259,6 +277,14 @@ class Player:
 
     def browser_rows(self):
         return (self.height - self.height // 2 - 170) // 30 + 1
+
+    # ---- what the screen shows
+    def title_demo_drawn(self):
+        """The screen when the title demo's scene fills its middle (neither the blue the frame
+        is cleared with nor black), else None."""
+        s = self.shot()
+        busy = s.count(300, 200, 980, 700, lambda c: c != (0, 0, 255) and sum(c) > 30)
+        return s if busy > 0.8 * 680 * 500 else None
 
     # ---- waiting
     @staticmethod
@@ -471,6 +497,17 @@ class Ui:
                 raise AssertionError(f'menu page {shown}, not {page}: {self.fail_shot("page")}')
             self.click_game_row(step[shown][page])
 
+    # ---- the in-view pages
+    def page_title(self, shot):
+        """The in-view page shown, told by the width of its hot title at the top: "keys",
+        "display" or None."""
+        w = self.p.width
+        xs = [x for y in range(32, 58, 2) for x in range(w // 2 - 250, w // 2 + 250, 2)
+              if shot.hot(x, y, x + 1, y + 1)]
+        if len(xs) < 20:
+            return None
+        return 'keys' if max(xs) - min(xs) > 180 else 'display'
+
     # ---- the title menu
     def hover_demo_row(self, i, timeout=10):
         p = self.p
@@ -564,6 +601,24 @@ class Ui:
         except AssertionError as e:
             raise AssertionError(f'{e}: {self.fail_shot("submit")}') from None
 
+    def play_answered(self, uci, moves, wishes):
+        """After the coordinate moves `moves`, the first of `wishes` that is legal (else the
+        first legal move) played by clicks, then the computer's answer awaited: the game is
+        saved as "probe" until the file holds both, for a save can land between the flight of
+        our move and the computer's search. Returns the moves of the file, checked to be
+        `moves`, our move and a legal answer, and whether the player has Black."""
+        ours = first_legal(uci, moves, wishes)
+        self.play(ours)
+        moves = moves + [ours]
+        end = time.monotonic() + TURN_SECONDS
+        plies, black, saved = self.save_as('probe')
+        while plies < len(moves) + 1 and time.monotonic() < end:
+            plies, black, saved = self.save_as('probe')
+        assert plies == len(moves) + 1, f'{plies} plies after {moves}: {self.fail_shot("reply")}'
+        assert saved[:len(moves)] == moves, (saved, moves)
+        assert saved[-1] in legal_moves(uci, saved[:-1]), saved
+        return saved, black
+
     def click_clearing(self, square):
         """A click on an empty square, which takes away the message and the highlight on the
         screen: the still picture once it has."""
@@ -596,6 +651,21 @@ def report_failure(player, ui):
     print(player.output())
 
 
+@contextlib.contextmanager
+def reporting(player, ui, note=None):
+    """The body of a test, after which the player is closed; a failure first prints `note()`,
+    when given, and leaves the screen and the program's output for the reader."""
+    try:
+        yield
+    except BaseException:
+        if note:
+            print(note())
+        report_failure(player, ui)
+        raise
+    finally:
+        player.close()
+
+
 def read_saved_game(path):
     """(plyCount, humanPlaysBlack, [move texts]) of a saved game: a 24-byte header, then one
     6-byte record per ply holding the move's coordinate text padded with zeros."""
@@ -608,6 +678,12 @@ def read_saved_game(path):
         record = data[24 + 6 * k:30 + 6 * k]
         moves.append(record.split(b'\0', 1)[0].decode('ascii', 'replace'))
     return plies, bool(black), moves
+
+
+def first_legal(uci_program, moves, wishes):
+    """The first of `wishes` that is legal after `moves`, else the first legal move."""
+    legal = legal_moves(uci_program, moves)
+    return next(m for m in wishes + legal if m in legal)
 
 
 def legal_moves(uci_program, moves):

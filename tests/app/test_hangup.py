@@ -15,14 +15,9 @@ def main(program):
         assert not os.path.exists(p.settings_file())
         p.start()
         p.wait_for(p.game_window, 60, 'the game window')
-
-        def drawn():
-            s = p.shot()
-            return s.count(300, 200, 980, 700, lambda c: sum(c) > 30) > 0.8 * 680 * 500
-        p.wait_for(drawn, 60, 'the title demo')
+        p.wait_for(p.title_demo_drawn, 60, 'the title demo')
         p.process.send_signal(signal.SIGHUP)
-        code = p.wait_exit(30)
-        assert code == 0, f'exit status {code} after SIGHUP\n{p.output()}'
+        p.expect_exit()
         assert os.path.isfile(p.settings_file()), f'no settings written\n{p.output()}'
         settings = p.settings()
         assert settings.get('Width') == '1280' and settings.get('Height') == '800', settings

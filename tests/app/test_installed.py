@@ -22,17 +22,10 @@ def main(build):
         try:
             p.start()
             assert p.cwd != os.path.dirname(program)
-
-            def drawn():
-                s = p.shot()
-                busy = s.count(300, 200, 980, 700, lambda c: c != (0, 0, 255) and sum(c) > 30)
-                return s if busy > 0.8 * 680 * 500 else None
-            first = p.wait_for(drawn, 60, 'the title demo of the installed game')
+            first = p.wait_for(p.title_demo_drawn, 60, 'the title demo of the installed game')
             p.wait_for(lambda: p.shot().region_difference(first, 240, 160, 1040, 760) > 2000, 60,
                        'the demo to move')
-            p.key('alt+x')
-            code = p.wait_exit(30)
-            assert code == 0, f'exit status {code}\n{p.output()}'
+            p.quit()
             # Nothing was written beside the player's working folder's own files.
             assert os.listdir(p.cwd) == [], os.listdir(p.cwd)
             print('installed game: media and demo found from another folder, exit 0: ok')

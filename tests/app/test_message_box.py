@@ -6,7 +6,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from player import Player, Ui  # noqa: E402
+from player import Player, Ui, reporting  # noqa: E402
 
 # The colour SDL fills a message box's button with.
 BUTTON = (105, 102, 99)
@@ -27,7 +27,7 @@ def main(program):
         except AssertionError as e:
             raise AssertionError(f'{e}: {ui.fail_shot(shot)}') from None
 
-    try:
+    with reporting(p, ui):
         p.start()
         p.wait_for(p.game_window, 60, 'the game window')
         ui.click_demo_row(1)  # "New game"
@@ -85,12 +85,8 @@ def main(program):
         p.shot(os.path.join(ui.shots, 'after.png'))
         assert p.game_window() == game
 
-        p.key('alt+x')
-        code = p.wait_exit(30)
-        assert code == 0, f'exit status {code}\n{p.output()}'
+        p.quit()
         print('message box over the full-screen game: closed by Enter and by a click: ok')
-    finally:
-        p.close()
 
 
 if __name__ == '__main__':

@@ -20,7 +20,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from player import TURN_SECONDS, Player, Ui, read_saved_game, square_pixel, report_failure  # noqa: E402
+from player import TURN_SECONDS, Player, Ui, read_saved_game, reporting, square_pixel  # noqa: E402
 
 DEFAULT_SEED = 20021114
 THINKING_MS = 1000
@@ -136,29 +136,19 @@ class Monkey:
             raise AssertionError(f'the game ended after {self.events} events, status '
                                  f'{self.p.process.returncode}\n{self.p.output()}')
 
-    def page_title(self, shot):
-        """The in-view page shown, told by the width of its hot title at the top: "keys",
-        "display" or None."""
-        w = self.p.width
-        xs = [x for y in range(32, 58, 2) for x in range(w // 2 - 250, w // 2 + 250, 2)
-              if shot.hot(x, y, x + 1, y + 1)]
-        if len(xs) < 20:
-            return None
-        return 'keys' if max(xs) - min(xs) > 180 else 'display'
-
     def answer_f3(self):
         """F3 was just pressed: the key page must appear in time, then Escape closes it
         (refused while the computer thinks: pressed again until it goes)."""
         p = self.p
         self.alive()
         try:
-            p.wait_for(lambda: self.page_title(p.shot()) == 'keys', ANSWER_SECONDS,
+            p.wait_for(lambda: self.ui.page_title(p.shot()) == 'keys', ANSWER_SECONDS,
                        'the key page after F3')
         except AssertionError as e:
             raise AssertionError(f'{e} (a hang?): {self.ui.fail_shot("f3")}') from None
         self.f3_answers += 1
         end = time.monotonic() + TURN_SECONDS
-        while self.page_title(p.shot()) is not None:
+        while self.ui.page_title(p.shot()) is not None:
             if time.monotonic() > end:
                 raise AssertionError(f'the page stays open: {self.ui.fail_shot("escape")}')
             p.key('Escape')
@@ -220,14 +210,15 @@ def main(program, pgn, events=10000):
     m = Monkey(p, ui, seed)
     m.pgn = pgn
     started = time.monotonic()
-    try:
+
+    def failed():
+        return (f'monkey failed with seed {seed} after {m.events} events '
+                f'(KORVELAN_MONKEY_SEED={seed} repeats it)')
+    with reporting(p, ui, failed):
         # Model 2 first, so that the monkey's "Model 1" row switches the set.
         p.write_settings(Reflexion=THINKING_MS, Modele=2)
-        p.start()
-        wid = p.wait_for(p.game_window, 120, 'the game window')
-        p.wait_for(lambda: p.geometry(wid) == (p.width, p.height), 30, 'full screen')
-        p.move(*p.demo_row(1))
-        p.wait_for(lambda: p.shot().hot(*p.demo_row_band(1)) > 30, 60, 'the title menu')
+        p.start_full_screen()
+        ui.hover_demo_row(1, 60)
 
         every = max(1, events // CHECKPOINTS)
         next_check = every
@@ -241,9 +232,7 @@ def main(program, pgn, events=10000):
         print(f'{m.events} events, {m.f3_answers} answers to F3, '
               f'{time.monotonic() - started:.0f} s', flush=True)
 
-        p.key('alt+x')
-        code = p.wait_exit(30)
-        assert code == 0, f'exit status {code}\n{p.output()}'
+        p.quit()
         names = p.saved_games()
         assert len(names) >= CHECKPOINTS, names
         for name in names:
@@ -253,13 +242,6 @@ def main(program, pgn, events=10000):
             print(f'{name}: {read_saved_game(path)[0]} plies')
         assert p.settings()['Reflexion'] == str(THINKING_MS), p.settings()
         print(f'monkey: seed {seed}, {m.events} events, {len(names)} saved games all load: ok')
-    except BaseException:
-        print(f'monkey failed with seed {seed} after {m.events} events '
-              f'(KORVELAN_MONKEY_SEED={seed} repeats it)')
-        report_failure(p, ui)
-        raise
-    finally:
-        p.close()
 
 
 if __name__ == '__main__':

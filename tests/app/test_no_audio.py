@@ -11,14 +11,8 @@ def main(program):
     p = Player(program, env={'SDL_AUDIODRIVER': 'no-such-driver'})
     try:
         p.start()
-
-        def drawn():
-            s = p.shot()
-            return s.count(300, 200, 980, 700, lambda c: c != (0, 0, 255) and sum(c) > 30) > 0.8 * 680 * 500
-        p.wait_for(drawn, 60, 'the title demo without an audio device')
-        p.key('alt+x')
-        code = p.wait_exit(30)
-        assert code == 0, f'exit status {code}\n{p.output()}'
+        p.wait_for(p.title_demo_drawn, 60, 'the title demo without an audio device')
+        p.quit()
         print('no audio device: title demo drawn, exit 0: ok')
     finally:
         p.close()

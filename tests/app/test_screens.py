@@ -6,23 +6,12 @@ the computer's thinking line."""
 import os
 import shutil
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from player import TURN_SECONDS, Player, Ui, legal_moves, report_failure  # noqa: E402
+from player import Player, Ui, first_legal, reporting  # noqa: E402
 
 WISHES = ['e2e4', 'g1f3', 'b1c3', 'f1c4', 'd2d3', 'h2h3', 'a2a3', 'd2d4']
 SHADOW = (0x50, 0x50, 0x50)
-
-
-def page_title(p, shot):
-    """The in-view page shown, told by the width of its hot title: "keys", "display" or None."""
-    w = p.width
-    xs = [x for y in range(32, 58, 2) for x in range(w // 2 - 250, w // 2 + 250, 2)
-          if shot.hot(x, y, x + 1, y + 1)]
-    if len(xs) < 20:
-        return None
-    return 'keys' if max(xs) - min(xs) > 180 else 'display'
 
 
 def main(program, uci, folder):
@@ -39,15 +28,12 @@ def main(program, uci, folder):
         print('wrote', path, flush=True)
         return shot
 
-    try:
+    with reporting(p, ui):
         p.write_settings(Reflexion=1000)
-        p.start()
-        wid = p.wait_for(p.game_window, 120, 'the game window')
-        p.wait_for(lambda: p.geometry(wid) == (w, h), 30, 'full screen')
+        p.start_full_screen()
 
         # ---- the title menu, "New game" lit under the pointer; the About screen
-        p.move(*p.demo_row(1))
-        p.wait_for(lambda: p.shot().hot(*p.demo_row_band(1)) > 30, 60, 'the title menu')
+        ui.hover_demo_row(1, 60)
         keep('demo-menu', lambda s: s.hot(*p.demo_row_band(1)) > 30 and
              s.near(w // 2 - 200, h - 52, w // 2 + 200, h - 30, SHADOW, 10) > 30,
              'the menu and the caption')
@@ -88,36 +74,25 @@ def main(program, uci, folder):
 
         # ---- the key page and the display page
         p.key('F3')
-        keep('key-page', lambda s: page_title(p, s) == 'keys', 'the key page')
+        keep('key-page', lambda s: ui.page_title(s) == 'keys', 'the key page')
         p.key('Escape')
-        p.wait_for(lambda: page_title(p, p.shot()) is None, 10, 'the key page to close')
+        p.wait_for(lambda: ui.page_title(p.shot()) is None, 10, 'the key page to close')
         p.key('F2')
-        keep('display-page', lambda s: page_title(p, s) == 'display', 'the display page')
+        keep('display-page', lambda s: ui.page_title(s) == 'display', 'the display page')
         p.key('Escape')
-        p.wait_for(lambda: page_title(p, p.shot()) is None, 10, 'the display page to close')
+        p.wait_for(lambda: ui.page_title(p.shot()) is None, 10, 'the display page to close')
 
         # ---- a game in progress: two quick moves, then the thinking shown and ten seconds
         moves = []
         for _ in range(2):
-            legal = legal_moves(uci, moves)
-            wish = next(m for m in WISHES + legal if m in legal)
-            ui.play(wish)
-            moves.append(wish)
-            end = time.monotonic() + TURN_SECONDS
-            plies, _, saved = ui.save_as('probe')
-            while plies < len(moves) + 1 and time.monotonic() < end:
-                plies, _, saved = ui.save_as('probe')
-            assert plies == len(moves) + 1, (plies, moves)
-            moves = saved
+            moves, _ = ui.play_answered(uci, moves, WISHES)
         ui.go_to_game_page(2)
         ui.click_game_row(3)  # "Show the thinking process (NO)" becomes YES
         ui.click_game_row(2)  # the time entry
         p.wait_for(lambda: ui.hint_shown(p.shot()), 10, 'the time entry')
         p.key(*['BackSpace'] * 15, '1', '0', 'Return')
         ui.hover_game_row(2)
-        legal = legal_moves(uci, moves)
-        wish = next(m for m in WISHES + legal if m in legal)
-        ui.play(wish)
+        ui.play(first_legal(uci, moves, WISHES))
 
         def thinking(s):
             # The two-line status text stands 15 pixels higher than a one-line text: its first
@@ -125,13 +100,7 @@ def main(program, uci, folder):
             return s.near(4, h - 47, 400, h - 36, SHADOW, 12) > 40 and \
                 s.near(w - 95, h - 150, w - 5, h - 50, (0xF0, 0xF0, 0xF0), 12) > 40
         keep('game-thinking', thinking, 'the thinking line and the move list')
-        p.key('alt+x')
-        assert p.wait_exit(30) == 0, p.output()
-    except BaseException:
-        report_failure(p, ui)
-        raise
-    finally:
-        p.close()
+        p.quit()
 
 
 if __name__ == '__main__':

@@ -7,10 +7,9 @@ the settings written."""
 import os
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from player import TURN_SECONDS, Player, Ui, legal_moves, occupied_squares, report_failure  # noqa: E402
+from player import Player, Ui, occupied_squares, reporting  # noqa: E402
 
 # White's moves, best liked first; the first legal one is played.
 WISHES = ['e2e4', 'g1f3', 'b1c3', 'f1c4', 'd2d3', 'e1g1', 'c1e3', 'h2h3', 'a2a3', 'd2d4']
@@ -18,13 +17,10 @@ WISHES = ['e2e4', 'g1f3', 'b1c3', 'f1c4', 'd2d3', 'e1g1', 'c1e3', 'h2h3', 'a2a3'
 def main(program, uci, pgn):
     p = Player(program, keep=os.environ.get('KORVELAN_KEEP'))
     s = Ui(p)
-    try:
-        p.start()
-        wid = p.wait_for(p.game_window, 120, 'the game window')
-        p.wait_for(lambda: p.geometry(wid) == (p.width, p.height), 30, 'full screen')
+    with reporting(p, s):
+        p.start_full_screen()
 
-        p.move(*p.demo_row(3))
-        p.wait_for(lambda: p.shot().hot(*p.demo_row_band(3)) > 30, 60, 'the title menu')
+        s.hover_demo_row(3, 60)
         # ---- the title menu: Configuration, the time entry with 1 second, Previous menu
         s.click_demo_row(3)
         s.hover_demo_row(7)  # the configuration page has seven rows
@@ -46,19 +42,7 @@ def main(program, uci, pgn):
         # ---- four moves each side
         moves = []
         for turn in range(4):
-            legal = legal_moves(uci, moves)
-            wish = next(m for m in WISHES + legal if m in legal)
-            s.play(wish)
-            moves.append(wish)
-            # Saved between the flight of our move and the computer's search: save again later.
-            end = time.monotonic() + TURN_SECONDS
-            plies, black, saved = s.save_as('probe')
-            while plies < len(moves) + 1 and time.monotonic() < end:
-                plies, black, saved = s.save_as('probe')
-            assert plies == len(moves) + 1, f'{plies} plies after {moves}: {s.fail_shot("reply")}'
-            assert saved[:len(moves)] == moves, (saved, moves)
-            assert saved[-1] in legal_moves(uci, saved[:-1]), saved
-            moves = saved
+            moves, black = s.play_answered(uci, moves, WISHES)
             print('after move', turn + 1, ':', ' '.join(moves))
         assert len(moves) == 8 and not black
 
@@ -129,18 +113,12 @@ def main(program, uci, pgn):
         # ---- Exit from the menu
         s.go_to_game_page(1)
         s.click_game_row(10)
-        code = p.wait_exit(30)
-        assert code == 0, f'exit status {code}\n{p.output()}'
+        p.expect_exit()
         settings = p.settings()
         assert (settings['Reflexion'], settings['Modele'], settings['Statistiques']) == \
             ('1000', '2', '1'), settings
         print('session: time entry, 4 moves each side, take-back, save, new game, load by click, '
               'model 2, F12, Exit: ok')
-    except BaseException:
-        report_failure(p, s)
-        raise
-    finally:
-        p.close()
 
 
 if __name__ == '__main__':

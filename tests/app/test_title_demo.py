@@ -3,7 +3,6 @@ full screen with its pieces moving, Alt+Enter to a window and back, Alt+X to qui
 settings written."""
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from player import Player  # noqa: E402
@@ -28,11 +27,7 @@ def main(program):
                    'the splash to close')
 
         # The title demo: a drawn scene (not the blue clear colour, not black) that moves.
-        def drawn():
-            s = p.shot()
-            busy = s.count(300, 200, 980, 700, lambda c: c != (0, 0, 255) and sum(c) > 30)
-            return s if busy > 0.8 * 680 * 500 else None
-        first = p.wait_for(drawn, 30, 'the first title-demo frame')
+        first = p.wait_for(p.title_demo_drawn, 30, 'the first title-demo frame')
         p.shot(os.path.join(p.root, 'demo-1.png'))
 
         def moved():
@@ -48,9 +43,7 @@ def main(program):
         assert p.running(), p.output()
 
         # Alt+X ends the game; the settings are written on the way out.
-        p.key('alt+x')
-        code = p.wait_exit(30)
-        assert code == 0, f'exit status {code}\n{p.output()}'
+        p.quit()
         settings = os.path.join(p.config, 'Korvelan2', 'settings.ini')
         text = open(settings).read()
         assert f'Width={p.width}' in text and f'Height={p.height}' in text, text

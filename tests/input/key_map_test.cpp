@@ -10,6 +10,8 @@
 #include <iterator>
 #include <string>
 
+#include "tests/support/temporary_folder.h"
+
 namespace korvelan::input {
 namespace {
 
@@ -108,15 +110,6 @@ TEST(KeyMap, BindingNames) {
 
 class KeysFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::path(::testing::TempDir()) /
-              ("korvelan-keys-" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   void write(const std::string& name, const std::string& text) {
     std::ofstream(folder_ / name, std::ios::binary) << text;
   }
@@ -125,7 +118,8 @@ class KeysFile : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  fs::path folder_;
+  TemporaryFolder temporary_{"keys"};
+  fs::path folder_ = temporary_.path();
 };
 
 TEST_F(KeysFile, RoundTripKeepsEveryBinding) {

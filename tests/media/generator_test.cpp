@@ -2,7 +2,6 @@
 // with each other and with the media of this build, and the resources kept in the tree are
 // exactly what it draws.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <future>
@@ -10,6 +9,7 @@
 #include <string>
 
 #include "tests/media/media_test_support.h"
+#include "tests/support/temporary_folder.h"
 
 namespace korvelan::mediatest {
 namespace {
@@ -42,18 +42,8 @@ int runGenerator(const std::string& arguments) {
 
 class Generator : public testing::Test {
  protected:
-  void SetUp() override {
-    // Named after this process, so that runs of other build folders never share it.
-    std::string name = "korvelan-mediagen-";
-    name += std::to_string(::getpid());
-    name += '-';
-    name += ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    scratch_ = fs::temp_directory_path() / name;
-    fs::remove_all(scratch_);
-    fs::create_directories(scratch_);
-  }
-  void TearDown() override { fs::remove_all(scratch_); }
-  fs::path scratch_;
+  TemporaryFolder temporary_{"mediagen"};
+  fs::path scratch_ = temporary_.path();
 };
 
 TEST_F(Generator, TwoRunsWriteTheSameBytesAsTheBuild) {

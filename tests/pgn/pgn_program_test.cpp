@@ -115,7 +115,7 @@ TEST(PgnProgram, DamagedFilesAreRefusedWithWhatIsWrong) {
        {"damaged: the file ends inside its move records"}},
       {"negative ply count", savedHeader(-1), {"damaged: the number of plies is negative or too large"}},
   };
-  pgntest::ScratchFolder folder;
+  TemporaryFolder folder;
   for (const DamagedCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::path path = pgntest::fixture("g1n4.ech");
@@ -133,7 +133,7 @@ TEST(PgnProgram, DamagedFilesAreRefusedWithWhatIsWrong) {
 }
 
 TEST(PgnProgram, AGoodFilePrintsItsGameAndNothingElse) {
-  pgntest::ScratchFolder folder;
+  TemporaryFolder folder;
   const std::filesystem::path path = folder.path() / "good.ech";
   std::vector<std::string> records = toPromotion;
   records.push_back("b2a1n");
@@ -149,7 +149,7 @@ TEST(PgnProgram, AGoodFilePrintsItsGameAndNothingElse) {
 
 // --lenient prints what the game's loader loads, tells the same faults and exits 0.
 TEST(PgnProgram, LenientPrintsWhatTheGameLoads) {
-  pgntest::ScratchFolder folder;
+  TemporaryFolder folder;
   struct Case {
     std::string bytes;
     std::string message;
@@ -183,7 +183,7 @@ TEST(PgnProgram, LenientPrintsWhatTheGameLoads) {
 }
 
 TEST(PgnProgram, MissingFilesAndBadCommandLines) {
-  pgntest::ScratchFolder folder;
+  TemporaryFolder folder;
   const std::string missing = (folder.path() / "missing.ech").string();
   const ProgramRun gone = runPgn({missing}, folder.path());
   EXPECT_EQ(gone.status, 1);

@@ -39,7 +39,7 @@ TEST(SavedMoveLookup, PromotionLettersThatNameNoPieceAreSkipped) {
   };
   const Case cases[] = {{"b2a1k", "h6g7"}, {"b2a1x", "h6g7"}, {"b2a1p", "h6g7"},
                         {"b2a1", "b2a1q"}, {"b2a1Q", "b2a1q"}, {"b2a1n", "b2a1n"}};
-  pgntest::ScratchFolder folder;
+  TemporaryFolder folder;
   for (const Case& c : cases) {
     std::vector<std::string> records = start;
     records.push_back(c.promotion);

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 
 #include "tests/platform/draw_fixture.h"
+#include "tests/support/temporary_folder.h"
 
 namespace korvelan::platform {
 namespace {
@@ -284,17 +290,56 @@ TEST_F(DeviceDraw, ASharedTextureIsLoadedOnceWhileHeld) {
   EXPECT_EQ(at(device().readPixels(), 0.1f, 0.4f), 0xFF0000u);
 }
 
+// A 70-byte bitmap file of 24-bit pixels declaring `width` × `height` of them, with room for
+// 2 × 2: two rows of 8 bytes after the 54 of its headers.
+void writeBitmap(const std::filesystem::path& file, int width, int height) {
+  std::string b = "BM";
+  const auto put = [&](std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) b += char((v >> (8 * i)) & 0xFF);
+  };
+  put(70, 4), put(0, 4), put(54, 4), put(40, 4), put(std::uint32_t(width), 4);
+  put(std::uint32_t(height), 4), put(1, 2), put(24, 2), put(0, 4), put(16, 4);
+  b += std::string(16, '\0');
+  b += std::string(16, '\x7f');
+  std::ofstream(file, std::ios::binary | std::ios::trunc)
+      .write(b.data(), std::streamsize(b.size()));
+}
+
+TEST_F(DeviceDraw, AFileThatIsNoTextureIsNotReadAgainUntilItChanges) {
+  namespace fs = std::filesystem;
+  const fs::path file = fs::path(::testing::TempDir()) /
+                        ("korvelan-texture-tried-once-" + std::to_string(getpid()) + ".bmp");
+  writeBitmap(file, 8193, 1);  // wider than a texture may be, and more than the file holds
+  EXPECT_EQ(device().createTextureFromFile(file.string()), nullptr);
+  EXPECT_EQ(device().sharedTextureFromFile(file.string()), nullptr);
+
+  // Mended, with the same size and time of change: taken to be the file that failed.
+  const fs::file_time_type failedTime = fs::last_write_time(file);
+  writeBitmap(file, 2, 2);
+  fs::last_write_time(file, failedTime);
+  ASSERT_NE(device().createTextureFromFile(file.string()), nullptr);
+  EXPECT_EQ(device().sharedTextureFromFile(file.string()), nullptr);
+
+  // Changed since: read again.
+  fs::last_write_time(file, failedTime + std::chrono::seconds(2));
+  const std::shared_ptr<Texture> mended = device().sharedTextureFromFile(file.string());
+  ASSERT_NE(mended, nullptr);
+  EXPECT_EQ(mended->width(), 2);
+  fs::remove(file);
+}
+
 TEST_F(DeviceDraw, PngOfTheBackBuffer) {
   device().clear(0xFF102030, 1.0f);
   const RgbaImage image = device().readPixels();
-  const std::string path = ::testing::TempDir() + "korvelan-backbuffer.png";
+  const TemporaryFolder folder("backbuffer");
+  const std::string path = (folder.path() / "backbuffer.png").string();
   ASSERT_TRUE(writePng(image, path));
   const std::unique_ptr<Texture> back = device().createTextureFromFile(path);
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->width(), 320);
   EXPECT_EQ(back->height(), 240);
   EXPECT_FALSE(writePng(RgbaImage{}, path));
-  EXPECT_FALSE(writePng(image, ::testing::TempDir() + "no/such/folder/x.png"));
+  EXPECT_FALSE(writePng(image, (folder.path() / "no/such/folder/x.png").string()));
 }
 
 }  // namespace

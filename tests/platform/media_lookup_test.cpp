@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/media.h"
+#include "tests/support/temporary_folder.h"
 
 namespace korvelan::platform {
 namespace {
@@ -14,10 +15,6 @@ namespace fs = std::filesystem;
 class MediaLookup : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("korvelan-media-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
     fs::create_directories(root_ / "work");
     fs::create_directories(root_ / "media");
     previous_ = fs::current_path();
@@ -27,14 +24,14 @@ class MediaLookup : public ::testing::Test {
   void TearDown() override {
     setMediaFolder("");
     fs::current_path(previous_);
-    fs::remove_all(root_);
   }
   void touch(const fs::path& p) {
     fs::create_directories(p.parent_path());
     std::ofstream(p) << "x";
   }
 
-  fs::path root_, previous_;
+  TemporaryFolder temporary_{"media"};
+  fs::path root_ = temporary_.path(), previous_;
 };
 
 TEST_F(MediaLookup, PathAsGivenComesFirst) {

@@ -1,12 +1,23 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "platform/media.h"
+#include "platform/text_font.h"
 #include "tests/platform/test_app.h"
+#include "tests/platform/x_file_builder.h"
 #include "tools/gallery/gallery_scene.h"
+
+extern char** environ;
 
 namespace korvelan::platform {
 namespace {
@@ -191,11 +202,14 @@ TEST_F(MediaSetTest, FontsDrawOverTheScene) {
   EXPECT_EQ(outside, 0);
 }
 
-// The generated media with one file left out: links to every other file in a scratch folder.
-std::string mediaWithout(const std::string& left) {
+// The generated media with one file left out: links to every other file in a scratch folder
+// named after the file, or after `tag` and this process.
+std::string mediaWithout(const std::string& left, const std::string& tag = "") {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::path(::testing::TempDir()) /
-                       ("korvelan-media-without-" + fs::path(left).filename().string());
+  const fs::path dir =
+      fs::path(::testing::TempDir()) /
+      (tag.empty() ? "korvelan-media-without-" + fs::path(left).filename().string()
+                   : "korvelan-media-with-" + tag + "-" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   for (const auto& entry : fs::recursive_directory_iterator(kMedia)) {
@@ -247,6 +261,273 @@ TEST_F(MediaSetDeletion, MissingMarbleOnlyLeavesTheTitleUntextured) {
   EXPECT_FALSE(media_.title().textured(0));
   EXPECT_TRUE(media_.board().textured(0));
   EXPECT_TRUE(media_.piece(Side::White, korvelan::PieceKind::King).textured(0));
+}
+
+// ---- Starts in a process of their own -------------------------------------------------------
+// A start whose media could make the loaders reserve gigabytes, or whose font lookup must begin
+// afresh, runs in a process of its own: the test program again, running only the test that
+// asked, with KORVELAN_TEST_START naming the media folder. With KORVELAN_TEST_SPACE that
+// process may take no more address space than that many bytes, so that a load reserving what a
+// file declares fails there rather than taking the machine's memory. It writes what came of the
+// start to the descriptor in KORVELAN_TEST_REPORT and ends.
+
+struct Started {
+  bool ended = false;  // by itself, neither killed nor crashed
+  long peakKiB = 0;    // its largest resident size
+  std::map<std::string, std::string> report;
+};
+
+// The largest address space this process has had, in bytes.
+long long addressSpacePeak() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmPeak:", 0) == 0) return std::atoll(line.c_str() + 7) * 1024;
+  }
+  return 0;
+}
+
+// In the process started for it, the start itself: runs it, reports and ends the process. In
+// the test's own process, nothing.
+void startHereIfAsked() {
+  const char* media = std::getenv("KORVELAN_TEST_START");
+  const char* reportTo = std::getenv("KORVELAN_TEST_REPORT");
+  if (!media || !reportTo) return;
+  if (const char* space = std::getenv("KORVELAN_TEST_SPACE")) {
+    const auto limit = rlim_t(std::atoll(space));
+    const rlimit most{limit, limit};
+    setrlimit(RLIMIT_AS, &most);
+  }
+  // A face damaged after fontconfig found it: only one inside the folder the test made.
+  if (const char* fonts = std::getenv("KORVELAN_TEST_DAMAGE_FONT")) {
+    const std::string face = findFontFile("Arial", true);
+    if (face.rfind(fonts, 0) == 0) std::ofstream(face, std::ios::trunc) << "not a font";
+  }
+  std::map<std::string, std::string> report;
+  {
+    setMediaFolder(media);
+    TestApp app;
+    SceneAssets assets;
+    std::string failed;
+    app.onInitDeviceObjects = [&] {
+      return assets.loadDeviceAssets(app.device(), 1, failed) ? AppResult::Ok
+                                                              : AppResult::MediaNotFound;
+    };
+    app.onDelete = [&] {
+      assets.deleteDeviceObjects();
+      return AppResult::Ok;
+    };
+    const AppResult result = app.create();
+    report["result"] = result == AppResult::Ok              ? "ok"
+                       : result == AppResult::MediaNotFound ? "media not found"
+                                                            : "other";
+    report["error"] = app.lastErrorText();
+    report["failed"] = failed;
+    if (app.created()) {
+      for (Side side : {Side::White, Side::Black}) {
+        const SceneMesh& king = assets.piece(side, korvelan::PieceKind::King);
+        report[side == Side::White ? "white king" : "black king"] = king.empty() ? "empty"
+                                                                    : king.textured(0)
+                                                                        ? "textured"
+                                                                        : "untextured";
+      }
+      app.shutdown();
+    }
+  }
+  report["address space"] = std::to_string(addressSpacePeak());
+  std::string out;
+  for (const auto& [key, value] : report) out += key + '\0' + value + '\0';
+  const int fd = std::atoi(reportTo);
+  for (std::size_t at = 0; at < out.size();) {
+    const ssize_t n = write(fd, out.data() + at, out.size() - at);
+    if (n <= 0) break;
+    at += std::size_t(n);
+  }
+  std::_Exit(0);
+}
+
+// Starts the media set of `media` in a process of its own (see above), with `env` added to its
+// environment.
+Started startInAProcessOfItsOwn(const std::string& media,
+                                const std::map<std::string, std::string>& env = {}) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return {};
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::vector<std::string> args = {
+      "/proc/self/exe",
+      std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()};
+  std::vector<std::string> vars = {"KORVELAN_TEST_START=" + media,
+                                   "KORVELAN_TEST_REPORT=" + std::to_string(pipeEnds[1])};
+  for (const auto& [name, value] : env) vars.push_back(name + "=" + value);
+  for (char** e = environ; *e; ++e) vars.emplace_back(*e);
+  std::vector<char*> argv, envp;
+  for (std::string& a : args) argv.push_back(a.data());
+  for (std::string& v : vars) envp.push_back(v.data());
+  argv.push_back(nullptr);
+  envp.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipeEnds[0]);
+    const int quiet = open("/dev/null", O_WRONLY);  // the test program's own lines
+    if (quiet >= 0) dup2(quiet, STDOUT_FILENO);
+    execve(argv[0], argv.data(), envp.data());
+    std::_Exit(127);
+  }
+  close(pipeEnds[1]);
+  std::string out;
+  char buffer[4096];
+  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, n);
+  close(pipeEnds[0]);
+  Started started;
+  int status = 0;
+  rusage usage{};
+  if (child < 0 || wait4(child, &status, 0, &usage) != child) return started;
+  started.ended = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  started.peakKiB = usage.ru_maxrss;
+  for (std::size_t at = 0; at < out.size();) {
+    const std::size_t keyEnd = out.find('\0', at);
+    const std::size_t valueEnd = out.find('\0', keyEnd + 1);
+    if (keyEnd == std::string::npos || valueEnd == std::string::npos) break;
+    started.report[out.substr(at, keyEnd - at)] = out.substr(keyEnd + 1, valueEnd - keyEnd - 1);
+    at = valueEnd + 1;
+  }
+  return started;
+}
+
+// The generated media with `file` replaced by `bytes`.
+std::string mediaWith(const std::string& tag, const std::string& file, const std::string& bytes) {
+  const std::string folder = mediaWithout(file, tag);
+  std::ofstream(folder + "/" + file, std::ios::binary)
+      .write(bytes.data(), std::streamsize(bytes.size()));
+  return folder;
+}
+
+std::string fixtureBytes(const std::string& name) {
+  std::ifstream in(std::string(KORVELAN_PLATFORM_FIXTURES) + "/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A start that has to stay within what loading the whole media set takes, give or take: in
+// memory, and in address space with room for a few hundred megabytes more, which a loader
+// reserving what a file declares would claim (and for more, fail to).
+constexpr long kSlackKiB = 64 * 1024;
+constexpr long long kSpareSpace = 1ll << 30;
+
+class MediaLimits : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    startHereIfAsked();
+    if (!std::filesystem::is_directory(kMedia + "/modele1")) {
+      GTEST_SKIP() << "no generated media in " << kMedia;
+    }
+    const Started whole = startInAProcessOfItsOwn(kMedia);
+    ASSERT_TRUE(whole.ended);
+    ASSERT_EQ(whole.report.at("result"), "ok") << whole.report.at("failed");
+    wholeSetKiB_ = whole.peakKiB;
+    space_ = std::to_string(std::atoll(whole.report.at("address space").c_str()) + kSpareSpace);
+  }
+  // Starts `media` in a process of its own limited to the whole set's address space and spare.
+  Started start(const std::string& media, std::map<std::string, std::string> env = {}) {
+    env["KORVELAN_TEST_SPACE"] = space_;
+    return startInAProcessOfItsOwn(media, env);
+  }
+  long wholeSetKiB_ = 0;
+  std::string space_;
+};
+
+TEST_F(MediaLimits, MeshesDeclaringMoreThanTheirFilesHoldEndTheStartWithTheMediaError) {
+  const std::string tiny = "xof 0303txt 0032\nMesh Ahead {\n";
+  const struct {
+    const char* tag;
+    const char* file;
+    std::string bytes;
+    const char* named;
+  } cases[] = {
+      {"two-billion", "modele1/ciel.x", fixtureBytes("huge_vertex_count.x"),
+       "declares 2000000000 vertices"},
+      // Few enough for the importer to reserve within the limit.
+      {"vertices", "modele1/roi.x", tiny + "20000000; 0.0;0.0;0.0;; 1; 3;0,0,0;; }\n",
+       "declares 20000000 vertices"},
+      {"faces", "modele1/roi.x",
+       tiny + "3; 0.0;0.0;0.0;, 0.0;0.0;1.0;, 1.0;0.0;0.0;; 20000000; 3;0,1,2;; }\n",
+       "declares 20000000 faces"},
+      {"binary", "modele1/tour.x",
+       testing::BinaryX().name("Mesh").open().ints({20000000}).floats({0, 0, 0}).close().file(),
+       "declares 20000000 vertices"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tag);
+    const std::string media = mediaWith(c.tag, c.file, c.bytes);
+    const Started started = start(media);
+    std::filesystem::remove_all(media);
+    ASSERT_TRUE(started.ended);
+    EXPECT_EQ(started.report.at("result"), "media not found");
+    EXPECT_EQ(started.report.at("error"),
+              "Could not load required media.\n\nKorvelan 2 will now exit.");
+    const std::string& failed = started.report.at("failed");
+    EXPECT_NE(failed.find(c.file), std::string::npos) << failed;
+    EXPECT_NE(failed.find(c.named), std::string::npos) << failed;
+    EXPECT_LE(started.peakKiB, wholeSetKiB_ + kSlackKiB) << "the whole set took " << wholeSetKiB_;
+  }
+}
+
+TEST_F(MediaLimits, BitmapsDeclaringMoreThanATextureMayHaveLeaveTheirMeshesUntextured) {
+  std::string twelveThousand = fixtureBytes("huge_bitmap.bmp");  // 60000 x 60000
+  twelveThousand.replace(18, 8, std::string("\xe0\x2e\0\0\xe0\x2e\0\0", 8));
+  const std::pair<const char*, std::string> cases[] = {
+      {"sixty-thousand", fixtureBytes("huge_bitmap.bmp")}, {"twelve-thousand", twelveThousand}};
+  for (const auto& [tag, bytes] : cases) {
+    SCOPED_TRACE(tag);
+    // The wood of the six white pieces.
+    const std::string media = mediaWith(tag, "textures/bois1.bmp", bytes);
+    const Started started = start(media);
+    std::filesystem::remove_all(media);
+    ASSERT_TRUE(started.ended);
+    ASSERT_EQ(started.report.at("result"), "ok") << started.report.at("failed");
+    EXPECT_EQ(started.report.at("white king"), "untextured");
+    EXPECT_EQ(started.report.at("black king"), "textured");
+    EXPECT_LE(started.peakKiB, wholeSetKiB_ + kSlackKiB) << "the whole set took " << wholeSetKiB_;
+  }
+}
+
+// fontconfig finding no font, and finding one that turns out damaged.
+TEST_F(MediaLimits, WithoutAFontTheStartEndsWithTheMediaErrorNamingTheFont) {
+  namespace fs = std::filesystem;
+  const fs::path root =
+      fs::path(::testing::TempDir()) / ("korvelan-fonts-" + std::to_string(getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "cache");
+  fs::create_directories(root / "fonts");
+  const auto config = [&](const std::string& name, const std::string& dirs) {
+    const fs::path file = root / name;
+    std::ofstream(file) << "<?xml version=\"1.0\"?>\n<fontconfig>" << dirs << "<cachedir>"
+                        << (root / "cache").string() << "</cachedir></fontconfig>\n";
+    return file.string();
+  };
+
+  const Started none = start(kMedia, {{"FONTCONFIG_FILE", config("none.conf", "")}});
+  ASSERT_TRUE(none.ended);
+  EXPECT_EQ(none.report.at("result"), "media not found");
+  EXPECT_EQ(none.report.at("error"), "Could not load required media.\n\nKorvelan 2 will now exit.");
+  EXPECT_NE(none.report.at("failed").find("the bold font \"Arial\" at 12 points"),
+            std::string::npos)
+      << none.report.at("failed");
+
+  // The face the game finds, copied to a folder of the test's own and damaged there once
+  // fontconfig has listed it.
+  const std::string face = findFontFile("Arial", true);
+  ASSERT_FALSE(face.empty());
+  const fs::path copy = root / "fonts" / fs::path(face).filename();
+  fs::copy_file(face, copy);
+  const Started damaged = start(
+      kMedia,
+      {{"FONTCONFIG_FILE", config("damaged.conf", "<dir>" + (root / "fonts").string() + "</dir>")},
+       {"KORVELAN_TEST_DAMAGE_FONT", (root / "fonts").string()}});
+  ASSERT_TRUE(damaged.ended);
+  EXPECT_EQ(damaged.report.at("result"), "media not found");
+  const std::string& failed = damaged.report.at("failed");
+  EXPECT_NE(failed.find("\"Arial\""), std::string::npos) << failed;
+  EXPECT_NE(failed.find(copy.string() + " is not a font"), std::string::npos) << failed;
+  fs::remove_all(root);
 }
 
 }  // namespace

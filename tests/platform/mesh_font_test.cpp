@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/text_font.h"
 #include "tests/platform/draw_fixture.h"
+#include "tests/platform/x_file_builder.h"
+#include "tests/support/temporary_folder.h"
 
 namespace korvelan::platform {
 namespace {
@@ -104,7 +109,8 @@ TEST_F(MeshLoad, OneFileForSeveralMeshesWithTheirOwnOverrides) {
 }
 
 TEST_F(MeshLoad, AFileChangedOnDiskIsReadAgain) {
-  const std::filesystem::path file = ::testing::TempDir() + "korvelan-changing-mesh.x";
+  const TemporaryFolder folder("mesh");
+  const std::filesystem::path file = folder.path() / "changing-mesh.x";
   std::filesystem::copy_file(kFixtures + "/corner.x", file,
                              std::filesystem::copy_options::overwrite_existing);
   SceneMesh before, after;
@@ -117,6 +123,56 @@ TEST_F(MeshLoad, AFileChangedOnDiskIsReadAgain) {
   EXPECT_EQ(after.vertexCount(), 4u);
   EXPECT_EQ(after.materialCount(), 1u);
   EXPECT_EQ(before.vertexCount(), 3u);
+}
+
+// Binary and compressed files, read by the check of their counts as the importer reads them:
+// those holding what they declare load as the same triangle (binary, with 64-bit floats,
+// compressed text over several blocks, compressed binary); the others are refused with the
+// count that does not fit.
+TEST_F(MeshLoad, BinaryAndCompressedFilesAreCheckedAsTheImporterReadsThem) {
+  std::ifstream in(kFixtures + "/corner.x", std::ios::binary);
+  const std::string cornerText{std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>()};
+  const std::string afterHeader = cornerText.substr(cornerText.find('\n'));
+  // A million vertices declared, three held: few enough for any importer to try.
+  const testing::BinaryX overreaching =
+      testing::BinaryX().name("Mesh").open().ints({1000000}).floats({0, 0, 0}).close();
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* refusal;  // null: loads
+  } files[] = {
+      {"binary", testing::binaryTriangle().file(), nullptr},
+      {"binary with 64-bit floats", testing::binaryTriangle(true).file(), nullptr},
+      {"compressed text", testing::compressedX("tzip", afterHeader, 64), nullptr},
+      {"compressed binary", testing::compressedX("bzip", testing::binaryTriangle().data(), 16),
+       nullptr},
+      {"binary, overreaching", overreaching.file(), "the Mesh declares 1000000 vertices"},
+      {"compressed binary, overreaching", testing::compressedX("bzip", overreaching.data()),
+       "the Mesh declares 1000000 vertices"},
+      {"compressed text, overreaching",
+       testing::compressedX("tzip", "\nMesh { 3; 0;0;0;, 0;0;1;, 1;0;0;; 1000000; 3;0,1,2;; }"),
+       "the Mesh declares 1000000 faces"},
+  };
+  const std::string file =
+      ::testing::TempDir() + "korvelan-built-mesh-" + std::to_string(getpid()) + ".x";
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.what);
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(f.bytes.data(), std::streamsize(f.bytes.size()));
+    SceneMesh mesh;
+    const bool loaded = mesh.loadSceneMesh(device(), file, "");
+    if (f.refusal) {
+      EXPECT_FALSE(loaded);
+      EXPECT_NE(mesh.errorText().find(f.refusal), std::string::npos) << mesh.errorText();
+      continue;
+    }
+    ASSERT_TRUE(loaded) << mesh.errorText();
+    EXPECT_EQ(mesh.vertexCount(), 3u);
+    EXPECT_EQ(mesh.triangleCount(), 1u);
+    EXPECT_EQ(mesh.boundsMin(), Vec3(0, 0, 0));
+    EXPECT_EQ(mesh.boundsMax(), Vec3(1, 0.5f, 2));
+  }
   std::filesystem::remove(file);
 }
 

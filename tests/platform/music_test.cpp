@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/temporary_folder.h"
+
 namespace korvelan::platform {
 namespace {
 
@@ -31,7 +33,8 @@ void writeWav(const std::filesystem::path& path) {
 }
 
 TEST(Music, SegmentsLoadAndPlayWithoutBlocking) {
-  const auto dir = std::filesystem::path(::testing::TempDir()) / "korvelan-music";
+  const TemporaryFolder folder("music");
+  const std::filesystem::path& dir = folder.path();
   std::filesystem::create_directories(dir / "textures");
   writeWav(dir / "textures/bruit1.wav");
 
@@ -48,7 +51,6 @@ TEST(Music, SegmentsLoadAndPlayWithoutBlocking) {
   EXPECT_EQ(sound->repeats(), 0);
   EXPECT_EQ(manager.createSegmentFromFile("textures/missing.wav"), nullptr);
   sound.reset();
-  std::filesystem::remove_all(dir);
 }
 
 TEST(Music, NoDeviceMeansSilenceNotFailure) {

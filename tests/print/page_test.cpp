@@ -1,10 +1,22 @@
-// The printed page: what is read from the game, where each text goes, and the PDF document as
-// a reader sees it.
+// The printed page: what is read from the game, where each text goes, the texts the platform's
+// printing is handed, and the PDF document as a reader sees it.
 #include <gtest/gtest.h>
 
+#include "app/printed_page.h"
 #include "game/print.h"
+#include "platform/print_document.h"
 #include "tests/game/game_seam.h"
 #include "tests/print/print_support.h"
+
+namespace korvelan {
+
+// A text of the page as a failure message shows it.
+void PrintTo(const PageText& text, std::ostream* out) {
+  *out << "{" << text.fontHeight << ", " << text.x << ", " << text.y << ", \"" << text.text
+       << "\"}";
+}
+
+}  // namespace korvelan
 
 namespace korvelan::testing {
 namespace {
@@ -76,6 +88,24 @@ TEST(PrintLayout, FontHeightsAreRoundedPoints) {
   EXPECT_EQ(fontHeightDots(PrintFont::Moves, 72), 12);
 }
 
+// The page the printing draws is the layout with each font's height in dots, at the resolution
+// and for the printable area the printing asks for.
+TEST(PrintLayout, ThePrintingIsHandedTheLayoutWithItsFontHeights) {
+  const PageContent page = app::printedPage(PrintableGame{{"e2e4", "e7e5", "g1f3"}});
+  const std::vector<PageText> at600 = {
+      {125, 33, 250, "Korvelan 2"}, {100, 66, 633, "1  -  e2e4"}, {100, 649, 633, "e7e5"},
+      {100, 66, 766, "2  -  g1f3"}, {100, 649, 766, "------"},
+  };
+  EXPECT_EQ(page(600, 7015), at600);
+  // 360 dpi, and a printable area so short that the first line already passes the column's end
+  // (at 379 dots): the second line starts the second column.
+  const std::vector<PageText> at360 = {
+      {75, 20, 150, "Korvelan 2"},  {60, 40, 380, "1  -  e2e4"}, {60, 390, 380, "e7e5"},
+      {60, 740, 380, "2  -  g1f3"}, {60, 1090, 380, "------"},
+  };
+  EXPECT_EQ(page(360, 679), at360);
+}
+
 // ---- What is read from the game ---------------------------------------------------------------
 
 using PrintCapture = PrintedGame;
@@ -124,11 +154,11 @@ class PrintDocument : public PrintedGame {
   // The page for the game played so far, as pdftotext reads it.
   std::vector<std::string> printedLines(const PaperSize& paper = a4Paper()) {
     std::string pdf;
-    const PrintError error = printGame(capturePrintableGame(*game), paper,
-                                       [&pdf](const unsigned char* data, std::size_t size) {
-                                         pdf.append(reinterpret_cast<const char*>(data), size);
-                                         return true;
-                                       });
+    const PrintError error = drawPage(app::printedPage(capturePrintableGame(*game)), paper,
+                                      [&pdf](const unsigned char* data, std::size_t size) {
+                                        pdf.append(reinterpret_cast<const char*>(data), size);
+                                        return true;
+                                      });
     EXPECT_EQ(error, PrintError::None);
     EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
     const std::filesystem::path file = folder.path / "page.pdf";
@@ -182,12 +212,11 @@ TEST_F(PrintDocument, ALongGameFillsASecondColumn) {
 }
 
 TEST(PrintErrors, AWriteFailureIsReportedAndNeverTakenForSuccess) {
-  const PrintableGame game{{"e2e4", "e7e5"}};
+  const PageContent page = app::printedPage(PrintableGame{{"e2e4", "e7e5"}});
   for (const int failAfter : {0, 1, 3}) {
     int writes = 0;
-    const PrintError error = printGame(game, a4Paper(), [&](const unsigned char*, std::size_t) {
-      return writes++ < failAfter;
-    });
+    const PrintError error = drawPage(
+        page, a4Paper(), [&](const unsigned char*, std::size_t) { return writes++ < failAfter; });
     SCOPED_TRACE(failAfter);
     EXPECT_NE(error, PrintError::None);
     EXPECT_STRNE(printErrorText(error), "");

@@ -12,7 +12,9 @@
 
 #include <unistd.h>
 
+#include "app/printed_page.h"
 #include "platform/printing.h"
+#include "tests/print/print_server.h"
 #include "tests/print/print_support.h"
 #include "tests/print/silent_server.h"
 
@@ -20,16 +22,6 @@ namespace korvelan::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The server's folder, which the server's start wrote into the file the environment names; its
-// printers write into out/ there.
-std::filesystem::path serverFolder() {
-  const char* pointer = std::getenv("KORVELAN_TEST_CUPS_POINTER");
-  if (!pointer) return {};
-  std::string folder = readFile(pointer);
-  while (!folder.empty() && folder.back() == '\n') folder.pop_back();
-  return folder;
-}
 
 template <typename Done>
 bool waitUntil(Done done, std::chrono::milliseconds limit = 60s) {
@@ -68,25 +60,18 @@ int jobState(int jobId) {
 std::optional<std::filesystem::path> jobOutput(int jobId) {
   const std::string suffix = "-job_" + std::to_string(jobId) + ".pdf";
   std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(serverFolder() / "out", ec)) {
+  for (const auto& entry : std::filesystem::directory_iterator(printServerFolder() / "out", ec)) {
     const std::string name = entry.path().filename().string();
     if (name.size() > suffix.size() && name.ends_with(suffix)) return entry.path();
   }
   return std::nullopt;
 }
 
-class PrinterChoiceTest : public PrintedGame {
+class PrinterChoiceTest : public OnTestPrintServer<PrintedGame> {
  protected:
-  void SetUp() override {
-    if (serverFolder().empty()) GTEST_SKIP() << "no print server of the tests' own: run through ctest";
-    // Before any thread asks the print system: every thread reads the server from here.
-    setenv("CUPS_SERVER", (serverFolder() / "cups.sock").c_str(), 1);
-    PrintedGame::SetUp();
-  }
-
   // The rows once the printers are known.
   std::vector<std::string> openChoice() {
-    choice.open(capturePrintableGame(*game));
+    choice.open(app::printedPage(capturePrintableGame(*game)));
     EXPECT_TRUE(waitUntil([&] { return !choice.listing(); })) << "the printers were never listed";
     return choice.labels();
   }
@@ -120,7 +105,8 @@ class PrinterChoiceTest : public PrintedGame {
     EXPECT_EQ(state, IPP_JSTATE_COMPLETED);
     const std::optional<std::filesystem::path> output = jobOutput(outcome.jobId);
     if (!output) {
-      ADD_FAILURE() << "job " << outcome.jobId << " left no file in " << serverFolder() / "out";
+      ADD_FAILURE() << "job " << outcome.jobId << " left no file in "
+                    << printServerFolder() / "out";
       return {};
     }
     return pdfTextLines(*output);
@@ -145,7 +131,7 @@ TEST_F(PrinterChoiceTest, ThePrintersDefaultPaper) {
   const PaperSize unknown = defaultPaperOf("No_Such_Printer");
   EXPECT_NEAR(unknown.widthMm, 210, 0.01);
   EXPECT_NEAR(unknown.heightMm, 297, 0.01);
-  if (readFile(serverFolder() / "driver") != "cups-pdf\n")
+  if (readFile(printServerFolder() / "driver") != "cups-pdf\n")
     GTEST_SKIP() << "the raw test queue has no paper of its own (cups-pdf needs root)";
   const PaperSize paper = defaultPaperOf("Korvelan_Test");
   EXPECT_NEAR(paper.widthMm, 215.9, 0.01);
@@ -268,7 +254,7 @@ TEST_F(PrinterChoiceTest, AnUnwritableFolderShowsTheStartPageMessage) {
 int sendWhenTheServerFallsSilent() {
   SilentServer silent;
   PrinterChoice choice;
-  choice.open(PrintableGame{{"e2e4"}});
+  choice.open(app::printedPage(PrintableGame{{"e2e4"}}));
   if (!waitUntil([&] { return !choice.listing(); })) return 2;
   const std::vector<std::string> rows = choice.labels();
   const auto printer = std::find(rows.begin(), rows.end(), "Korvelan test printer");
@@ -302,7 +288,7 @@ TEST(NoPrintServer, OnlyThePdfFileIsOfferedAndAJobGivesTheReason) {
 
   PrinterChoice choice;
   choice.setPdfFolder(folder.path);
-  choice.open(PrintableGame{{"e2e4"}});
+  choice.open(app::printedPage(PrintableGame{{"e2e4"}}));
   ASSERT_TRUE(waitUntil([&] { return !choice.listing(); }));
   EXPECT_EQ(choice.labels(), std::vector<std::string>{PdfFileChoice});
   ASSERT_TRUE(choice.choose(0));
@@ -328,7 +314,7 @@ TEST(NoPrintServer, APdfFileWhileThePrintersAreStillBeingListed) {
   ScratchFolder folder;
   PrinterChoice choice;
   choice.setPdfFolder(folder.path);
-  choice.open(PrintableGame{{"e2e4", "e7e5"}});
+  choice.open(app::printedPage(PrintableGame{{"e2e4", "e7e5"}}));
   EXPECT_TRUE(choice.listing());
   EXPECT_EQ(choice.labels(), std::vector<std::string>{PdfFileChoice});
   EXPECT_FALSE(choice.choose(1));
@@ -348,7 +334,7 @@ int putAwayWhileListing() {
   setenv("CUPS_SERVER", server.address().c_str(), 1);
   {
     PrinterChoice choice;
-    choice.open(PrintableGame{{"e2e4"}});
+    choice.open(app::printedPage(PrintableGame{{"e2e4"}}));
     if (!server.takeRequest(10s)) return 3;
     if (!choice.listing()) return 4;
   }
@@ -373,7 +359,7 @@ int printWithoutFolders() {
   if (chdir(gone.path.c_str()) != 0 || rmdir(gone.path.c_str()) != 0) return 2;
 
   PrinterChoice choice;
-  choice.open(PrintableGame{{"e2e4"}});
+  choice.open(app::printedPage(PrintableGame{{"e2e4"}}));
   if (!waitUntil([&] { return !choice.listing(); }) || !choice.choose(0)) return 3;
   std::optional<PrintOutcome> outcome;
   if (!waitUntil([&] { return (outcome = choice.poll()).has_value(); })) return 4;

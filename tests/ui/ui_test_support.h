@@ -15,6 +15,7 @@
 #include "scene/overlay.h"
 #include "tests/game/game_seam.h"
 #include "tests/game/record_harness.h"
+#include "tests/support/temporary_folder.h"
 #include "ui/in_view_page.h"
 #include "ui/menus.h"
 #include "ui/text_sink.h"
@@ -128,18 +129,14 @@ class UiWorld {
   static constexpr int H = 480;
 
   UiWorld()
-      : saves(std::filesystem::path(::testing::TempDir()) /
-              ("korvelan_ui_" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))),
+      : saves(folder.path() / "saves"),
         game(std::make_unique<Game>(engine, presentation)),
         host(*game, saves) {
-    std::filesystem::remove_all(saves);
     presentation.ui = &ui;
     game->useSettings({60, false});
     GameTestSeam::setAnswerPause(*game, 0);
     GameTestSeam::setInlineWorker(*game, true);
   }
-  ~UiWorld() { std::filesystem::remove_all(saves); }
   UiWorld(const UiWorld&) = delete;
   UiWorld& operator=(const UiWorld&) = delete;
 
@@ -203,7 +200,8 @@ class UiWorld {
     return false;
   }
 
-  std::filesystem::path saves;
+  TemporaryFolder folder{"ui"};
+  std::filesystem::path saves;  // in the folder, not there until a save makes it
   Engine engine;
   MenuPresentation presentation;
   std::unique_ptr<Game> game;

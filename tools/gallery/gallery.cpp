@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
   if (app.create() != AppResult::Ok) {
     // The error itself is already on the standard error stream.
     if (!app.failedMesh().empty()) {
-      std::fprintf(stderr, "korvelan2-gallery: cannot load %s\n", app.failedMesh().c_str());
+      std::fprintf(stderr, "korvelan2-gallery: %s\n", app.failedMesh().c_str());
     }
     return 1;
   }

@@ -69,7 +69,7 @@ MediaApp::MediaApp(const char* title, int width, int height, int model, SceneVie
 AppResult MediaApp::initDeviceObjects() {
   std::string failed;
   if (media_.loadDeviceAssets(device(), model_, failed)) return AppResult::Ok;
-  failed_ = failed + " (looked up as " + findMediaFile(failed) + ")";
+  failed_ = failed;
   return AppResult::MediaNotFound;
 }
 

@@ -47,7 +47,7 @@ void projectToPixel(const platform::Device& device, const platform::Vec3& world,
 class MediaApp : public platform::ApplicationBase {
  public:
   MediaApp(const char* title, int width, int height, int model, SceneView view);
-  // The mesh that stopped initDeviceObjects, as named and as looked up; empty when none did.
+  // The mesh or font that stopped initDeviceObjects, and why; empty when none did.
   const std::string& failedMesh() const { return failed_; }
   int model() const { return model_; }
 
