@@ -16,7 +16,7 @@ using platform::EventKind;
 
 // ---- The keys' commands that go through the menus -------------------------------------------
 
-bool ChessApp::textEntry() const { return ui_.textEntry; }
+bool ChessApp::textEntry() const { return ui_.textEntry(); }
 bool ChessApp::menuVisible() const { return ui_.menuVisible; }
 void ChessApp::setMenuVisible(bool visible) { ui_.menuVisible = visible; }
 void ChessApp::hideMenu() { ui_.menuVisible = false; }

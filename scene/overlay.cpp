@@ -66,6 +66,15 @@ struct Pass {
   void centredMenuText(FontId font, float y, uint32_t colour, const std::string& s) {
     menuText(font, centredX(font, s), y, colour, s, 3, 3);
   }
+  // "Next page" while more lies beyond the page shown, "Last page" past the first.
+  void pagerButtons(const ui::Pager& pager, float nextX, float nextY, float lastX, float lastY) {
+    if (pager.more) {
+      draw(FontId::Font9, nextX, nextY, pager.nextHovered ? HotColour : TextColour, "Next page");
+    }
+    if (pager.hasLast()) {
+      draw(FontId::Font9, lastX, lastY, pager.lastHovered ? HotColour : TextColour, "Last page");
+    }
+  }
 };
 
 // ---- Demo mode
@@ -89,8 +98,8 @@ void drawDemoMenu(Pass& p) {
 }
 
 void drawDemo(Pass& p) {
-  if (p.ui.aboutShown && !p.ui.textEntry) drawAbout(p);
-  if (p.ui.aboutShown || p.ui.textEntry) return;
+  if (p.ui.aboutShown && !p.ui.textEntry()) drawAbout(p);
+  if (p.ui.aboutShown || p.ui.textEntry()) return;
   if (p.ui.menuVisible) drawDemoMenu(p);
   p.centredShadowed(FontId::Font8, float(p.h - 50), TextColour,
                     std::string("Korvelan 2 - Revision ") + RevisionText + " - 11/14/2002");
@@ -130,23 +139,17 @@ void drawBrowser(Pass& p) {
     p.draw(FontId::Font9, float(file.x), float(file.y), file.hot ? HotColour : TextColour, shown);
   }
 
-  if (ui.morePages) {
-    p.draw(FontId::Font9, ui::BrowserLeft, layout.nextPageY,
-           ui.nextPageHovered ? HotColour : TextColour, "Next page");
-  }
-  if (ui.browserPage > 1) {
-    p.draw(FontId::Font9, ui::BrowserLeft, layout.lastPageY,
-           ui.lastPageHovered ? HotColour : TextColour, "Last page");
-  }
+  p.pagerButtons(ui.browserPages, ui::BrowserLeft, layout.nextPageY, ui::BrowserLeft,
+                 layout.lastPageY);
 }
 
 void drawTextEntry(Pass& p) {
   const float half = float(p.h / 2);
   p.centred(FontId::Font15, half - 100, HintColour, p.game.statusLine);
   p.centred(FontId::Font15, half - 70, TextColour, p.host.typed().str() + "_");
-  if (p.ui.loadEntry || p.ui.saveEntry) {
+  if (p.ui.nameEntry()) {
     p.centred(FontId::Font16, half - 140, HotColour,
-              p.ui.loadEntry ? "LOAD A GAME" : "SAVE A GAME");
+              p.ui.entry == ui::Entry::Load ? "LOAD A GAME" : "SAVE A GAME");
     p.centred(FontId::Font9, half - 10, HintColour, "(Press ESC for cancel)");
   }
   // A refused Enter says why between the typed line and the hint.
@@ -155,7 +158,7 @@ void drawTextEntry(Pass& p) {
     const float x = p.centredX(FontId::Font15, result);
     p.shadowed(FontId::Font15, x, half - 50 + 3, TextColour, result, -3, -3);
   }
-  if (p.ui.loadEntry || p.ui.saveEntry) drawBrowser(p);
+  if (p.ui.nameEntry()) drawBrowser(p);
 }
 
 // ---- The message lines and the move list
@@ -227,7 +230,7 @@ void drawPage(Pass& p) {
   const ui::PageLayout layout = ui::pageLayout(p.w, p.h);
   const int count = int(ui.pageRows.size());
   const int perScreen = layout.rowsPerScreen;
-  const int first = ui.pageScreen * perScreen;
+  const int first = ui.pageScreens.shown * perScreen;
 
   p.centredShadowed(FontId::Font16, layout.titleY, HotColour, ui.page->title(p.host));
   p.centred(FontId::Font9, layout.hintY, HintColour, ui.page->hint(p.host));
@@ -241,14 +244,8 @@ void drawPage(Pass& p) {
               row.marked ? row.text + "  (current)" : row.text);
   }
 
-  if (ui.pageMoreRows) {
-    p.draw(FontId::Font9, layout.nextPageX, float(layout.buttonsY),
-           ui.pageNextHovered ? HotColour : TextColour, "Next page");
-  }
-  if (ui.pageScreen > 0) {
-    p.draw(FontId::Font9, layout.lastPageX, float(layout.buttonsY),
-           ui.pageLastHovered ? HotColour : TextColour, "Last page");
-  }
+  p.pagerButtons(ui.pageScreens, layout.nextPageX, float(layout.buttonsY), layout.lastPageX,
+                 float(layout.buttonsY));
 }
 
 }  // namespace
@@ -272,10 +269,10 @@ void overlayPass(ui::UiHost& host, const ui::UiState& ui, const GameView& game, 
     drawGameMenu(p);
   }
   // 3.-4. The text entry box and the browser.
-  if (ui.textEntry) drawTextEntry(p);
+  if (ui.textEntry()) drawTextEntry(p);
   // 5.-6.
-  if (!ui.textEntry) drawMessageLines(p);
-  if (!demo && host.settings().displayMoves && !ui.textEntry) drawMoveList(p);
+  if (!ui.textEntry()) drawMessageLines(p);
+  if (!demo && host.settings().displayMoves && !ui.textEntry()) drawMoveList(p);
 }
 
 }  // namespace korvelan::scene

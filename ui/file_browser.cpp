@@ -92,13 +92,13 @@ void layOutBrowser(UiState& ui, int width, int height) {
   const std::vector<std::string>& files = ui.browserFiles;
   const BrowserLayout layout = browserLayout(width, height);
   const int64_t pageSize = int64_t(layout.rows) * layout.columns;
-  const int64_t skip = int64_t(ui.browserPage > 1 ? ui.browserPage - 1 : 0) * pageSize;
+  const int64_t skip = int64_t(std::max(0, ui.browserPages.shown)) * pageSize;
   const int hovered = ui.hoveredCell.row * layout.columns + ui.hoveredCell.column;
 
   int x = BrowserLeft;
   int y = layout.firstY;
   int k = 0;
-  for (int64_t i = skip; i < int64_t(files.size()) && !ui.morePages; ++i) {
+  for (int64_t i = skip; i < int64_t(files.size()) && !ui.browserPages.more; ++i) {
     const std::string& name = files[size_t(i)];
     const bool hot = k == hovered;
     ui.shownFiles.push_back({name, x, y, hot});
@@ -108,7 +108,7 @@ void layOutBrowser(UiState& ui, int width, int height) {
       x = BrowserLeft;
       y += BrowserRowStep;
     }
-    if (y > layout.lastY) ui.morePages = true;
+    if (y > layout.lastY) ui.browserPages.more = true;
     ++k;
   }
 }

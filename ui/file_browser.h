@@ -48,9 +48,9 @@ BrowserCell browserCellAt(const BrowserLayout& layout, int x, int y);
 std::vector<std::string> listSavedGames(const std::filesystem::path& folder);
 
 // The browser's page as the frame shows it, from the files the entry listed (ui.browserFiles):
-// ui.shownFiles, ui.hoveredFile ("saves/NAME" of the file in ui.hoveredCell) and ui.morePages
-// (the page is full), for a back buffer of width × height pixels. Cells fill the rows from the
-// left; a page ends with the file that passes its last row.
+// ui.shownFiles, ui.hoveredFile ("saves/NAME" of the file in ui.hoveredCell) and
+// ui.browserPages.more (the page is full), for a back buffer of width × height pixels. Cells fill
+// the rows from the left; a page ends with the file that passes its last row.
 void layOutBrowser(UiState& ui, int width, int height);
 
 // A file name as it can be drawn: bytes that are not valid UTF-8 and control characters

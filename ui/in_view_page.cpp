@@ -10,12 +10,9 @@ void InViewPage::escape(UiHost&, UiState& ui) {
 
 void openPage(UiState& ui, InViewPage& page) {
   ui.page = &page;
-  ui.pageScreen = 0;
+  ui.pageScreens = {};
   ui.pageRows.clear();
   ui.hoveredPageRow = -1;
-  ui.pageMoreRows = false;
-  ui.pageNextHovered = false;
-  ui.pageLastHovered = false;
   // Nothing hovered beneath the page stays clickable.
   ui.hoveredItem = 0;
   ui.hoveredFile.clear();
@@ -26,9 +23,7 @@ void closePage(UiState& ui) {
   ui.page = nullptr;
   ui.pageRows.clear();
   ui.hoveredPageRow = -1;
-  ui.pageMoreRows = false;
-  ui.pageNextHovered = false;
-  ui.pageLastHovered = false;
+  ui.pageScreens.forgetHover();
 }
 
 PageLayout pageLayout(int width, int height) {
@@ -56,32 +51,25 @@ void layOutPage(UiHost& host, UiState& ui, int x, int y, int width, int height) 
   ui.pageRows = ui.page->rows(host);
   const int count = int(ui.pageRows.size());
   const int perScreen = layout.rowsPerScreen;
+  Pager& screens = ui.pageScreens;
   // A page whose rows shrank shows its last screenful.
-  if (ui.pageScreen > 0 && ui.pageScreen * perScreen >= count) {
-    ui.pageScreen = count > 0 ? (count - 1) / perScreen : 0;
+  if (screens.shown > 0 && screens.shown * perScreen >= count) {
+    screens.shown = count > 0 ? (count - 1) / perScreen : 0;
   }
-  const int first = ui.pageScreen * perScreen;
+  const int first = screens.shown * perScreen;
 
   const int slot = pageSlotAt(layout, y);
   ui.hoveredPageRow = -1;
   if (slot >= 0 && first + slot < count && ui.pageRows[first + slot].choice >= 0) {
     ui.hoveredPageRow = first + slot;
   }
-  ui.pageMoreRows = first + perScreen < count;
-  ui.pageNextHovered = overPageButton(layout, layout.nextPageX, x, y);
-  ui.pageLastHovered = overPageButton(layout, layout.lastPageX, x, y);
+  screens.more = first + perScreen < count;
+  screens.nextHovered = overPageButton(layout, layout.nextPageX, x, y);
+  screens.lastHovered = overPageButton(layout, layout.lastPageX, x, y);
 }
 
 void pageClick(UiHost& host, UiState& ui) {
-  if (!ui.page) return;
-  if (ui.pageNextHovered && ui.pageMoreRows) {
-    ++ui.pageScreen;
-    return;
-  }
-  if (ui.pageLastHovered && ui.pageScreen > 0) {
-    --ui.pageScreen;
-    return;
-  }
+  if (!ui.page || ui.pageScreens.turn()) return;
   if (ui.hoveredPageRow < 0 || ui.hoveredPageRow >= int(ui.pageRows.size())) return;
   const int choice = ui.pageRows[ui.hoveredPageRow].choice;
   if (choice >= 0) ui.page->choose(host, ui, choice);

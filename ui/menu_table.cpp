@@ -99,9 +99,7 @@ void toDemoModelsPage(UiHost&, UiState& ui) {
 
 void leaveLoadSavePage(UiHost&, UiState& ui) {
   ui.menuPage = 1;
-  ui.textEntry = false;
-  ui.saveEntry = false;
-  ui.loadEntry = false;
+  ui.entry = Entry::None;
 }
 
 void timeEntry(UiHost& host, UiState& ui) {

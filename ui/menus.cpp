@@ -17,11 +17,15 @@ void forgetBrowserFiles(UiState& ui) {
   std::vector<std::string>().swap(ui.browserFiles);
 }
 
+// A load or save entry opens with the saved games the folder holds now.
+void openNameEntry(UiHost& host, UiState& ui, Entry entry) {
+  ui.browserFiles = listSavedGames(host.savesFolder());
+  ui.entry = entry;
+}
+
 // A load or save entry is over: by a click on a listed file or by Enter.
 void endNameEntry(UiHost& host, UiState& ui) {
-  ui.loadEntry = false;
-  ui.saveEntry = false;
-  ui.textEntry = false;
+  ui.entry = Entry::None;
   forgetBrowserFiles(ui);
   host.typed().clear();
 }
@@ -31,7 +35,7 @@ void endNameEntry(UiHost& host, UiState& ui) {
 // ---- Hover --------------------------------------------------------------------------------
 
 bool menuDrawn(const UiState& ui, bool demoMode) {
-  return ui.menuVisible && !ui.textEntry && !pageOpen(ui) && !(demoMode && ui.aboutShown);
+  return ui.menuVisible && !ui.textEntry() && !pageOpen(ui) && !(demoMode && ui.aboutShown);
 }
 
 uint8_t hoveredMenuItem(const UiState& ui, bool demoMode, int x, int y, int height) {
@@ -49,11 +53,11 @@ void updateHover(UiState& ui, bool demoMode, int x, int y, int width, int height
 
   const BrowserLayout layout = browserLayout(width, height);
   ui.hoveredCell = browserCellAt(layout, x, y);
-  ui.nextPageHovered = false;
-  ui.lastPageHovered = false;
+  ui.browserPages.nextHovered = false;
+  ui.browserPages.lastHovered = false;
   if (x > BrowserLeft && x < BrowserLeft + 100) {
-    ui.nextPageHovered = y > layout.nextTop && y < layout.nextBottom;
-    ui.lastPageHovered = y > layout.lastTop && y < layout.lastBottom;
+    ui.browserPages.nextHovered = y > layout.nextTop && y < layout.nextBottom;
+    ui.browserPages.lastHovered = y > layout.lastTop && y < layout.lastBottom;
   }
 
   ui.hoveredArrow = 0;
@@ -66,12 +70,12 @@ void updateHover(UiState& ui, bool demoMode, int x, int y, int width, int height
 void layOutOverlays(UiHost& host, UiState& ui, bool demoMode, int x, int y, int width, int height) {
   updateHover(ui, demoMode, x, y, width, height);
   ui.hoveredFile.clear();
-  ui.morePages = false;
+  ui.browserPages.more = false;
   ui.shownFiles.clear();
   // The page covers the menus, the entry and the browser.
   if (pageOpen(ui)) {
     layOutPage(host, ui, x, y, width, height);
-  } else if (ui.textEntry && (ui.loadEntry || ui.saveEntry)) {
+  } else if (ui.nameEntry()) {
     layOutBrowser(ui, width, height);
   }
 }
@@ -94,25 +98,16 @@ void click(UiHost& host, UiState& ui) {
   }
 
   // 3. The browser's page buttons.
-  if (ui.loadEntry || ui.saveEntry) {
-    if (ui.nextPageHovered && ui.morePages) {
-      ++ui.browserPage;
-      return;
-    }
-    if (ui.lastPageHovered && ui.browserPage > 1) {
-      --ui.browserPage;
-      return;
-    }
-  }
+  if (ui.nameEntry() && ui.browserPages.turn()) return;
 
   // 4.-5. A listed file completes the entry.
   const bool fileHovered = ui.hoveredFile.find(SavedGameExtension) != std::string::npos;
-  if (ui.loadEntry && fileHovered) {
+  if (ui.entry == Entry::Load && fileHovered) {
     loadListedFile(game, ui.hoveredFile, host.savesFolder());
     endNameEntry(host, ui);
     return;
   }
-  if (ui.saveEntry && fileHovered) {
+  if (ui.entry == Entry::Save && fileHovered) {
     saveOntoListedFile(game, ui.hoveredFile, host.savesFolder());
     endNameEntry(host, ui);
     return;
@@ -154,11 +149,8 @@ void escape(UiHost& host, UiState& ui) {
   if (!game.view().inputAllowed) return;
 
   // 1. The entry is abandoned: nothing is loaded, saved or changed.
-  if (ui.textEntry) {
-    ui.textEntry = false;
-    ui.loadEntry = false;
-    ui.saveEntry = false;
-    ui.timeEntry = false;
+  if (ui.textEntry()) {
+    ui.entry = Entry::None;
     forgetBrowserFiles(ui);
     game.clearMessages();
     host.typed().clear();
@@ -179,25 +171,24 @@ void enter(UiHost& host, UiState& ui) {
 
   // While the computer searches the engine is the worker's: a load or save waits for the
   // player to press Enter again after the move.
-  if ((ui.saveEntry || ui.loadEntry) && !game.view().inputAllowed) {
+  if (ui.nameEntry() && !game.view().inputAllowed) {
     game.showResult(messages::WaitForComputer);
     return;
   }
 
-  if (ui.saveEntry) {
+  if (ui.entry == Entry::Save) {
     saveUnderTypedName(game, host.typed().str(), host.savesFolder());
     endNameEntry(host, ui);
-  } else if (ui.loadEntry) {
+  } else if (ui.entry == Entry::Load) {
     loadTypedName(game, host.typed().str(), host.savesFolder());
     endNameEntry(host, ui);
-  } else if (ui.timeEntry) {
+  } else if (ui.entry == Entry::Time) {
     Settings& settings = host.settings();
     game.clearStatus();
     settings.thinkingTimeMs = thinkingTimeFromEntry(host.typed().str());
     copyGameSettings(host);
     game.showResult(thinkingTimeConfirmation(settings.thinkingTimeMs, game.view().demoMode));
-    ui.textEntry = false;
-    ui.timeEntry = false;
+    ui.entry = Entry::None;
     host.typed().clear();
   }
 }
@@ -211,10 +202,7 @@ void toggleMenu(UiState& ui, const Game& game) {
 void beginTimeEntry(UiHost& host, UiState& ui) {
   Game& game = host.game();
   if (!game.view().inputAllowed) return;
-  ui.textEntry = true;
-  ui.timeEntry = true;
-  ui.loadEntry = false;
-  ui.saveEntry = false;
+  ui.entry = Entry::Time;
   game.showStatus(TimeEntryPrompt);
 }
 
@@ -222,22 +210,14 @@ void beginLoadEntry(UiHost& host, UiState& ui) {
   Game& game = host.game();
   if (!loadEntryAllowed(game)) return;
   game.beginLoadEntry();
-  ui.browserFiles = listSavedGames(host.savesFolder());
-  ui.textEntry = true;
-  ui.loadEntry = true;
-  ui.saveEntry = false;
-  ui.timeEntry = false;
+  openNameEntry(host, ui, Entry::Load);
 }
 
 void beginSaveEntry(UiHost& host, UiState& ui) {
   Game& game = host.game();
   if (!saveEntryAllowed(game)) return;
   game.beginSaveEntry();
-  ui.browserFiles = listSavedGames(host.savesFolder());
-  ui.textEntry = true;
-  ui.saveEntry = true;
-  ui.loadEntry = false;
-  ui.timeEntry = false;
+  openNameEntry(host, ui, Entry::Save);
 }
 
 void switchModel(UiHost& host, UiState& ui, int set) {

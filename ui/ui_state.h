@@ -36,6 +36,34 @@ struct PageRow {
   bool marked = false;  // the choice in use (drawn as such)
 };
 
+// The text entry open: the thinking time, or a saved game's name to load or to save.
+enum class Entry : uint8_t { None, Time, Load, Save };
+
+// Paging through more than one page (or screenful) holds: the one shown, whether more lies
+// beyond it, and whether the pointer is over "Next page" or "Last page".
+struct Pager {
+  int32_t shown = 0;  // from 0
+  bool more = false;
+  bool nextHovered = false;
+  bool lastHovered = false;
+
+  bool hasLast() const { return shown > 0; }
+  // A click on "Next page" while more lies beyond, or on "Last page" past the first: turns the
+  // page and says so.
+  bool turn() {
+    if (nextHovered && more) {
+      ++shown;
+      return true;
+    }
+    if (lastHovered && hasLast()) {
+      --shown;
+      return true;
+    }
+    return false;
+  }
+  void forgetHover() { more = nextHovered = lastHovered = false; }
+};
+
 struct UiState {
   // ---- The menus
   bool menuVisible = true;  // Ctrl shows and hides it; leaving the demo hides it
@@ -46,17 +74,13 @@ struct UiState {
   bool aboutShown = false;         // the About screen replaces the demo menu
 
   // ---- The text entry (the typed line itself is the host's TypedText)
-  bool textEntry = false;
-  bool loadEntry = false;  // at most one of the three is on, and only with textEntry
-  bool saveEntry = false;
-  bool timeEntry = false;
+  Entry entry = Entry::None;
+  bool textEntry() const { return entry != Entry::None; }
+  bool nameEntry() const { return entry == Entry::Load || entry == Entry::Save; }
 
   // ---- The saved-game browser of the load and save entries
-  int32_t browserPage = 1;  // from 1; kept across entries
-  bool morePages = false;   // the page shown is full
+  Pager browserPages;  // the page shown is kept across entries; more: the page shown is full
   std::vector<ListedFile> shownFiles;  // the files of the page shown, in drawing order
-  bool nextPageHovered = false;
-  bool lastPageHovered = false;
   std::string
       hoveredFile;  // "saves/NAME" of the listed file under the pointer, with its real bytes
   BrowserCell hoveredCell;
@@ -69,12 +93,9 @@ struct UiState {
 
   // ---- An in-view page (the display page, the key page) shown over everything else
   InViewPage* page = nullptr;     // not owned; none when null
-  int32_t pageScreen = 0;         // which screenful of the page's rows is shown, from 0
+  Pager pageScreens;              // the screenful of the page's rows shown; more: rows beyond it
   std::vector<PageRow> pageRows;  // the rows drawn in this frame, which a click chooses from
   int32_t hoveredPageRow = -1;    // index into pageRows of the choosable row under the pointer
-  bool pageMoreRows = false;      // rows beyond the screenful shown
-  bool pageNextHovered = false;
-  bool pageLastHovered = false;
 };
 
 }  // namespace korvelan::ui

@@ -125,7 +125,7 @@ double openLoadBrowser(app::ChessApp& game) {
   e.y = game.backBufferHeight() / 2 + 105;
   game.sendMessage(e);
   game.run(1);
-  return game.uiState().loadEntry ? opening : -1;
+  return game.uiState().entry == ui::Entry::Load ? opening : -1;
 }
 
 std::vector<long> numberList(const char* text) {

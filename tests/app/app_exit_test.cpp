@@ -39,7 +39,7 @@ class AppExit : public AppTest {
     clickMenuRow(7);  // "Load/save a game"
     ASSERT_EQ(app_->uiState().menuPage, 3);
     clickMenuRow(2);  // "Save a game"
-    ASSERT_TRUE(app_->uiState().saveEntry);
+    ASSERT_TRUE(app_->uiState().entry == ui::Entry::Save);
     ASSERT_EQ(app_->typed().str(), "");
   }
 };

@@ -70,11 +70,11 @@ TEST_F(AppTest, TheKeyPageRebindsAnActionAndKeepsItInKeysIni) {
   const ui::PageLayout layout = ui::pageLayout(app_->backBufferWidth(), app_->backBufferHeight());
   const int defaults = pageRow("Defaults");
   ASSERT_GE(defaults, 0);
-  while (defaults >= (app_->uiState().pageScreen + 1) * layout.rowsPerScreen) {
-    ASSERT_TRUE(app_->uiState().pageMoreRows);
+  while (defaults >= (app_->uiState().pageScreens.shown + 1) * layout.rowsPerScreen) {
+    ASSERT_TRUE(app_->uiState().pageScreens.more);
     clickAt(int(layout.nextPageX) + 5, layout.buttonsY + 5);
   }
-  const int slot = defaults - app_->uiState().pageScreen * layout.rowsPerScreen;
+  const int slot = defaults - app_->uiState().pageScreens.shown * layout.rowsPerScreen;
   clickAt(200, layout.firstRowY + layout.rowStep * slot + 10);
   EXPECT_NE(keysFile(root_ / "config").find("3=key 80"), std::string::npos);
 }

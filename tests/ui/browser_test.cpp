@@ -64,7 +64,7 @@ class BrowserTest : public UiTest {
     startPlay();
     ui.menuPage = 3;
     clickGameRow(1);
-    ASSERT_TRUE(ui.loadEntry);
+    ASSERT_TRUE(ui.entry == Entry::Load);
   }
   std::vector<Drawn> fileDraws() const {
     std::vector<Drawn> files;
@@ -146,7 +146,7 @@ TEST_F(BrowserTest, FilesFillTheColumnsAndRowsOfThePage) {
     EXPECT_EQ(xs, c.xs);
     EXPECT_EQ(ys, (std::set<float>{340, 370, 400}));
     EXPECT_EQ(fileDraws().size(), c.xs.size() * 3);
-    EXPECT_TRUE(ui.morePages);
+    EXPECT_TRUE(ui.browserPages.more);
     const Drawn next = sink.front("Next page");
     EXPECT_EQ(next.x, 100);
     EXPECT_EQ(next.y, 440);
@@ -161,7 +161,7 @@ TEST_F(BrowserTest, APageFilledExactlyOffersAnEmptyNextPage) {
   EXPECT_EQ(fileDraws().size(), 9u);
   EXPECT_TRUE(sink.has("Next page"));
   clickAt(150, H - 35);
-  ASSERT_EQ(ui.browserPage, 2);
+  ASSERT_EQ(ui.browserPages.shown, 1);
   frame(150, H / 2 + 80);
   EXPECT_TRUE(fileDraws().empty());
   EXPECT_FALSE(sink.has("Next page"));
@@ -180,7 +180,7 @@ TEST_F(BrowserTest, TheHoveredFileIsDrawnHotAndLoadsOnAClick) {
   click(host, ui);
   EXPECT_EQ(game->view().resultLine, "short.ech has been loaded !");
   EXPECT_EQ(game->view().plyCount, 4);
-  EXPECT_FALSE(ui.textEntry || ui.loadEntry);
+  EXPECT_EQ(ui.entry, Entry::None);
   EXPECT_EQ(host.typed().typedLength, 0);
 }
 
@@ -190,11 +190,11 @@ TEST_F(BrowserTest, SavingOntoAListedFileOverwritesIt) {
   playMoves({"d2d4", "d7d5"});
   ui.menuPage = 3;
   clickGameRow(2);
-  ASSERT_TRUE(ui.saveEntry);
+  ASSERT_TRUE(ui.entry == Entry::Save);
   clickAt(120, 345);
   EXPECT_EQ(game->view().resultLine, "old.ech has been saved !");
   EXPECT_EQ(std::filesystem::file_size(saves / "old.ech"), 36u);
-  EXPECT_FALSE(ui.textEntry || ui.saveEntry);
+  EXPECT_EQ(ui.entry, Entry::None);
 }
 
 // The folder is read when an entry opens, not at every frame: drawing the pages, hovering every
@@ -208,11 +208,11 @@ TEST_F(BrowserTest, TheFolderIsReadWhenAnEntryOpensNotAtEveryFrame) {
   // the names shown.
   const auto walkThePages = [&] {
     std::vector<std::string> shown;
-    ui.browserPage = 1;
+    ui.browserPages.shown = 0;
     for (int page = 1; page <= 4; ++page) {
       for (int cell = 0; cell < 9; ++cell) frame(105 + 150 * (cell % 3), 345 + 30 * (cell / 3));
       for (const Drawn& d : fileDraws()) shown.push_back(d.text);
-      if (!ui.morePages) break;
+      if (!ui.browserPages.more) break;
       clickAt(150, H - 35);  // "Next page"
     }
     return shown;
@@ -233,7 +233,7 @@ TEST_F(BrowserTest, TheFolderIsReadWhenAnEntryOpensNotAtEveryFrame) {
   EXPECT_EQ(opens.take(), 0);
   escape(host, ui);
   clickGameRow(1);
-  ASSERT_TRUE(ui.loadEntry);
+  ASSERT_TRUE(ui.entry == Entry::Load);
   EXPECT_EQ(opens.take(), 1);
   std::vector<std::string> shown = walkThePages();
   EXPECT_EQ(opens.take(), 0);
@@ -243,14 +243,14 @@ TEST_F(BrowserTest, TheFolderIsReadWhenAnEntryOpensNotAtEveryFrame) {
 
   escape(host, ui);
   clickGameRow(2);
-  ASSERT_TRUE(ui.saveEntry);
+  ASSERT_TRUE(ui.entry == Entry::Save);
   EXPECT_EQ(opens.take(), 1);
   typeText("saved");
   enter(host, ui);
   ASSERT_EQ(game->view().resultLine, "saved has been saved !");
   ui.menuVisible = true;
   clickGameRow(1);
-  ASSERT_TRUE(ui.loadEntry);
+  ASSERT_TRUE(ui.entry == Entry::Load);
   shown = walkThePages();
   EXPECT_EQ(std::count(shown.begin(), shown.end(), "saved.ech"), 1);
   EXPECT_EQ(shown.size(), 27u);
@@ -270,7 +270,7 @@ TEST_F(BrowserTest, LowOrNarrowBackBuffersShowOneRowInsideTheWindow) {
   for (const auto& s : sizes) {
     SCOPED_TRACE(std::to_string(s.width) + " x " + std::to_string(s.height));
     const BrowserLayout layout = browserLayout(s.width, s.height);
-    ui.browserPage = 1;
+    ui.browserPages.shown = 0;
     frame(BrowserLeft + 5, layout.firstY + 5, s.width, s.height);
     const std::vector<Drawn> files = fileDraws();
     ASSERT_GE(files.size(), 1u);
@@ -288,14 +288,14 @@ TEST_F(BrowserTest, LowOrNarrowBackBuffersShowOneRowInsideTheWindow) {
     EXPECT_EQ(files[0].argb, scene::HotColour);
     ASSERT_FALSE(ui.hoveredFile.empty());
     // Its page buttons work too.
-    if (ui.morePages) {
+    if (ui.browserPages.more) {
       frame(150, int(layout.nextPageY) + 5, s.width, s.height);
       click(host, ui);
-      EXPECT_EQ(ui.browserPage, 2);
+      EXPECT_EQ(ui.browserPages.shown, 1);
       frame(150, int(layout.lastPageY) + 5, s.width, s.height);
       EXPECT_TRUE(sink.has("Last page"));
       click(host, ui);
-      EXPECT_EQ(ui.browserPage, 1);
+      EXPECT_EQ(ui.browserPages.shown, 0);
     }
   }
   frame(BrowserLeft + 5, browserLayout(640, 200).firstY + 5, 640, 200);
@@ -338,7 +338,7 @@ TEST_F(BrowserTest, AMissingFolderListsNothingAndOnlyTheWayBackShows) {
   frame(0, 0);
   EXPECT_TRUE(fileDraws().empty());
   EXPECT_FALSE(sink.has("Next page") || sink.has("Last page"));
-  ui.browserPage = 3;
+  ui.browserPages.shown = 2;
   frame(0, 0);
   EXPECT_TRUE(sink.has("Last page"));
   EXPECT_FALSE(sink.has("Next page"));

@@ -50,7 +50,7 @@ TEST(HoverRule, RowUnderThePointer) {
   for (const HoverCase& c : cases) {
     UiState ui;
     ui.menuVisible = c.menuVisible;
-    ui.textEntry = c.textEntry;
+    ui.entry = c.textEntry ? Entry::Load : Entry::None;
     ui.aboutShown = c.aboutShown;
     EXPECT_EQ(int(hoveredMenuItem(ui, c.demo, c.x, c.y, c.height)), int(c.expected)) << c.what;
   }
@@ -76,11 +76,11 @@ TEST_F(MenusTest, HiddenMenuOrTypedNameNeverActivatesARow) {
   ui.menuVisible = true;
   clickGameRow(8);  // "Configuration"
   clickGameRow(2);  // the time entry
-  ASSERT_TRUE(ui.textEntry);
+  ASSERT_TRUE(ui.textEntry());
   host.calls.clear();
   clickGameRow(1);  // "Display" under the entry box
   EXPECT_FALSE(called("requestDisplayPage"));
-  EXPECT_TRUE(ui.textEntry);
+  EXPECT_TRUE(ui.textEntry());
 }
 
 // ---- Every row of every page ----------------------------------------------------------------
@@ -119,7 +119,7 @@ TEST(MenuRows, EveryRowOfBothModesDoesItsAction) {
   };
 
   const auto timeEntryOpened = [](UiWorld& t) {
-    EXPECT_TRUE(t.ui.textEntry && t.ui.timeEntry);
+    EXPECT_EQ(t.ui.entry, Entry::Time);
     EXPECT_EQ(t.game->view().statusLine, "Time per move (seconds)");
   };
   const auto toggled = [](bool Settings::*flag, bool gameCopy) {
@@ -131,7 +131,7 @@ TEST(MenuRows, EveryRowOfBothModesDoesItsAction) {
     };
   };
   const auto loadEntryOpened = [](UiWorld& t) {
-    EXPECT_TRUE(t.ui.textEntry && t.ui.loadEntry && !t.ui.saveEntry);
+    EXPECT_EQ(t.ui.entry, Entry::Load);
     EXPECT_EQ(t.game->view().statusLine, "Please enter your name :");
   };
   const auto model = [](int set, int configPage) {
@@ -187,7 +187,7 @@ TEST(MenuRows, EveryRowOfBothModesDoesItsAction) {
       {false, 3, 1, "Load a game", loadEntryOpened},
       {false, 3, 2, "Save a game",
        [](UiWorld& t) {
-         EXPECT_TRUE(t.ui.textEntry && t.ui.saveEntry && !t.ui.loadEntry);
+         EXPECT_EQ(t.ui.entry, Entry::Save);
          EXPECT_EQ(t.game->view().statusLine, "Please enter your name :");
        }},
       {false, 3, 3, "Print a game",
@@ -198,7 +198,7 @@ TEST(MenuRows, EveryRowOfBothModesDoesItsAction) {
       {false, 3, 4, "Previous menu",
        [](UiWorld& t) {
          EXPECT_EQ(t.ui.menuPage, 1);
-         EXPECT_FALSE(t.ui.textEntry);
+         EXPECT_FALSE(t.ui.textEntry());
        }},
       // Play, page 4.
       {false, 4, 1, "Model 1", model(1, 2)},
@@ -362,11 +362,11 @@ TEST_F(MenusTest, EscapeAbandonsEveryEntryWithoutChangingAnything) {
     SCOPED_TRACE(e.what);
     ui.menuPage = uint8_t(e.page);
     clickGameRow(e.row);
-    ASSERT_TRUE(ui.textEntry);
+    ASSERT_TRUE(ui.textEntry());
     typeText("9");
     game->showResult("something");
     escape(host, ui);
-    EXPECT_FALSE(ui.textEntry || ui.loadEntry || ui.saveEntry || ui.timeEntry);
+    EXPECT_EQ(ui.entry, Entry::None);
     EXPECT_EQ(host.typed().typedLength, 0);
     EXPECT_EQ(game->view().statusLine, "");
     EXPECT_EQ(game->view().resultLine, "");
@@ -415,14 +415,14 @@ TEST_F(MenusTest, EnterCompletesTheTimeEntry) {
     } else {
       clickGameRow(2);
     }
-    ASSERT_TRUE(ui.timeEntry);
+    ASSERT_TRUE(ui.entry == Entry::Time);
     typeText(c.typed);
     enter(host, ui);
     EXPECT_EQ(host.settings().thinkingTimeMs, c.ms);
     EXPECT_EQ(game->view().settings.thinkingTimeMs, c.ms);
     EXPECT_EQ(game->view().resultLine, c.confirmation);
     EXPECT_EQ(game->view().statusLine, "");
-    EXPECT_FALSE(ui.textEntry || ui.timeEntry);
+    EXPECT_EQ(ui.entry, Entry::None);
     EXPECT_EQ(host.typed().typedLength, 0);
   }
 }
@@ -432,7 +432,7 @@ TEST_F(MenusTest, TheTimeEntryOpensOnlyBetweenTurnsButEnterCompletesItDuringOne)
   ui.menuPage = 2;
   GameTestSeam::setInputAllowed(*game, false);
   beginTimeEntry(host, ui);
-  EXPECT_FALSE(ui.textEntry);
+  EXPECT_FALSE(ui.textEntry());
   GameTestSeam::setInputAllowed(*game, true);
 
   clickGameRow(2);
@@ -440,7 +440,7 @@ TEST_F(MenusTest, TheTimeEntryOpensOnlyBetweenTurnsButEnterCompletesItDuringOne)
   GameTestSeam::setInputAllowed(*game, false);
   enter(host, ui);
   EXPECT_EQ(host.settings().thinkingTimeMs, 5000);
-  EXPECT_FALSE(ui.textEntry);
+  EXPECT_FALSE(ui.textEntry());
   GameTestSeam::setInputAllowed(*game, true);
 }
 
@@ -459,14 +459,14 @@ TEST_F(MenusTest, EnterSavesUnderTheTypedNameAndAnEmptyNameOnlyClosesTheEntry) {
   ui.menuPage = 3;
   clickGameRow(2);
   enter(host, ui);
-  EXPECT_FALSE(ui.textEntry || ui.saveEntry);
+  EXPECT_EQ(ui.entry, Entry::None);
   EXPECT_EQ(game->view().resultLine, "");
   EXPECT_FALSE(std::filesystem::exists(saves));
 
   clickGameRow(2);
   typeText("mine");
   enter(host, ui);
-  EXPECT_FALSE(ui.textEntry || ui.saveEntry);
+  EXPECT_EQ(ui.entry, Entry::None);
   EXPECT_EQ(game->view().resultLine, "mine has been saved !");
   EXPECT_EQ(std::filesystem::file_size(saves / "mine.ech"), 36u);
 }
@@ -479,7 +479,7 @@ TEST_F(MenusTest, EnterLoadsTheTypedNameAndAnEmptyNameFails) {
   enter(host, ui);
   EXPECT_EQ(game->view().resultLine, "Impossible to load !");
   EXPECT_FALSE(game->view().demoMode);
-  EXPECT_FALSE(ui.textEntry || ui.loadEntry);
+  EXPECT_EQ(ui.entry, Entry::None);
 
   ui.menuVisible = true;
   ui.menuPage = 3;
@@ -501,12 +501,12 @@ TEST_F(MenusTest, EnterInALoadOrSaveEntryIsRefusedWhileTheComputerSearches) {
     SCOPED_TRACE(save ? "save" : "load");
     ui.menuPage = 3;
     clickGameRow(save ? 2 : 1);
-    ASSERT_TRUE(save ? ui.saveEntry : ui.loadEntry);
+    ASSERT_EQ(ui.entry, save ? Entry::Save : Entry::Load);
     typeText(save ? "late" : "old");
     GameTestSeam::setInputAllowed(*game, false);
     enter(host, ui);
     EXPECT_EQ(game->view().resultLine, messages::WaitForComputer);
-    EXPECT_TRUE(ui.textEntry && (save ? ui.saveEntry : ui.loadEntry));
+    EXPECT_EQ(ui.entry, save ? Entry::Save : Entry::Load);
     EXPECT_EQ(host.typed().str(), save ? "late" : "old");
     if (save) {
       EXPECT_FALSE(std::filesystem::exists(saves / "late.ech"));
@@ -518,7 +518,7 @@ TEST_F(MenusTest, EnterInALoadOrSaveEntryIsRefusedWhileTheComputerSearches) {
 
     GameTestSeam::setInputAllowed(*game, true);
     enter(host, ui);
-    EXPECT_FALSE(ui.textEntry);
+    EXPECT_FALSE(ui.textEntry());
     if (save) {
       EXPECT_TRUE(std::filesystem::exists(saves / "late.ech"));
     } else {
@@ -572,33 +572,33 @@ TEST_F(MenusTest, BrowserPagingButtonsComeBeforeEverythingElse) {
   startPlay();
   ui.menuPage = 3;
   clickGameRow(1);
-  ASSERT_TRUE(ui.loadEntry);
+  ASSERT_TRUE(ui.entry == Entry::Load);
 
   clickAt(150, H / 2 + 80);  // "Last page" does nothing on page 1
-  EXPECT_EQ(ui.browserPage, 1);
+  EXPECT_EQ(ui.browserPages.shown, 0);
 
   host.calls.clear();
   clickAt(150, H - 35);  // "Next page"
-  EXPECT_EQ(ui.browserPage, 2);
-  EXPECT_TRUE(ui.loadEntry);
+  EXPECT_EQ(ui.browserPages.shown, 1);
+  EXPECT_TRUE(ui.entry == Entry::Load);
   EXPECT_FALSE(called("boardClick"));
   EXPECT_EQ(game->view().resultLine, "");
 
   frame(0, 0);
-  EXPECT_FALSE(ui.morePages);
+  EXPECT_FALSE(ui.browserPages.more);
   clickAt(150, H - 35);  // no "Next page" on the last page
-  EXPECT_EQ(ui.browserPage, 2);
+  EXPECT_EQ(ui.browserPages.shown, 1);
 
   clickAt(150, H / 2 + 80);  // "Last page"
-  EXPECT_EQ(ui.browserPage, 1);
+  EXPECT_EQ(ui.browserPages.shown, 0);
   clickAt(150, H - 35);
-  EXPECT_EQ(ui.browserPage, 2);
+  EXPECT_EQ(ui.browserPages.shown, 1);
 
   // A new entry opens on the page shown last.
   escape(host, ui);
   clickGameRow(2);
-  ASSERT_TRUE(ui.saveEntry);
-  EXPECT_EQ(ui.browserPage, 2);
+  ASSERT_TRUE(ui.entry == Entry::Save);
+  EXPECT_EQ(ui.browserPages.shown, 1);
 }
 
 // A click while a step back is still on its way leaves the step a step: the game's last

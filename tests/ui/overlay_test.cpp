@@ -258,7 +258,7 @@ TEST_F(OverlayTest, TextEntryBoxOfEachEntry) {
     SCOPED_TRACE(e.what);
     ui.menuPage = e.row ? 3 : 2;
     clickGameRow(e.row ? e.row : 2);
-    ASSERT_TRUE(ui.textEntry);
+    ASSERT_TRUE(ui.textEntry());
     frame(400, 300);
     const std::string prompt = e.row ? "Please enter your name :" : "Time per move (seconds)";
     expectAt(sink.front(prompt), FontId::Font15, centredX(prompt), H / 2 - 100, HintColour);
@@ -285,7 +285,7 @@ TEST_F(OverlayTest, TextEntryBoxOfEachEntry) {
 
 TEST_F(OverlayTest, DemoLoadEntryHidesTheMenuAndTheCaption) {
   clickDemoRow(2);
-  ASSERT_TRUE(ui.loadEntry);
+  ASSERT_TRUE(ui.entry == Entry::Load);
   frame(400, 300);
   EXPECT_TRUE(sink.has("LOAD A GAME"));
   EXPECT_FALSE(sink.has("New game"));
