@@ -8,6 +8,7 @@
 #include "ui/in_view_page.h"
 #include "ui/menu_table.h"
 #include "ui/menus.h"
+#include "ui/overlay_layout.h"
 
 namespace korvelan::scene {
 
@@ -32,6 +33,7 @@ struct Pass {
   const GameView& game;
   int w;
   int h;
+  ui::OverlayLayout layout;        // where the blocks lie, as the hover found them
   std::vector<TextBox> menuBoxes;  // the menu rows drawn so far, kept clear by the result line
 
   void draw(FontId font, float x, float y, uint32_t colour, const std::string& s) {
@@ -80,7 +82,7 @@ struct Pass {
 // ---- Demo mode
 
 void drawAbout(Pass& p) {
-  const float y0 = float(p.h / 2 - 120);
+  const float y0 = float(p.layout.menu.top);
   p.centredMenuText(FontId::Font15, y0 + 40, TextColour, "Korvelan 2");
   p.centredMenuText(FontId::Font15, y0 + 80, TextColour, std::string("Revision ") + RevisionText);
   p.centredMenuText(FontId::Font15, y0 + 140, TextColour, "Programming :");
@@ -89,10 +91,9 @@ void drawAbout(Pass& p) {
 }
 
 void drawDemoMenu(Pass& p) {
-  const float y0 = float(p.h / 2 - 120);
   for (const ui::MenuRow& row : ui::menuRows(true, p.ui.menuPage)) {
     const bool hot = row.row == p.ui.hoveredItem;
-    p.centredMenuText(hot ? FontId::Font16 : FontId::Font15, y0 + 40 * row.row,
+    p.centredMenuText(hot ? FontId::Font16 : FontId::Font15, p.layout.menu.rowY(row.row),
                       hot ? HotColour : TextColour, ui::rowText(p.host, p.game, row));
   }
 }
@@ -123,7 +124,7 @@ void drawGameMenu(Pass& p) {
   }
   for (const ui::MenuRow& row : ui::menuRows(false, p.ui.menuPage)) {
     const bool hot = row.row == p.ui.hoveredItem;
-    p.menuText(hot ? FontId::Font9 : FontId::Font8, 2, float(20 * row.row),
+    p.menuText(hot ? FontId::Font9 : FontId::Font8, p.layout.menu.left, p.layout.menu.rowY(row.row),
                hot ? HotColour : TextColour, ui::rowText(p.host, p.game, row), 2, row.shadowDy);
   }
 }
@@ -132,14 +133,14 @@ void drawGameMenu(Pass& p) {
 
 void drawBrowser(Pass& p) {
   const ui::UiState& ui = p.ui;
-  const ui::BrowserLayout layout = ui::browserLayout(p.w, p.h);
+  const ui::BrowserLayout& layout = p.layout.browser;
   for (const ui::ListedFile& file : ui.shownFiles) {
     const std::string shown =
         ui::fitText(p.text, FontId::Font9, ui::printableName(file.name), layout.nameWidth);
     p.draw(FontId::Font9, float(file.x), float(file.y), file.hot ? HotColour : TextColour, shown);
   }
 
-  p.pagerButtons(ui.browserPages, ui::BrowserLeft, layout.nextPageY, ui::BrowserLeft,
+  p.pagerButtons(ui.browserPages, layout.buttonsX, layout.nextPageY, layout.buttonsX,
                  layout.lastPageY);
 }
 
@@ -206,20 +207,21 @@ void drawMoveList(Pass& p) {
   const GameView& game = p.game;
   const int top = game.listTop;
   const int shown = game.viewedPly - 1 + (game.steppedBack ? 1 : 0);
-  for (int r = 0; r < 5; ++r) {
-    const float y = float(p.h - 150 + 20 * r);
+  const ui::MoveListLayout& layout = p.layout.moveList;
+  for (int r = 0; r < layout.rows; ++r) {
+    const float y = layout.rowY(r);
     const int ply = top + 2 * r;
     char number[16];
     std::snprintf(number, sizeof number, "%-3i-", ply / 2 + 1);
-    p.draw(FontId::Font8, float(p.w - 120), y, TextColour, number);
-    p.draw(FontId::Font8, float(p.w - 90), y, ply == shown ? HotColour : TextColour,
+    p.draw(FontId::Font8, layout.numberX, y, TextColour, number);
+    p.draw(FontId::Font8, layout.whiteX, y, ply == shown ? HotColour : TextColour,
            game.moveText(ply));
-    p.draw(FontId::Font8, float(p.w - 50), y, ply + 1 == shown ? HotColour : TextColour,
+    p.draw(FontId::Font8, layout.blackX, y, ply + 1 == shown ? HotColour : TextColour,
            game.moveText(ply + 1));
   }
-  p.draw(FontId::Font8, float(p.w - 80), float(p.h - 50),
+  p.draw(FontId::Font8, layout.backX, layout.arrowsY,
          p.ui.hoveredArrow == 1 ? HotColour : TextColour, "<");
-  p.draw(FontId::Font8, float(p.w - 60), float(p.h - 50),
+  p.draw(FontId::Font8, layout.forwardX, layout.arrowsY,
          p.ui.hoveredArrow == 2 ? HotColour : TextColour, ">");
 }
 
@@ -227,7 +229,7 @@ void drawMoveList(Pass& p) {
 
 void drawPage(Pass& p) {
   const ui::UiState& ui = p.ui;
-  const ui::PageLayout layout = ui::pageLayout(p.w, p.h);
+  const ui::PageLayout& layout = p.layout.page;
   const int count = int(ui.pageRows.size());
   const int perScreen = layout.rowsPerScreen;
   const int first = ui.pageScreens.shown * perScreen;
@@ -252,7 +254,8 @@ void drawPage(Pass& p) {
 
 void overlayPass(ui::UiHost& host, const ui::UiState& ui, const GameView& game, ui::TextSink& text,
                  const OverlayFrame& frame) {
-  Pass p{host, ui, text, frame, game, frame.width, frame.height, {}};
+  const ui::OverlayLayout layout = ui::overlayLayout(game.demoMode, frame.width, frame.height);
+  Pass p{host, ui, text, frame, game, frame.width, frame.height, layout, {}};
   const bool demo = game.demoMode;
 
   if (ui::pageOpen(ui)) {

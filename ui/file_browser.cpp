@@ -120,6 +120,15 @@ BrowserCell browserCellAt(const BrowserLayout& layout, int x, int y) {
   return {int8_t(uint8_t(column)), int8_t(uint8_t(row))};
 }
 
+void hoverBrowserButtons(const BrowserLayout& layout, int x, int y, Pager& pages) {
+  pages.nextHovered = false;
+  pages.lastHovered = false;
+  if (x > layout.buttonsLeft && x < layout.buttonsRight) {
+    pages.nextHovered = y > layout.nextTop && y < layout.nextBottom;
+    pages.lastHovered = y > layout.lastTop && y < layout.lastBottom;
+  }
+}
+
 std::vector<std::string> listSavedGames(const std::filesystem::path& folder) {
   std::vector<std::string> names;
   std::error_code ec;

@@ -25,6 +25,9 @@ struct BrowserLayout {
   int firstY = 0;
   int lastY = 0;
   float nameWidth = BrowserNameWidth;  // a name is cut to this width
+  // The page buttons are drawn at x = buttonsX and hovered while buttonsLeft < x < buttonsRight.
+  float buttonsX = BrowserLeft;
+  int buttonsLeft = BrowserLeft, buttonsRight = BrowserLeft + 100;
   // "Next page" at (100, nextPageY); hovered while 100 < x < 200 and nextTop < y < nextBottom.
   float nextPageY = 0;
   float nextTop = 0, nextBottom = 0;
@@ -42,6 +45,9 @@ BrowserLayout browserLayout(int width, int height);
 // unsigned division, so a pointer above the list gives a row no page has); -1, -1 outside the
 // columns. Each is kept as its low byte.
 BrowserCell browserCellAt(const BrowserLayout& layout, int x, int y);
+
+// Whether the pointer at (x, y) is over "Next page" or "Last page", into pages.
+void hoverBrowserButtons(const BrowserLayout& layout, int x, int y, Pager& pages);
 
 // The names of the saved games in `folder` (the regular files ending in ".ech"), in the order
 // the file system returns them; none when the folder is missing or unreadable.

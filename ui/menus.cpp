@@ -7,6 +7,7 @@
 #include "ui/file_browser.h"
 #include "ui/in_view_page.h"
 #include "ui/menu_table.h"
+#include "ui/overlay_layout.h"
 
 namespace korvelan::ui {
 
@@ -40,31 +41,15 @@ bool menuDrawn(const UiState& ui, bool demoMode) {
 
 uint8_t hoveredMenuItem(const UiState& ui, bool demoMode, int x, int y, int height) {
   if (!menuDrawn(ui, demoMode)) return 0;
-  if (demoMode) {
-    // Unsigned on purpose: a pointer above the first row gives a number no page has.
-    const uint32_t item = (uint32_t(y) - uint32_t(height / 2) + 120u) / 40u;
-    return uint8_t(item);
-  }
-  return x < 150 ? uint8_t(y / 20) : 0;
+  return menuRowAt(menuLayout(demoMode, height), x, y);
 }
 
 void updateHover(UiState& ui, bool demoMode, int x, int y, int width, int height) {
-  ui.hoveredItem = hoveredMenuItem(ui, demoMode, x, y, height);
-
-  const BrowserLayout layout = browserLayout(width, height);
-  ui.hoveredCell = browserCellAt(layout, x, y);
-  ui.browserPages.nextHovered = false;
-  ui.browserPages.lastHovered = false;
-  if (x > BrowserLeft && x < BrowserLeft + 100) {
-    ui.browserPages.nextHovered = y > layout.nextTop && y < layout.nextBottom;
-    ui.browserPages.lastHovered = y > layout.lastTop && y < layout.lastBottom;
-  }
-
-  ui.hoveredArrow = 0;
-  if (y > height - 50 && y < height - 40) {
-    if (x > width - 90 && x < width - 70) ui.hoveredArrow = 1;
-    if (x > width - 60 && x < width - 40) ui.hoveredArrow = 2;
-  }
+  const OverlayLayout layout = overlayLayout(demoMode, width, height);
+  ui.hoveredItem = menuDrawn(ui, demoMode) ? menuRowAt(layout.menu, x, y) : 0;
+  ui.hoveredCell = browserCellAt(layout.browser, x, y);
+  hoverBrowserButtons(layout.browser, x, y, ui.browserPages);
+  ui.hoveredArrow = moveListArrowAt(layout.moveList, x, y);
 }
 
 void layOutOverlays(UiHost& host, UiState& ui, bool demoMode, int x, int y, int width, int height) {

@@ -22,9 +22,9 @@ inline constexpr const char* WaitForComputer = "Please wait for the computer's m
 // The menu is drawn: shown, no text entry and no in-view page, and in the demo no About screen.
 bool menuDrawn(const UiState& ui, bool demoMode);
 
-// The row under pointer (x, y) of a back buffer `height` pixels high, by the hover rule: in play
-// y / 20 while x < 150; in the demo (y - H/2 + 120) / 40 on unsigned 32-bit numbers. Only the
-// low byte is kept; 0 when the menu is not drawn.
+// The row under pointer (x, y) of a back buffer `height` pixels high, by the menu's layout
+// (ui::menuRowAt): in play y / 20 while x < 150; in the demo (y - H/2 + 120) / 40 on unsigned
+// 32-bit numbers. Only the low byte is kept; 0 when the menu is not drawn.
 uint8_t hoveredMenuItem(const UiState& ui, bool demoMode, int x, int y, int height);
 
 // Writes hoveredItem, hoveredCell, nextPageHovered, lastPageHovered and hoveredArrow for the

@@ -350,5 +350,78 @@ TEST_F(OverlayTest, HoverIsWrittenEveryFrame) {
   }
 }
 
+// ---- One layout for the drawing and the pointer ---------------------------------------------
+
+// A page of more rows than a screenful holds.
+class LongPage : public InViewPage {
+ public:
+  std::string title(UiHost&) override { return "Long page"; }
+  std::vector<PageRow> rows(UiHost&) override {
+    std::vector<PageRow> rows;
+    for (int i = 0; i < 60; ++i) rows.push_back({"Row " + std::to_string(i), i, false});
+    return rows;
+  }
+  void choose(UiHost&, UiState&, int) override {}
+};
+
+class OneLayoutTest : public OverlayTest {
+ protected:
+  // The pointer a few pixels into where `text` is drawn makes it hot: the place the overlay
+  // draws a control is the place the hover finds it, at any window size.
+  void expectHotWhereDrawn(const std::string& text, int width, int height) {
+    frame(-100, -100, width, height);
+    const Drawn drawn = sink.front(text);
+    frame(int(drawn.x) + 3, int(drawn.y) + 5, width, height);
+    EXPECT_EQ(sink.front(text).argb, HotColour) << text << " on " << width << "x" << height;
+  }
+};
+
+TEST_F(OneLayoutTest, EveryControlIsHotUnderThePointerWhereItIsDrawn) {
+  const struct { int width, height; } sizes[] = {{640, 480}, {1024, 768}, {800, 300}, {320, 200}};
+  for (const auto& s : sizes) {
+    for (const MenuRow& row : menuRows(true, 1)) {
+      expectHotWhereDrawn(rowText(host, game->view(), row), s.width, s.height);
+    }
+  }
+
+  writeSavedGame("game.ech", {"e2e4"});
+  for (int i = 0; i < 60; ++i) {
+    std::filesystem::copy_file(saves / "game.ech", saves / ("game" + std::to_string(i) + ".ech"));
+  }
+  startPlay();
+  playMoves({"e2e4", "e7e5"});
+  for (const auto& s : sizes) {
+    for (const MenuRow& row : menuRows(false, 1)) {
+      expectHotWhereDrawn(rowText(host, game->view(), row), s.width, s.height);
+    }
+    expectHotWhereDrawn("<", s.width, s.height);
+    expectHotWhereDrawn(">", s.width, s.height);
+  }
+
+  ui.menuPage = 3;
+  clickGameRow(1);
+  ASSERT_EQ(ui.entry, Entry::Load);
+  for (const auto& s : sizes) {
+    ui.browserPages.shown = 0;
+    frame(-100, -100, s.width, s.height);
+    ASSERT_FALSE(ui.shownFiles.empty());
+    expectHotWhereDrawn(ui.shownFiles.back().name, s.width, s.height);
+    expectHotWhereDrawn("Next page", s.width, s.height);
+    ui.browserPages.shown = 1;
+    expectHotWhereDrawn("Last page", s.width, s.height);
+  }
+  escape(host, ui);
+
+  LongPage page;
+  openPage(ui, page);
+  for (const auto& s : sizes) {
+    ui.pageScreens.shown = 0;
+    expectHotWhereDrawn("Row 0", s.width, s.height);
+    expectHotWhereDrawn("Next page", s.width, s.height);
+    ui.pageScreens.shown = 1;
+    expectHotWhereDrawn("Last page", s.width, s.height);
+  }
+}
+
 }  // namespace
 }  // namespace korvelan::ui::testing

@@ -1,0 +1,65 @@
+// Where the overlays' blocks lie on a back buffer of a given size: the menu's rows, the move list
+// with its two arrows, the saved-game browser (ui/file_browser.h) and an in-view page
+// (ui/in_view_page.h). The frame's layout step finds what lies under the pointer from it and the
+// overlay pass draws at its places, so each block is positioned here and nowhere else.
+#pragma once
+
+#include <cstdint>
+
+#include "ui/file_browser.h"
+#include "ui/in_view_page.h"
+
+namespace korvelan::ui {
+
+// The menu's rows: in play down the left edge, in the title demo centred across the window.
+struct MenuLayout {
+  bool centred = false;  // the title demo's menu
+  float left = 2;        // in play, where a row's text starts
+  int top = 0;           // y of row 0: row r is drawn at top + rowStep * r
+  int rowStep = 20;
+  int hoverRight = 150;  // in play, the pointer is over the rows while x < hoverRight
+  float rowY(int row) const { return float(top + rowStep * row); }
+};
+
+// In play rows of 20 pixels from the top; in the demo rows of 40 pixels from H/2 - 120.
+MenuLayout menuLayout(bool demoMode, int height);
+
+// The row under pointer (x, y): in play y / 20 while x < 150; in the demo (y - top) / 40 on
+// unsigned 32-bit numbers, whatever x. Only the low byte is kept.
+uint8_t menuRowAt(const MenuLayout& layout, int x, int y);
+
+// The move list in the bottom right corner: five rows of a move number and two moves, then the
+// "<" and ">" buttons that step through the game.
+struct MoveListLayout {
+  static constexpr int rows = 5;
+  int firstRowY = 0;  // row r at firstRowY + rowStep * r
+  int rowStep = 20;
+  float numberX = 0;  // the move number, White's move, Black's move
+  float whiteX = 0;
+  float blackX = 0;
+  float arrowsY = 0;  // where "<" and ">" are drawn
+  float backX = 0;
+  float forwardX = 0;
+  // An arrow is under the pointer while arrowTop < y < arrowBottom and its left < x < its right.
+  int arrowTop = 0, arrowBottom = 0;
+  int backLeft = 0, backRight = 0;
+  int forwardLeft = 0, forwardRight = 0;
+  float rowY(int row) const { return float(firstRowY + rowStep * row); }
+};
+
+MoveListLayout moveListLayout(int width, int height);
+
+// The arrow under (x, y): 0 none, 1 "<", 2 ">".
+uint8_t moveListArrowAt(const MoveListLayout& layout, int x, int y);
+
+// Every block for a back buffer of width × height pixels.
+struct OverlayLayout {
+  MenuLayout menu;
+  MoveListLayout moveList;
+  BrowserLayout browser;
+  PageLayout page;
+};
+
+OverlayLayout overlayLayout(bool demoMode, int width, int height);
+
+}  // namespace korvelan::ui
