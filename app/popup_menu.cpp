@@ -55,18 +55,18 @@ void PopupMenu::draw(ui::TextSink& text, int pointerX, int pointerY) const {
     const float y = float(y_ + row * RowHeight);
     const PopupRow& r = PopupRows[row];
     if (r.command == 0) {
-      text.drawText(ui::FontId::Font8, float(x_ + 8), y, ShadowColour, "--------------------------");
+      text.drawText(ui::FontId::List, float(x_ + 8), y, ShadowColour, "--------------------------");
       continue;
     }
     const uint32_t colour = row == hovered ? HotColour : TextColour;
     const std::string name = label(r.text);
     const std::string key = keyText(r.text);
-    text.drawText(ui::FontId::Font9, float(x_ + 10), y + 2, ShadowColour, name);
-    text.drawText(ui::FontId::Font9, float(x_ + 8), y, colour, name);
+    text.drawText(ui::FontId::Body, float(x_ + 10), y + 2, ShadowColour, name);
+    text.drawText(ui::FontId::Body, float(x_ + 8), y, colour, name);
     if (!key.empty()) {
-      const float kx = float(x_ + Width - 8) - text.textWidth(ui::FontId::Font9, key);
-      text.drawText(ui::FontId::Font9, kx + 2, y + 2, ShadowColour, key);
-      text.drawText(ui::FontId::Font9, kx, y, colour, key);
+      const float kx = float(x_ + Width - 8) - text.textWidth(ui::FontId::Body, key);
+      text.drawText(ui::FontId::Body, kx + 2, y + 2, ShadowColour, key);
+      text.drawText(ui::FontId::Body, kx, y, colour, key);
     }
   }
 }

@@ -71,10 +71,10 @@ struct Pass {
   // "Next page" while more lies beyond the page shown, "Last page" past the first.
   void pagerButtons(const ui::Pager& pager, float nextX, float nextY, float lastX, float lastY) {
     if (pager.more) {
-      draw(FontId::Font9, nextX, nextY, pager.nextHovered ? HotColour : TextColour, "Next page");
+      draw(FontId::Body, nextX, nextY, pager.nextHovered ? HotColour : TextColour, "Next page");
     }
     if (pager.hasLast()) {
-      draw(FontId::Font9, lastX, lastY, pager.lastHovered ? HotColour : TextColour, "Last page");
+      draw(FontId::Body, lastX, lastY, pager.lastHovered ? HotColour : TextColour, "Last page");
     }
   }
 };
@@ -83,17 +83,17 @@ struct Pass {
 
 void drawAbout(Pass& p) {
   const float y0 = float(p.layout.menu.top);
-  p.centredMenuText(FontId::Font15, y0 + 40, TextColour, "Korvelan 2");
-  p.centredMenuText(FontId::Font15, y0 + 80, TextColour, std::string("Revision ") + RevisionText);
-  p.centredMenuText(FontId::Font15, y0 + 140, TextColour, "Programming :");
-  p.centredMenuText(FontId::Font15, y0 + 180, TextColour, AboutCredit);
-  p.centredMenuText(FontId::Font15, y0 + 240, TextColour, RevisionDate);
+  p.centredMenuText(FontId::Centre, y0 + 40, TextColour, "Korvelan 2");
+  p.centredMenuText(FontId::Centre, y0 + 80, TextColour, std::string("Revision ") + RevisionText);
+  p.centredMenuText(FontId::Centre, y0 + 140, TextColour, "Programming :");
+  p.centredMenuText(FontId::Centre, y0 + 180, TextColour, AboutCredit);
+  p.centredMenuText(FontId::Centre, y0 + 240, TextColour, RevisionDate);
 }
 
 void drawDemoMenu(Pass& p) {
   for (const ui::MenuRow& row : ui::menuRows(true, p.ui.menuPage)) {
     const bool hot = row.row == p.ui.hoveredItem;
-    p.centredMenuText(hot ? FontId::Font16 : FontId::Font15, p.layout.menu.rowY(row.row),
+    p.centredMenuText(hot ? FontId::Heading : FontId::Centre, p.layout.menu.rowY(row.row),
                       hot ? HotColour : TextColour, ui::rowText(p.host, p.game, row));
   }
 }
@@ -102,7 +102,7 @@ void drawDemo(Pass& p) {
   if (p.ui.aboutShown && !p.ui.textEntry()) drawAbout(p);
   if (p.ui.aboutShown || p.ui.textEntry()) return;
   if (p.ui.menuVisible) drawDemoMenu(p);
-  p.centredShadowed(FontId::Font8, float(p.h - 50), TextColour,
+  p.centredShadowed(FontId::List, float(p.h - 50), TextColour,
                     std::string("Korvelan 2 - Revision ") + RevisionText + " - 11/14/2002");
 }
 
@@ -110,21 +110,21 @@ void drawDemo(Pass& p) {
 
 void drawStatsAndClock(Pass& p) {
   if (p.host.settings().showStats) {
-    p.draw(FontId::Font7, float(p.w - 210), 30, TextColour, p.frame.deviceStats);
-    p.draw(FontId::Font7, float(p.w - 210), 10, TextColour, p.frame.frameStats);
+    p.draw(FontId::Corner, float(p.w - 210), 30, TextColour, p.frame.deviceStats);
+    p.draw(FontId::Corner, float(p.w - 210), 10, TextColour, p.frame.frameStats);
   }
   const std::string& clock = p.game.clockLine;
-  p.shadowed(FontId::Font9, p.centredX(FontId::Font9, clock), 10, TextColour, clock, 0, 2);
+  p.shadowed(FontId::Body, p.centredX(FontId::Body, clock), 10, TextColour, clock, 0, 2);
 }
 
 void drawGameMenu(Pass& p) {
   if (!ui::menuDrawn(p.ui, false)) {
-    p.shadowed(FontId::Font7, 2, 10, TextColour, "Press CTRL for menu", 2, 2);
+    p.shadowed(FontId::Corner, 2, 10, TextColour, "Press CTRL for menu", 2, 2);
     return;
   }
   for (const ui::MenuRow& row : ui::menuRows(false, p.ui.menuPage)) {
     const bool hot = row.row == p.ui.hoveredItem;
-    p.menuText(hot ? FontId::Font9 : FontId::Font8, p.layout.menu.left, p.layout.menu.rowY(row.row),
+    p.menuText(hot ? FontId::Body : FontId::List, p.layout.menu.left, p.layout.menu.rowY(row.row),
                hot ? HotColour : TextColour, ui::rowText(p.host, p.game, row), 2, row.shadowDy);
   }
 }
@@ -136,8 +136,8 @@ void drawBrowser(Pass& p) {
   const ui::BrowserLayout& layout = p.layout.browser;
   for (const ui::ListedFile& file : ui.shownFiles) {
     const std::string shown =
-        ui::fitText(p.text, FontId::Font9, ui::printableName(file.name), layout.nameWidth);
-    p.draw(FontId::Font9, float(file.x), float(file.y), file.hot ? HotColour : TextColour, shown);
+        ui::fitText(p.text, FontId::Body, ui::printableName(file.name), layout.nameWidth);
+    p.draw(FontId::Body, float(file.x), float(file.y), file.hot ? HotColour : TextColour, shown);
   }
 
   p.pagerButtons(ui.browserPages, layout.buttonsX, layout.nextPageY, layout.buttonsX,
@@ -146,18 +146,18 @@ void drawBrowser(Pass& p) {
 
 void drawTextEntry(Pass& p) {
   const float half = float(p.h / 2);
-  p.centred(FontId::Font15, half - 100, HintColour, p.game.statusLine);
-  p.centred(FontId::Font15, half - 70, TextColour, p.host.typed().str() + "_");
+  p.centred(FontId::Centre, half - 100, HintColour, p.game.statusLine);
+  p.centred(FontId::Centre, half - 70, TextColour, p.host.typed().str() + "_");
   if (p.ui.nameEntry()) {
-    p.centred(FontId::Font16, half - 140, HotColour,
+    p.centred(FontId::Heading, half - 140, HotColour,
               p.ui.entry == ui::Entry::Load ? "LOAD A GAME" : "SAVE A GAME");
-    p.centred(FontId::Font9, half - 10, HintColour, "(Press ESC for cancel)");
+    p.centred(FontId::Body, half - 10, HintColour, "(Press ESC for cancel)");
   }
   // A refused Enter says why between the typed line and the hint.
   const std::string& result = p.game.resultLine;
   if (!result.empty()) {
-    const float x = p.centredX(FontId::Font15, result);
-    p.shadowed(FontId::Font15, x, half - 50 + 3, TextColour, result, -3, -3);
+    const float x = p.centredX(FontId::Centre, result);
+    p.shadowed(FontId::Centre, x, half - 50 + 3, TextColour, result, -3, -3);
   }
   if (p.ui.nameEntry()) drawBrowser(p);
 }
@@ -170,9 +170,9 @@ void drawTextEntry(Pass& p) {
 float resultLineY(const Pass& p, float x, const std::string& result) {
   constexpr float Gap = 6;
   const float usual = float(p.h / 2 - 50 + 3);
-  const float height = p.text.lineHeight(FontId::Font15);
+  const float height = p.text.lineHeight(FontId::Centre);
   const auto rowHit = [&](float y) -> const TextBox* {
-    const TextBox box = p.boxOf(FontId::Font15, x, y, result, -3, -3);
+    const TextBox box = p.boxOf(FontId::Centre, x, y, result, -3, -3);
     for (const TextBox& row : p.menuBoxes) {
       if (box.meets(row)) return &row;
     }
@@ -194,12 +194,12 @@ void drawMessageLines(Pass& p) {
   const std::string& status = p.game.statusLine;
   if (!status.empty()) {
     const float y = float(status.find('\n') != std::string::npos ? p.h - 45 : p.h - 30);
-    p.shadowed(FontId::Font12, 4, y - 2, TextColour, status, 0, 2);
+    p.shadowed(FontId::Status, 4, y - 2, TextColour, status, 0, 2);
   }
   const std::string& result = p.game.resultLine;
   if (!result.empty()) {
-    const float x = p.centredX(FontId::Font15, result);
-    p.shadowed(FontId::Font15, x, resultLineY(p, x, result), TextColour, result, -3, -3);
+    const float x = p.centredX(FontId::Centre, result);
+    p.shadowed(FontId::Centre, x, resultLineY(p, x, result), TextColour, result, -3, -3);
   }
 }
 
@@ -213,15 +213,15 @@ void drawMoveList(Pass& p) {
     const int ply = top + 2 * r;
     char number[16];
     std::snprintf(number, sizeof number, "%-3i-", ply / 2 + 1);
-    p.draw(FontId::Font8, layout.numberX, y, TextColour, number);
-    p.draw(FontId::Font8, layout.whiteX, y, ply == shown ? HotColour : TextColour,
+    p.draw(FontId::List, layout.numberX, y, TextColour, number);
+    p.draw(FontId::List, layout.whiteX, y, ply == shown ? HotColour : TextColour,
            game.moveText(ply));
-    p.draw(FontId::Font8, layout.blackX, y, ply + 1 == shown ? HotColour : TextColour,
+    p.draw(FontId::List, layout.blackX, y, ply + 1 == shown ? HotColour : TextColour,
            game.moveText(ply + 1));
   }
-  p.draw(FontId::Font8, layout.backX, layout.arrowsY,
+  p.draw(FontId::List, layout.backX, layout.arrowsY,
          p.ui.hoveredArrow == 1 ? HotColour : TextColour, "<");
-  p.draw(FontId::Font8, layout.forwardX, layout.arrowsY,
+  p.draw(FontId::List, layout.forwardX, layout.arrowsY,
          p.ui.hoveredArrow == 2 ? HotColour : TextColour, ">");
 }
 
@@ -234,15 +234,15 @@ void drawPage(Pass& p) {
   const int perScreen = layout.rowsPerScreen;
   const int first = ui.pageScreens.shown * perScreen;
 
-  p.centredShadowed(FontId::Font16, layout.titleY, HotColour, ui.page->title(p.host));
-  p.centred(FontId::Font9, layout.hintY, HintColour, ui.page->hint(p.host));
+  p.centredShadowed(FontId::Heading, layout.titleY, HotColour, ui.page->title(p.host));
+  p.centred(FontId::Body, layout.hintY, HintColour, ui.page->hint(p.host));
 
   for (int s = 0; s < perScreen && first + s < count; ++s) {
     const ui::PageRow& row = ui.pageRows[first + s];
     const uint32_t colour = row.choice < 0                   ? HintColour
                             : first + s == ui.hoveredPageRow ? HotColour
                                                              : TextColour;
-    p.centred(FontId::Font9, float(layout.firstRowY + s * layout.rowStep), colour,
+    p.centred(FontId::Body, float(layout.firstRowY + s * layout.rowStep), colour,
               row.marked ? row.text + "  (current)" : row.text);
   }
 

@@ -7,9 +7,15 @@
 
 namespace korvelan::ui {
 
-// The six overlay fonts, in the order they are created: bold Arial at 12, 8, 9, 15, 16 and 7
-// points.
-enum class FontId : uint8_t { Font12, Font8, Font9, Font15, Font16, Font7 };
+// The six overlay fonts, in the order they are created, named by what they draw (all bold Arial):
+enum class FontId : uint8_t {
+  Status,   // 12 points: the status line
+  List,     // 8 points: the game menu's rows, the move list, the title demo's caption
+  Body,     // 9 points: the clocks, the hot game menu row, listed files, hints, page rows, the pop-up
+  Centre,   // 15 points: the title menu, the About screen, a text entry, the result line
+  Heading,  // 16 points: the hot title menu row, page titles, the entry's warning
+  Corner,   // 7 points: the statistics and "Press CTRL for menu"
+};
 inline constexpr int FontCount = 6;
 
 class TextSink {

@@ -84,10 +84,10 @@ class SceneBench : public gallery::MediaApp {
  private:
   // What a game in progress shows over the board, in the fonts the game uses for each.
   void drawOverlays() {
-    const TextFont& font12 = media_.font(ui::FontId::Font12);
-    const TextFont& font8 = media_.font(ui::FontId::Font8);
-    const TextFont& font9 = media_.font(ui::FontId::Font9);
-    const TextFont& font7 = media_.font(ui::FontId::Font7);
+    const TextFont& font12 = media_.font(ui::FontId::Status);
+    const TextFont& font8 = media_.font(ui::FontId::List);
+    const TextFont& font9 = media_.font(ui::FontId::Body);
+    const TextFont& font7 = media_.font(ui::FontId::Corner);
     const float h = float(backBufferHeight());
     font12.drawText(2, h - 20, 0xFFFFFF00, "depth 7  nodes 412345  score +0.35  e2e4 e7e5 g1f3");
     font9.drawText(2, 2, 0xFFFFFFFF, "White 00:01:23   Black 00:00:58");

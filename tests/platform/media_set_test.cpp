@@ -186,7 +186,7 @@ TEST_F(MediaSetTest, SkyFillsTheBackground) {
 TEST_F(MediaSetTest, FontsDrawOverTheScene) {
   ASSERT_TRUE(load(1));
   const RgbaImage before = draw(SceneView{});
-  const TextFont& font15 = media_.font(ui::FontId::Font15);
+  const TextFont& font15 = media_.font(ui::FontId::Centre);
   font15.drawText(20, 200, 0xFFF0F0F0, "Korvelan 2");
   const RgbaImage after = app_.device().readPixels();
   int changed = 0, outside = 0;

@@ -140,7 +140,7 @@ TEST_F(BrowserTest, FilesFillTheColumnsAndRowsOfThePage) {
     for (const Drawn& d : fileDraws()) {
       xs.insert(d.x);
       ys.insert(d.y);
-      EXPECT_EQ(d.font, FontId::Font9);
+      EXPECT_EQ(d.font, FontId::Body);
       EXPECT_EQ(d.argb, scene::TextColour);
     }
     EXPECT_EQ(xs, c.xs);
@@ -372,11 +372,11 @@ TEST(BrowserNames, PrintableName) {
 
 TEST(BrowserNames, FitTextCutsWholeCharacters) {
   RecordingSink sink;  // 7 pixels a byte
-  EXPECT_EQ(fitText(sink, FontId::Font9, "abcdefghij", 70), "abcdefghij");
-  EXPECT_EQ(fitText(sink, FontId::Font9, "abcdefghijk", 70), "abcdefg...");
+  EXPECT_EQ(fitText(sink, FontId::Body, "abcdefghij", 70), "abcdefghij");
+  EXPECT_EQ(fitText(sink, FontId::Body, "abcdefghijk", 70), "abcdefg...");
   // "é" is two bytes (14 px): a cut never splits one.
-  EXPECT_EQ(fitText(sink, FontId::Font9, "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", 42), "\xc3\xa9...");
-  EXPECT_EQ(fitText(sink, FontId::Font9, "abcdef", 14), "");
+  EXPECT_EQ(fitText(sink, FontId::Body, "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", 42), "\xc3\xa9...");
+  EXPECT_EQ(fitText(sink, FontId::Body, "abcdef", 14), "");
 }
 
 }  // namespace

@@ -32,17 +32,17 @@ void expectAt(const Drawn& d, FontId font, float x, float y, uint32_t colour) {
 
 TEST_F(OverlayTest, DemoMenuIsCentredWithTheHoveredRowInTheLargerFont) {
   frame(320, 165);  // row 1
-  expectAt(sink.front("New game"), FontId::Font16, centredX("New game"), 160, HotColour);
-  expectAt(sink.shadow("New game"), FontId::Font16, centredX("New game") + 3, 163, ShadowColour);
-  expectAt(sink.front("Load a game"), FontId::Font15, centredX("Load a game"), 200, TextColour);
-  expectAt(sink.front("Exit"), FontId::Font15, centredX("Exit"), 320, TextColour);
+  expectAt(sink.front("New game"), FontId::Heading, centredX("New game"), 160, HotColour);
+  expectAt(sink.shadow("New game"), FontId::Heading, centredX("New game") + 3, 163, ShadowColour);
+  expectAt(sink.front("Load a game"), FontId::Centre, centredX("Load a game"), 200, TextColour);
+  expectAt(sink.front("Exit"), FontId::Centre, centredX("Exit"), 320, TextColour);
   const std::string caption = "Korvelan 2 - Revision 2.023 - 11/14/2002";
-  expectAt(sink.front(caption), FontId::Font8, centredX(caption), 430, TextColour);
-  expectAt(sink.shadow(caption), FontId::Font8, centredX(caption) + 3, 433, ShadowColour);
+  expectAt(sink.front(caption), FontId::List, centredX(caption), 430, TextColour);
+  expectAt(sink.shadow(caption), FontId::List, centredX(caption) + 3, 433, ShadowColour);
 
   ui.menuPage = 3;
   frame(320, 245);  // row 3
-  expectAt(sink.front("Previous menu"), FontId::Font16, centredX("Previous menu"), 240, HotColour);
+  expectAt(sink.front("Previous menu"), FontId::Heading, centredX("Previous menu"), 240, HotColour);
   EXPECT_FALSE(sink.has("New game"));
 
   ui.menuPage = 4;  // no such page in the demo
@@ -69,8 +69,8 @@ TEST_F(OverlayTest, AboutScreenReplacesTheMenuAndTheCaptionAndAClickOnlyClosesIt
                {"The Korvelan 2 developers", 300},
                {"November 2002", 360}};
   for (const auto& line : lines) {
-    expectAt(sink.front(line.text), FontId::Font15, centredX(line.text), line.y, TextColour);
-    expectAt(sink.shadow(line.text), FontId::Font15, centredX(line.text) + 3, line.y + 3,
+    expectAt(sink.front(line.text), FontId::Centre, centredX(line.text), line.y, TextColour);
+    expectAt(sink.shadow(line.text), FontId::Centre, centredX(line.text) + 3, line.y + 3,
              ShadowColour);
   }
   EXPECT_EQ(sink.drawn.size(), 10u);
@@ -90,28 +90,28 @@ TEST_F(OverlayTest, AboutScreenReplacesTheMenuAndTheCaptionAndAClickOnlyClosesIt
 TEST_F(OverlayTest, GameMenuRowsSitInTheCornerWithTheirShadows) {
   startPlay();
   frame(10, 65);  // row 3
-  expectAt(sink.front("Cancel move"), FontId::Font9, 2, 60, HotColour);
-  expectAt(sink.shadow("Cancel move"), FontId::Font9, 4, 62, ShadowColour);
-  expectAt(sink.front("New game"), FontId::Font8, 2, 20, TextColour);
-  expectAt(sink.shadow("New game"), FontId::Font8, 4, 22, ShadowColour);
-  expectAt(sink.front("Exit"), FontId::Font8, 2, 200, TextColour);
+  expectAt(sink.front("Cancel move"), FontId::Body, 2, 60, HotColour);
+  expectAt(sink.shadow("Cancel move"), FontId::Body, 4, 62, ShadowColour);
+  expectAt(sink.front("New game"), FontId::List, 2, 20, TextColour);
+  expectAt(sink.shadow("New game"), FontId::List, 4, 22, ShadowColour);
+  expectAt(sink.front("Exit"), FontId::List, 2, 200, TextColour);
 
   ui.menuPage = 2;
   frame(400, 65);
-  expectAt(sink.shadow("Pieces model (1)"), FontId::Font8, 4, 123, ShadowColour);
-  expectAt(sink.shadow("Previous menu"), FontId::Font8, 4, 142, ShadowColour);
+  expectAt(sink.shadow("Pieces model (1)"), FontId::List, 4, 123, ShadowColour);
+  expectAt(sink.shadow("Previous menu"), FontId::List, 4, 142, ShadowColour);
 
   ui.menuPage = 4;
   frame(400, 65);
-  expectAt(sink.shadow("Model 1"), FontId::Font8, 4, 23, ShadowColour);
-  expectAt(sink.shadow("Model 2"), FontId::Font8, 4, 43, ShadowColour);
-  expectAt(sink.shadow("Previous menu"), FontId::Font8, 4, 63, ShadowColour);
+  expectAt(sink.shadow("Model 1"), FontId::List, 4, 23, ShadowColour);
+  expectAt(sink.shadow("Model 2"), FontId::List, 4, 43, ShadowColour);
+  expectAt(sink.shadow("Previous menu"), FontId::List, 4, 63, ShadowColour);
 
   ui.menuVisible = false;
   frame(10, 65);
   EXPECT_FALSE(sink.has("Model 1"));
-  expectAt(sink.front("Press CTRL for menu"), FontId::Font7, 2, 10, TextColour);
-  expectAt(sink.shadow("Press CTRL for menu"), FontId::Font7, 4, 12, ShadowColour);
+  expectAt(sink.front("Press CTRL for menu"), FontId::Corner, 2, 10, TextColour);
+  expectAt(sink.shadow("Press CTRL for menu"), FontId::Corner, 4, 12, ShadowColour);
 }
 
 TEST_F(OverlayTest, StatisticsAndClockLine) {
@@ -122,13 +122,13 @@ TEST_F(OverlayTest, StatisticsAndClockLine) {
   frame(400, 300);
   EXPECT_FALSE(sink.has("60.00 fps (640x480x32) (D24S8)"));
   const std::string clock = "Whites   01:02:05        Blacks    00:01:01";
-  expectAt(sink.front(clock), FontId::Font9, centredX(clock), 10, TextColour);
-  expectAt(sink.shadow(clock), FontId::Font9, centredX(clock), 12, ShadowColour);
+  expectAt(sink.front(clock), FontId::Body, centredX(clock), 10, TextColour);
+  expectAt(sink.shadow(clock), FontId::Body, centredX(clock), 12, ShadowColour);
 
   host.settings().showStats = true;
   frame(400, 300);
-  expectAt(sink.front("60.00 fps (640x480x32) (D24S8)"), FontId::Font7, 430, 10, TextColour);
-  expectAt(sink.front("HAL (hw vp): test device"), FontId::Font7, 430, 30, TextColour);
+  expectAt(sink.front("60.00 fps (640x480x32) (D24S8)"), FontId::Corner, 430, 10, TextColour);
+  expectAt(sink.front("HAL (hw vp): test device"), FontId::Corner, 430, 30, TextColour);
   EXPECT_EQ(sink.all("HAL (hw vp): test device").size(), 1u);  // no shadow
 
   // With the human playing Black the computer's time is White's.
@@ -152,8 +152,8 @@ TEST_F(OverlayTest, StatusLineOfTwoLinesIsDrawnFifteenPixelsHigher) {
   for (const auto& c : cases) {
     game->showStatus(c.text);
     frame(400, 300);
-    expectAt(sink.shadow(c.text), FontId::Font12, 4, c.shadowY, ShadowColour);
-    expectAt(sink.front(c.text), FontId::Font12, 4, c.shadowY - 2, TextColour);
+    expectAt(sink.shadow(c.text), FontId::Status, 4, c.shadowY, ShadowColour);
+    expectAt(sink.front(c.text), FontId::Status, 4, c.shadowY - 2, TextColour);
   }
 }
 
@@ -171,8 +171,8 @@ TEST_F(OverlayTest, ResultLineHasItsShadowUpAndToTheLeft) {
     game->showResult("1/2-1/2 Draw.");
     frame(400, 300);
     const float x = centredX("1/2-1/2 Draw.");
-    expectAt(sink.front("1/2-1/2 Draw."), FontId::Font15, x, c.y, TextColour);
-    expectAt(sink.shadow("1/2-1/2 Draw."), FontId::Font15, x - 3, c.y - 3, ShadowColour);
+    expectAt(sink.front("1/2-1/2 Draw."), FontId::Centre, x, c.y, TextColour);
+    expectAt(sink.shadow("1/2-1/2 Draw."), FontId::Centre, x - 3, c.y - 3, ShadowColour);
   }
 }
 
@@ -261,12 +261,12 @@ TEST_F(OverlayTest, TextEntryBoxOfEachEntry) {
     ASSERT_TRUE(ui.textEntry());
     frame(400, 300);
     const std::string prompt = e.row ? "Please enter your name :" : "Time per move (seconds)";
-    expectAt(sink.front(prompt), FontId::Font15, centredX(prompt), H / 2 - 100, HintColour);
+    expectAt(sink.front(prompt), FontId::Centre, centredX(prompt), H / 2 - 100, HintColour);
     EXPECT_EQ(sink.all(prompt).size(), 1u);
-    expectAt(sink.front("ab_"), FontId::Font15, centredX("ab_"), H / 2 - 70, TextColour);
+    expectAt(sink.front("ab_"), FontId::Centre, centredX("ab_"), H / 2 - 70, TextColour);
     if (e.title) {
-      expectAt(sink.front(e.title), FontId::Font16, centredX(e.title), H / 2 - 140, HotColour);
-      expectAt(sink.front("(Press ESC for cancel)"), FontId::Font9,
+      expectAt(sink.front(e.title), FontId::Heading, centredX(e.title), H / 2 - 140, HotColour);
+      expectAt(sink.front("(Press ESC for cancel)"), FontId::Body,
                centredX("(Press ESC for cancel)"), H / 2 - 10, HintColour);
     } else {
       EXPECT_FALSE(sink.has("LOAD A GAME") || sink.has("SAVE A GAME"));
@@ -301,12 +301,12 @@ TEST_F(OverlayTest, MoveListWindowAndTheShownMove) {
   GameTestSeam::setListTop(*game, 2);
   GameTestSeam::setViewedPly(*game, 3);
   frame(400, 300);
-  expectAt(sink.front("2  -"), FontId::Font8, W - 120, H - 150, TextColour);
-  expectAt(sink.front("g1f3"), FontId::Font8, W - 90, H - 150, HotColour);  // ply 2
-  expectAt(sink.front("b8c6"), FontId::Font8, W - 50, H - 150, TextColour);
-  expectAt(sink.front("f1c4"), FontId::Font8, W - 90, H - 130, TextColour);
+  expectAt(sink.front("2  -"), FontId::List, W - 120, H - 150, TextColour);
+  expectAt(sink.front("g1f3"), FontId::List, W - 90, H - 150, HotColour);  // ply 2
+  expectAt(sink.front("b8c6"), FontId::List, W - 50, H - 150, TextColour);
+  expectAt(sink.front("f1c4"), FontId::List, W - 90, H - 130, TextColour);
   EXPECT_EQ(sink.all("------").size(), 7u);  // plies 5 to 11
-  expectAt(sink.front("6  -"), FontId::Font8, W - 120, H - 70, TextColour);
+  expectAt(sink.front("6  -"), FontId::List, W - 120, H - 70, TextColour);
   EXPECT_FALSE(sink.has("e2e4"));
 
   GameTestSeam::setSteppedBack(*game, true);  // ply 3 was just stepped over
@@ -314,8 +314,8 @@ TEST_F(OverlayTest, MoveListWindowAndTheShownMove) {
   EXPECT_EQ(sink.front("g1f3").argb, TextColour);
   EXPECT_EQ(sink.front("b8c6").argb, HotColour);
 
-  expectAt(sink.front("<"), FontId::Font8, W - 80, H - 50, TextColour);
-  expectAt(sink.front(">"), FontId::Font8, W - 60, H - 50, TextColour);
+  expectAt(sink.front("<"), FontId::List, W - 80, H - 50, TextColour);
+  expectAt(sink.front(">"), FontId::List, W - 60, H - 50, TextColour);
   frame(W - 80, H - 45);
   EXPECT_EQ(sink.front("<").argb, HotColour);
   frame(W - 50, H - 45);
@@ -331,8 +331,8 @@ TEST_F(OverlayTest, MoveListNamesCastlingAndLeavesOutThePromotionLetter) {
   startPlay();
   playMoves({"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "f8c5", "e1g1"});
   frame(400, 300);
-  expectAt(sink.front("o-o"), FontId::Font8, W - 90, H - 90, HotColour);  // ply 6, the last
-  expectAt(sink.front("4  -"), FontId::Font8, W - 120, H - 90, TextColour);
+  expectAt(sink.front("o-o"), FontId::List, W - 90, H - 90, HotColour);  // ply 6, the last
+  expectAt(sink.front("4  -"), FontId::List, W - 120, H - 90, TextColour);
 }
 
 TEST_F(OverlayTest, HoverIsWrittenEveryFrame) {

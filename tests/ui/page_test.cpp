@@ -36,10 +36,10 @@ TEST_F(PageTest, DisplayPageListsEveryDisplayWithItsModesAndMarksTheOneInUse) {
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const Drawn d = sink.front(expected[i]);
     EXPECT_EQ(d.y, 100 + 22 * int(i)) << expected[i];
-    EXPECT_EQ(d.font, FontId::Font9);
+    EXPECT_EQ(d.font, FontId::Body);
   }
   EXPECT_EQ(sink.front("Display 1 : Main screen").argb, scene::HintColour);
-  EXPECT_EQ(sink.front("DISPLAY").font, FontId::Font16);
+  EXPECT_EQ(sink.front("DISPLAY").font, FontId::Heading);
   EXPECT_TRUE(sink.has("(Press ESC for cancel)"));
   // The page covers the menu and the move list; the clock stays.
   EXPECT_FALSE(sink.has("New game") || sink.has("Press CTRL for menu") || sink.has("<"));

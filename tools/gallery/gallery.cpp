@@ -67,7 +67,7 @@ class GalleryApp : public MediaApp {
       y += float(f.lineHeight()) + 4.0f;
     }
     const std::string caption = "Model " + std::to_string(model());
-    const TextFont& big = media_.font(ui::FontId::Font16);
+    const TextFont& big = media_.font(ui::FontId::Heading);
     big.drawText(float(device().backBufferWidth()) - big.textWidth(caption) - 10.0f, 8.0f,
                  0xFFFFAAAA, caption);
   }
