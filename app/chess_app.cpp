@@ -99,8 +99,10 @@ AppResult ChessApp::initDeviceObjects() {
 
 AppResult ChessApp::restoreDeviceObjects() {
   assets_.restore();
-  // Every restore keeps the lighting of the mode the game is in.
-  scene::restoreSceneState(device(), camera_.cameraDistance, playLighting_);
+  // The camera's projection follows the back buffer's size; every restore keeps the lighting of
+  // the mode the game is in.
+  board::setViewport(camera_, device().backBufferWidth(), device().backBufferHeight());
+  scene::restoreSceneState(device(), camera_, playLighting_);
   return AppResult::Ok;
 }
 
@@ -170,7 +172,7 @@ void ChessApp::advanceFrame() {
   // 2. The demo step and the replay request.
   game_->stepPlayback();
   // 3. The zoom keys.
-  if (board::zoomStep(camera_)) refreshView();
+  board::zoomStep(camera_);
   // 4. The moving pieces: their flight, an arrival (which may start the computer's turn) and
   // a castling's rook; the last view taken is the frame's.
   scene::advanceFrame(*game_, animator_, dt, motion_);
@@ -190,7 +192,8 @@ AppResult ChessApp::render() {
   const platform::Matrix world = board::boardWorld(camera_.yaw, camera_.pitch);
   frameItems_.clear();
   scene::planSquares(motion_, world, frameItems_);
-  scene::drawScene(device(), assets_, {world, view.demoMode, &frameItems_});
+  scene::drawScene(device(), assets_,
+                   {world, camera_.view(), camera_.projection, view.demoMode, &frameItems_});
   // 3. The text over the scene.
   drawOverlays(view);
   // 4. Exit ends the program once this frame is drawn.
@@ -294,7 +297,6 @@ void ChessApp::cancelMove() { game_->cancelMove(); }
 
 void ChessApp::wheelZoom(uint32_t movement) {
   board::wheelZoom(camera_, movement, game_->view().demoMode);
-  refreshView();
 }
 
 void ChessApp::openHelp() {
@@ -329,11 +331,8 @@ void ChessApp::switchModel(int model) {
 void ChessApp::resetAnimationProgress() { animator_.reset(); }
 void ChessApp::setCameraDistance(float distance) { camera_.cameraDistance = distance; }
 
-void ChessApp::refreshView() {
-  if (created()) {
-    device().setTransform(platform::TransformKind::View, board::viewMatrix(camera_.cameraDistance));
-  }
-}
+// The renderer sets the camera's view on the device every frame.
+void ChessApp::refreshView() {}
 
 void ChessApp::useGameLighting() {
   playLighting_ = true;

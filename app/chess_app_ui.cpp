@@ -51,12 +51,7 @@ void ChessApp::enter() { ui::enter(*this, ui_); }
 void ChessApp::boardClick() {
   int x = 0, y = 0;
   pointerPosition(x, y);
-  const platform::Device& d = device();
-  const auto target = board::pickSquare(d.getTransform(platform::TransformKind::Projection),
-                                        d.getTransform(platform::TransformKind::View), x, y,
-                                        backBufferWidth(), backBufferHeight(), camera_.yaw,
-                                        camera_.pitch);
-  game_->pick(target);
+  game_->pick(board::pickSquare(camera_, x, y, backBufferWidth(), backBufferHeight()));
 }
 
 bool ChessApp::printGame() {

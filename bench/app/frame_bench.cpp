@@ -92,10 +92,8 @@ double click(app::ChessApp& game, int x, int y) {
 void clickSquare(app::ChessApp& game, int file, int rank) {
   const board::Camera& c = game.camera();
   const platform::Matrix world = board::squareWorld(file, rank, board::boardWorld(c.yaw, c.pitch));
-  const platform::Device& d = game.device();
-  const platform::Matrix all = platform::multiply(
-      platform::multiply(world, d.getTransform(platform::TransformKind::View)),
-      d.getTransform(platform::TransformKind::Projection));
+  const platform::Matrix all =
+      platform::multiply(platform::multiply(world, c.view()), c.projection);
   const platform::Vec3 p = platform::transformCoord({0, 0, 0}, all);
   click(game, int((p.x + 1) * 0.5f * float(game.backBufferWidth())),
         int((1 - p.y) * 0.5f * float(game.backBufferHeight())));
