@@ -114,7 +114,7 @@ void fillSaves(const std::filesystem::path& folder, long count) {
 // file of the browser. The time of the two frames that take the click opening it, in
 // milliseconds; a negative number when it did not open.
 double openLoadBrowser(app::ChessApp& game) {
-  game.setMenuVisible(true);
+  game.apply({input::InputCommand::Kind::ShowMenu});
   click(game, 10, 20 * 7 + 5);
   const double opening = click(game, 10, 20 * 1 + 5);
   platform::AppEvent e;
@@ -190,7 +190,7 @@ int main(int argc, char** argv) {
     const std::string what = "browser, " + std::to_string(count) + " saves";
     frames(game, browserSeconds, [] { return false; }).print(what.c_str());
     std::printf("%-22s %.2f ms for the two frames of the click opening it\n", "", opening);
-    game.escape();
+    game.apply({input::InputCommand::Kind::Escape});
     game.run(2);
   }
   if (searchSeconds <= 0) {
