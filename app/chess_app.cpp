@@ -9,6 +9,7 @@
 #include "platform/desktop.h"
 #include "platform/media.h"
 #include "scene/renderer.h"
+#include "ui/menus.h"
 
 namespace korvelan::app {
 
@@ -41,7 +42,7 @@ std::string splashPicture() {
 ChessApp::ChessApp(AppOptions options)
     : options_(std::move(options)),
       engine_(std::make_unique<Engine>()),
-      game_(std::make_unique<Game>(*engine_, *this)) {
+      game_(std::make_unique<Game>(*engine_)) {
   windowTitle_ = "Korvelan2";
   creationWidth_ = 500;
   creationHeight_ = 375;
@@ -83,6 +84,7 @@ AppResult ChessApp::oneTimeInit() {
   // 5.-6. A new game, then the demo game behind the title menu.
   game_->newGame();
   game_->playDemoGame(platform::findMediaFile(DemoGameFile));
+  applyGameChanges();
   // 7.
   loadingInProgress_ = false;
   return AppResult::Ok;
@@ -99,8 +101,10 @@ AppResult ChessApp::initDeviceObjects() {
 
 AppResult ChessApp::restoreDeviceObjects() {
   assets_.restore();
-  // Every restore keeps the lighting of the mode the game is in.
-  scene::restoreSceneState(device(), camera_.cameraDistance, playLighting_);
+  // The camera's projection follows the back buffer's size; every restore keeps the lighting of
+  // the mode the game is in.
+  board::setViewport(camera_, device().backBufferWidth(), device().backBufferHeight());
+  scene::restoreSceneState(device(), camera_, playLighting_);
   return AppResult::Ok;
 }
 
@@ -135,7 +139,7 @@ AppResult ChessApp::finalCleanup() {
 // ---- The frame -----------------------------------------------------------------------------
 
 AppResult ChessApp::frameMove() {
-  // 1. Keys, buttons, axes, menu clicks, board clicks and game commands.
+  // 1. Keys, buttons, axes, menu clicks, board clicks and game commands (apply).
   input::handleInput(inputManager_.get(), inputState_, *this, typed_, camera_.zoomPlusHeld,
                      camera_.zoomMinusHeld);
   // 2.-3. The key page and the display page open in the view.
@@ -157,6 +161,8 @@ AppResult ChessApp::frameMove() {
       softwareRenderer() && game_->view().demoMode ? SoftwareTitleDemoRefreshesPerFrame : 1);
   // 7. The game's own advance, the view of the game the frame draws, and the overlays' layout.
   advanceFrame();
+  // 8. Whatever else the game published is applied before the frame is drawn.
+  applyGameChanges();
   return AppResult::Ok;
 }
 
@@ -170,7 +176,7 @@ void ChessApp::advanceFrame() {
   // 2. The demo step and the replay request.
   game_->stepPlayback();
   // 3. The zoom keys.
-  if (board::zoomStep(camera_)) refreshView();
+  board::zoomStep(camera_);
   // 4. The moving pieces: their flight, an arrival (which may start the computer's turn) and
   // a castling's rook; the last view taken is the frame's.
   scene::advanceFrame(*game_, animator_, dt, motion_);
@@ -190,7 +196,8 @@ AppResult ChessApp::render() {
   const platform::Matrix world = board::boardWorld(camera_.yaw, camera_.pitch);
   frameItems_.clear();
   scene::planSquares(motion_, world, frameItems_);
-  scene::drawScene(device(), assets_, {world, view.demoMode, &frameItems_});
+  scene::drawScene(device(), assets_,
+                   {world, camera_.view(), camera_.projection, view.demoMode, &frameItems_});
   // 3. The text over the scene.
   drawOverlays(view);
   // 4. Exit ends the program once this frame is drawn.
@@ -273,28 +280,77 @@ void ChessApp::playMoveSound() {
 
 // ---- Commands of the keys ------------------------------------------------------------------
 
-bool ChessApp::demoMode() const {
-  return game_->view().demoMode;
-}
 // An open page answers clicks and Escape while the computer thinks; the menus and the board
 // check the game's own flag again (ui::click, ui::escape).
-bool ChessApp::inputAllowed() const {
-  return game_->view().inputAllowed || ui::pageOpen(ui_);
+input::InputContext ChessApp::context() const {
+  const GameView view = game_->view();
+  return {view.demoMode, ui_.textEntry(), view.inputAllowed || ui::pageOpen(ui_),
+          view.computerSearching(), ui_.menuVisible};
 }
-bool ChessApp::computerSearching() const {
-  return game_->view().computerSearching();
-}
-void ChessApp::toggleStats() { settings_.showStats = !settings_.showStats; }
-void ChessApp::toggleDisplayMoves() { settings_.displayMoves = !settings_.displayMoves; }
-void ChessApp::newGame() { game_->newGame(); }
-void ChessApp::replayLastMove() { game_->replayLastMove(); }
-void ChessApp::previousMove() { game_->previousMove(); }
-void ChessApp::nextMove() { game_->nextMove(); }
-void ChessApp::cancelMove() { game_->cancelMove(); }
 
-void ChessApp::wheelZoom(uint32_t movement) {
-  board::wheelZoom(camera_, movement, game_->view().demoMode);
-  refreshView();
+// Every command of the keys, buttons and wheel, and then what the game's commands changed
+// around the board, before the next event is read.
+void ChessApp::apply(const input::InputCommand& command) {
+  using Kind = input::InputCommand::Kind;
+  switch (command.kind) {
+    case Kind::Click:
+      click();
+      break;
+    case Kind::Escape:
+      escape();
+      break;
+    case Kind::Enter:
+      ui::enter(*this, ui_);
+      break;
+    case Kind::ToggleStats:
+      settings_.showStats = !settings_.showStats;
+      break;
+    case Kind::WheelZoom:
+      board::wheelZoom(camera_, command.movement, game_->view().demoMode);
+      break;
+    case Kind::OpenHelp:
+      openHelp();
+      break;
+    case Kind::ToggleDisplayMoves:
+      settings_.displayMoves = !settings_.displayMoves;
+      break;
+    case Kind::NewGame:
+      game_->newGame();
+      break;
+    case Kind::ReplayLastMove:
+      game_->replayLastMove();
+      break;
+    case Kind::PreviousMove:
+      game_->previousMove();
+      break;
+    case Kind::NextMove:
+      game_->nextMove();
+      break;
+    case Kind::CancelMove:
+      game_->cancelMove();
+      break;
+    case Kind::ShowMenu:
+      ui_.menuVisible = true;
+      break;
+    case Kind::HideMenu:
+      ui_.menuVisible = false;
+      break;
+  }
+  applyGameChanges();
+}
+
+// What the game's commands changed around the board: the camera and the lighting of a new
+// game, and the menu that leaving the title demo closes. Taken after every command, the
+// changes apply before anything else reads the camera, the lighting or the menu.
+void ChessApp::applyGameChanges() {
+  const GameChanges changes = game_->takeChanges();
+  if (changes.cameraDistance) camera_.cameraDistance = *changes.cameraDistance;
+  if (changes.gameLighting) {
+    playLighting_ = true;
+    if (created()) scene::useLighting(device(), true);
+  }
+  if (changes.menuClosed) ui_.menuVisible = false;
+  if (changes.cameraAnglesReset) camera_.yaw = camera_.pitch = 0.0f;
 }
 
 void ChessApp::openHelp() {
@@ -322,27 +378,6 @@ void ChessApp::switchModel(int model) {
   }
   if (resize3DEnvironment() != AppResult::Ok) showError(AppResult::ResetFailed, true);
   pause(false);
-}
-
-// ---- GamePresentation ----------------------------------------------------------------------
-
-void ChessApp::resetAnimationProgress() { animator_.reset(); }
-void ChessApp::setCameraDistance(float distance) { camera_.cameraDistance = distance; }
-
-void ChessApp::refreshView() {
-  if (created()) {
-    device().setTransform(platform::TransformKind::View, board::viewMatrix(camera_.cameraDistance));
-  }
-}
-
-void ChessApp::useGameLighting() {
-  playLighting_ = true;
-  if (created()) scene::useLighting(device(), true);
-}
-
-void ChessApp::resetCameraAngles() {
-  camera_.yaw = 0.0f;
-  camera_.pitch = 0.0f;
 }
 
 }  // namespace korvelan::app

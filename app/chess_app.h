@@ -1,7 +1,8 @@
 // The program's application object: the window, device and frame cycle of the application base,
 // with the chess game on top. It owns the engine and the game, the settings, the scene's meshes
-// and fonts, the input devices, the move sound, the camera and the menus' state, and it is what
-// the game, the input layer and the menus call back into.
+// and fonts, the input devices, the move sound, the camera and the menus' state. The input layer
+// hands it commands (apply), the game publishes what its commands changed around the board
+// (Game::takeChanges), and the menus call back into it (UiHost).
 #pragma once
 
 #include <filesystem>
@@ -12,7 +13,6 @@
 #include "board/camera.h"
 #include "engine/engine.h"
 #include "game/game.h"
-#include "game/presentation.h"
 #include "game/settings.h"
 #include "input/handle_input.h"
 #include "input/input_manager.h"
@@ -51,7 +51,6 @@ struct AppOptions {
 };
 
 class ChessApp final : public platform::ApplicationBase,
-                       public GamePresentation,
                        public input::InputCommands,
                        public ui::UiHost {
  public:
@@ -66,33 +65,9 @@ class ChessApp final : public platform::ApplicationBase,
   // A set that fails to load never replaces the one on screen, so the setting names it.
   int pieceModelOnScreen() const { return settings_.pieceModel; }
 
-  // ---- GamePresentation: what the game asks of the scene
-  void resetAnimationProgress() override;
-  void setCameraDistance(float distance) override;
-  void refreshView() override;
-  void useGameLighting() override;
-  void hideMenu() override;
-  void resetCameraAngles() override;
-
-  // ---- InputCommands: what the keys, buttons and axes do
-  bool demoMode() const override;
-  bool textEntry() const override;
-  bool inputAllowed() const override;
-  bool computerSearching() const override;
-  bool menuVisible() const override;
-  void setMenuVisible(bool visible) override;
-  void click() override;
-  void escape() override;
-  void enter() override;
-  void toggleStats() override;
-  void wheelZoom(uint32_t movement) override;
-  void openHelp() override;
-  void toggleDisplayMoves() override;
-  void newGame() override;
-  void replayLastMove() override;
-  void previousMove() override;
-  void nextMove() override;
-  void cancelMove() override;
+  // ---- InputCommands: what the keys, buttons and axes do, carried out in one place
+  input::InputContext context() const override;
+  void apply(const input::InputCommand& command) override;
 
   // ---- UiHost: what the menus ask of the application
   Game& game() override { return *game_; }
@@ -101,7 +76,7 @@ class ChessApp final : public platform::ApplicationBase,
   std::filesystem::path savesFolder() const override;
   void requestExit() override { exitRequested_ = true; }
   void requestDisplayPage() override { inputState_.configureDisplayRequested = true; }
-  // openHelp: above
+  void openHelp() override;
   void switchModel(int set) override;
   bool printGame() override;
   void boardClick() override;
@@ -137,6 +112,9 @@ class ChessApp final : public platform::ApplicationBase,
   bool popupEvent(const platform::AppEvent& event);
   void pollPrinting();
   void releaseHeldInputs();
+  void applyGameChanges();
+  void click();
+  void escape();
 
   AppOptions options_;
   Settings settings_;

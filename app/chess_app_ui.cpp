@@ -16,11 +16,6 @@ using platform::EventKind;
 
 // ---- The keys' commands that go through the menus -------------------------------------------
 
-bool ChessApp::textEntry() const { return ui_.textEntry(); }
-bool ChessApp::menuVisible() const { return ui_.menuVisible; }
-void ChessApp::setMenuVisible(bool visible) { ui_.menuVisible = visible; }
-void ChessApp::hideMenu() { ui_.menuVisible = false; }
-
 void ChessApp::click() {
   if (popup_.isOpen()) {
     int x = 0, y = 0;
@@ -46,17 +41,10 @@ void ChessApp::escape() {
   ui::escape(*this, ui_);
 }
 
-void ChessApp::enter() { ui::enter(*this, ui_); }
-
 void ChessApp::boardClick() {
   int x = 0, y = 0;
   pointerPosition(x, y);
-  const platform::Device& d = device();
-  const auto target = board::pickSquare(d.getTransform(platform::TransformKind::Projection),
-                                        d.getTransform(platform::TransformKind::View), x, y,
-                                        backBufferWidth(), backBufferHeight(), camera_.yaw,
-                                        camera_.pitch);
-  game_->pick(target);
+  game_->pick(board::pickSquare(camera_, x, y, backBufferWidth(), backBufferHeight()));
 }
 
 bool ChessApp::printGame() {

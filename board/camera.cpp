@@ -13,6 +13,10 @@ constexpr float ZoomWheelStep = 0.5f;
 // Wheel data below this is a forward turn; a backward turn arrives as a large unsigned number.
 constexpr uint32_t ForwardWheelLimit = 200;
 
+constexpr float FieldOfView = 0.7853982f;  // 45 degrees
+constexpr float NearPlane = 1.0f;
+constexpr float FarPlane = 100.0f;
+
 constexpr float SquareSize = 3.0f;
 constexpr float BoardHalf = 12.0f;
 
@@ -44,6 +48,15 @@ void wheelZoom(Camera& c, uint32_t movement, bool demoMode) {
 }
 
 // ---- Matrices -------------------------------------------------------------------------------
+
+platform::Matrix Camera::view() const {
+  return viewMatrix(cameraDistance);
+}
+
+void setViewport(Camera& c, int width, int height) {
+  const float aspect = float(width) / float(std::max(height, 1));
+  c.projection = platform::perspectiveFovLH(FieldOfView, aspect, NearPlane, FarPlane);
+}
 
 platform::Matrix viewMatrix(float d) {
   const platform::Vec3 eye(0, d, -d);
@@ -109,6 +122,10 @@ std::optional<FileRank> pickSquare(const platform::Matrix& projection, const pla
 
   // 6. The ray missed the board.
   return std::nullopt;
+}
+
+std::optional<FileRank> pickSquare(const Camera& c, int x, int y, int width, int height) {
+  return pickSquare(c.projection, c.view(), x, y, width, height, c.yaw, c.pitch);
 }
 
 }  // namespace korvelan::board

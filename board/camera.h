@@ -1,6 +1,7 @@
 // The camera and the board's orientation: the turn and tilt that the arrow keys and controller
-// axes change, the camera distance of the zoom keys and the mouse wheel, the view and board
-// matrices the renderer draws with, and the pick of the square under the pointer.
+// axes change, the camera distance of the zoom keys and the mouse wheel, the view and projection
+// the renderer draws with and the pick casts its ray through, the board's matrices, and the pick
+// of the square under the pointer.
 //
 // Geometry (board model space, y up): the square of file f and rank r (both 1-8) covers
 // x from 3(f-1)-12 to 3(f-1)-9 and z from 3(r-1)-12 to 3(r-1)-9 in the plane y = 0, so the
@@ -26,7 +27,17 @@ struct Camera {
   float cameraDistance = 23.5f;  // the eye stands at (0, d, -d)
   bool zoomPlusHeld = false;     // keypad +: the camera moves away
   bool zoomMinusHeld = false;    // keypad -: the camera moves closer
+  // The projection of the back buffer the frames are drawn in (setViewport).
+  platform::Matrix projection = platform::identity();
+
+  // The view from the camera's distance (viewMatrix): the renderer sets it on the device and
+  // the pick casts through it, so the two never differ.
+  platform::Matrix view() const;
 };
+
+// The projection for a back buffer of width × height pixels: a vertical field of view of 45
+// degrees, depth from 1 to 100. Set whenever the device is restored (a new size).
+void setViewport(Camera& c, int width, int height);
 
 // ---- Per frame
 
@@ -61,5 +72,8 @@ platform::Matrix squareWorld(int file, int rank, const platform::Matrix& boardWo
 // the first hit wins, so a ray through a shared edge picks the square met first.
 std::optional<FileRank> pickSquare(const platform::Matrix& projection, const platform::Matrix& view,
                                    int x, int y, int width, int height, float yaw, float pitch);
+// The square under the pixel (x, y) as the camera shows the board: its projection, its view and
+// its turn and tilt.
+std::optional<FileRank> pickSquare(const Camera& c, int x, int y, int width, int height);
 
 }  // namespace korvelan::board

@@ -94,8 +94,7 @@ std::string GameView::moveText(int ply) const {
 
 // ---- Construction ---------------------------------------------------------------------------
 
-Game::Game(Engine& engine_, GamePresentation& presentation)
-    : engine(engine_), presentation_(presentation) {
+Game::Game(Engine& engine_) : engine(engine_) {
   resetGameRecord();
   // The search's progress line after every iteration goes to the status line.
   engine.report = [this](const std::string& text) { statusLine.set(text); };
@@ -173,7 +172,16 @@ GameView Game::view() const {
   v.replayRequested = replayRequested;
   v.moveSoundRequested = moveSoundRequested;
   v.settings = settings;
+  v.animationRestarts = animationRestarts_;
   return v;
+}
+
+GameChanges Game::takeChanges() {
+  return std::exchange(changes_, GameChanges{});
+}
+
+void Game::restartAnimation() {
+  ++animationRestarts_;
 }
 
 // ---- Snapshots and the display ------------------------------------------------------------
@@ -297,7 +305,7 @@ void Game::newGame() {
 
   // 1. Nothing moves any more.
   animation.handOver = true;
-  presentation_.resetAnimationProgress();
+  restartAnimation();
   animation.active.store(false, std::memory_order_release);
   pickHighlight = false;
   moveSoundRequested = false;
@@ -322,8 +330,7 @@ void Game::newGame() {
   record.listTop = 0;
 
   // 6. The camera.
-  presentation_.setCameraDistance(demoMode ? DemoCameraDistance : PlayCameraDistance);
-  if (!demoMode) presentation_.refreshView();
+  changes_.cameraDistance = demoMode ? DemoCameraDistance : PlayCameraDistance;
 
   // 7. Both turns start now; the clock of the side to move runs.
   const double now = readClockMs();
@@ -341,11 +348,11 @@ void Game::newGame() {
 void Game::leaveDemo() {
   if (!demoMode || !inputAllowed) return;
   demoMode = false;
-  presentation_.useGameLighting();
+  changes_.gameLighting = true;
   record.humanPlaysBlack = false;
-  presentation_.hideMenu();
+  changes_.menuClosed = true;
   newGame();
-  presentation_.resetCameraAngles();
+  changes_.cameraAnglesReset = true;
 }
 
 void Game::playDemoGame(const std::filesystem::path& path) {
@@ -529,7 +536,7 @@ void Game::resumeFromViewedPly() {
 bool Game::finishMoveAnimation(bool handOver) {
   // 1.-4.
   animation.active.store(false, std::memory_order_release);
-  presentation_.resetAnimationProgress();
+  restartAnimation();
   if (handOver) record.viewedPly = record.plyCount.load();
   commitDisplay();
   pickHighlight = true;

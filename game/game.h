@@ -28,7 +28,6 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "game/presentation.h"
 
 namespace korvelan {
 
@@ -181,6 +180,22 @@ struct PlayedMove {
 // Which clock counts the time of the turn under way.
 enum class RunningClock : uint8_t { None, Human, Computer };
 
+// What a command changed in the scene around the board, published for the application to apply
+// after the command (Game::takeChanges): the camera and the lighting of a new game, and the menu
+// that leaving the title demo closes. The moving pieces' return to their squares is in the view
+// (GameView::animationRestarts).
+struct GameChanges {
+  // A new game: the camera's distance from the board (23.5 in play, 22 in the title demo).
+  std::optional<float> cameraDistance;
+  // The title demo was left: the lighting of a game in play replaces the demo's, the in-view
+  // menu closes and the board's turn and tilt go back to 0.
+  bool gameLighting = false;
+  bool menuClosed = false;
+  bool cameraAnglesReset = false;
+
+  friend bool operator==(const GameChanges&, const GameChanges&) = default;
+};
+
 // The game as it stands at one instant, taken whole (Game::view). Everything the board, the
 // renderer, the overlays and the menus read of the game is here.
 struct GameView {
@@ -190,6 +205,10 @@ struct GameView {
   bool pickHighlight = false;  // pickTo is drawn marked
   bool awaitingFirstPick = true;
   AnimationRequest animation;
+  // How many times the moving and captured pieces were sent back to their squares (at a new
+  // game, at every arrival, when a load stops a move on its way): the scene's animator starts
+  // again whenever the count changes.
+  uint32_t animationRestarts = 0;
 
   // ---- The record
   int32_t plyCount = 0;   // plies played
@@ -269,13 +288,16 @@ class GameTestSeam;  // the tests' way in (tests/game/game_seam.h)
 
 class Game {
  public:
-  explicit Game(Engine& engine, GamePresentation& presentation = noPresentation());
+  explicit Game(Engine& engine);
   ~Game();  // shutdown()
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
 
   // The game as it stands now, taken whole; never half of a worker's result. Interface thread.
   GameView view() const;
+  // What the commands since the last call changed around the board, handed over once: the
+  // application applies it after every command it runs. Interface thread.
+  GameChanges takeChanges();
 
   // -- Commands (interface thread). A command that does not apply returns without effect.
   void newGame();
@@ -403,8 +425,14 @@ class Game {
   void workerFinished();
   void waitForWorker();
 
+  // The moving pieces go back to their squares (GameView::animationRestarts).
+  void restartAnimation();
+
   Engine& engine;
-  GamePresentation& presentation_;
+  // What the commands changed around the board, until the application takes it; the count of
+  // the animation's restarts. Interface thread only.
+  GameChanges changes_;
+  uint32_t animationRestarts_ = 0;
 
   GameRecord record;
   MoveAnimation animation;

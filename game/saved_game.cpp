@@ -219,7 +219,7 @@ bool Game::replaySavedGame(const std::filesystem::path& path) {
   animation.handOver = false;
   if (animation.isActive()) {
     animation.active.store(false, std::memory_order_release);
-    presentation_.resetAnimationProgress();
+    restartAnimation();
   }
 
   // 10. The totals go on from the stored values, both turns from now; the clock of the side

@@ -22,18 +22,22 @@ char digitOf(int id) {
 void dispatch(const InputEvent& event, DeviceInputState& s, Frame& f) {
   const bool pressed = event.data == PressedData;
   const float value = float(int32_t(event.data)) / 100.0f;
-  InputCommands& c = f.commands;
+  const InputContext c = f.commands.context();
+  const auto command = [&f](InputCommand::Kind kind, uint32_t movement = 0) {
+    f.commands.apply({kind, movement});
+  };
+  using Kind = InputCommand::Kind;
   const int id = event.action;
 
   if (id >= LetterA && id <= LetterZ) {
     if (!pressed) return;
-    if (!c.textEntry()) {
-      if (id == LetterL) return c.toggleDisplayMoves();
+    if (!c.textEntry) {
+      if (id == LetterL) return command(Kind::ToggleDisplayMoves);
       if (id == LetterN) {
-        if (!c.demoMode() && !c.computerSearching()) c.newGame();
+        if (!c.demoMode && !c.computerSearching) command(Kind::NewGame);
         return;
       }
-      if (id == LetterR) return c.replayLastMove();
+      if (id == LetterR) return command(Kind::ReplayLastMove);
     }
     f.typed.type(char('a' + (id - LetterA)));
     return;
@@ -41,9 +45,9 @@ void dispatch(const InputEvent& event, DeviceInputState& s, Frame& f) {
   if (id >= Digit0 && id <= Keypad9) {
     if (!pressed) return;
     const char digit = digitOf(id);
-    if (c.textEntry()) return f.typed.type(digit);
-    if (digit == '4') return c.previousMove();
-    if (digit == '6') return c.nextMove();
+    if (c.textEntry) return f.typed.type(digit);
+    if (digit == '4') return command(Kind::PreviousMove);
+    if (digit == '6') return command(Kind::NextMove);
     if (digit != '0' && digit != '1') f.typed.type(digit);
     return;
   }
@@ -56,16 +60,16 @@ void dispatch(const InputEvent& event, DeviceInputState& s, Frame& f) {
       s.verticalAxis = -value;
       break;
     case RotateLeft:
-      if (!c.demoMode()) s.leftHeld = pressed;
+      if (!c.demoMode) s.leftHeld = pressed;
       break;
     case RotateRight:
-      if (!c.demoMode()) s.rightHeld = pressed;
+      if (!c.demoMode) s.rightHeld = pressed;
       break;
     case RotateUp:
-      if (!c.demoMode()) s.upHeld = pressed;
+      if (!c.demoMode) s.upHeld = pressed;
       break;
     case RotateDown:
-      if (!c.demoMode()) s.downHeld = pressed;
+      if (!c.demoMode) s.downHeld = pressed;
       break;
     case KeyConfiguration:
       if (pressed) f.state.configureInputRequested = true;
@@ -74,42 +78,42 @@ void dispatch(const InputEvent& event, DeviceInputState& s, Frame& f) {
       if (pressed) f.state.configureDisplayRequested = true;
       break;
     case ZoomPlus:
-      f.zoomPlusHeld = pressed && !c.demoMode();
+      f.zoomPlusHeld = pressed && !c.demoMode;
       break;
     case ZoomMinus:
-      f.zoomMinusHeld = pressed && !c.demoMode();
+      f.zoomMinusHeld = pressed && !c.demoMode;
       break;
     case Selection:
-      if (pressed && c.inputAllowed()) c.click();
+      if (pressed && c.inputAllowed) command(Kind::Click);
       break;
     case Stats:
-      if (pressed) c.toggleStats();
+      if (pressed) command(Kind::ToggleStats);
       break;
     case WheelZoom:
-      c.wheelZoom(event.data);
+      command(Kind::WheelZoom, event.data);
       break;
     case MenuLeftCtrl:
     case MenuRightCtrl:
       // In demo mode Ctrl can only show the menu.
-      if (pressed) c.setMenuVisible(c.demoMode() || !c.menuVisible());
+      if (pressed) command(c.demoMode || !c.menuVisible ? Kind::ShowMenu : Kind::HideMenu);
       break;
     case Escape:
-      if (pressed && c.inputAllowed()) c.escape();
+      if (pressed && c.inputAllowed) command(Kind::Escape);
       break;
     case Help:
-      if (pressed) c.openHelp();
+      if (pressed) command(Kind::OpenHelp);
       break;
     case Backspace:
       if (!pressed) break;
-      if (c.textEntry()) {
+      if (c.textEntry) {
         f.typed.backspace();
       } else {
-        c.cancelMove();
+        command(Kind::CancelMove);
       }
       break;
     case Enter:
     case KeypadEnter:
-      if (pressed) c.enter();
+      if (pressed) command(Kind::Enter);
       break;
     default:
       break;  // outside 1 … 66

@@ -1,6 +1,6 @@
 // The frame's input: handleInput reads every device's buffered events and turns each, by its
-// action number, into a camera input, a command of the application or a typed character, then
-// works out the camera's turning rates from what every device holds.
+// action number, into a camera input, a command the application carries out (InputCommand) or
+// a typed character, then works out the camera's turning rates from what every device holds.
 #pragma once
 
 #include <cstdint>
@@ -16,28 +16,45 @@ struct InputState {
   bool configureInputRequested = false, configureDisplayRequested = false;
 };
 
-// What the keys and buttons do, carried out by the application.
+// What a key, button or wheel turn asks of the application.
+struct InputCommand {
+  enum class Kind : uint8_t {
+    Click,               // mouse button 0 pressed while inputAllowed (menus, then board)
+    Escape,              // Escape pressed while inputAllowed
+    Enter,               // Enter or keypad Enter pressed
+    ToggleStats,         // F12
+    WheelZoom,           // a wheel turn, with its raw data in `movement`
+    OpenHelp,            // F1
+    ToggleDisplayMoves,  // L outside an entry
+    NewGame,             // N outside an entry, unless demo mode or a search runs
+    ReplayLastMove,      // R outside an entry
+    PreviousMove,        // 4 / keypad 4 outside an entry
+    NextMove,            // 6 / keypad 6 outside an entry
+    CancelMove,          // Backspace outside an entry
+    ShowMenu,            // Ctrl while the menu is hidden, and always in demo mode
+    HideMenu,            // Ctrl while the menu is shown, outside the demo
+  };
+  Kind kind;
+  uint32_t movement = 0;  // WheelZoom: below 200 a forward turn, a large number a backward one
+};
+
+// What the commands depend on: the application as it stands before each event.
+struct InputContext {
+  bool demoMode = false;
+  bool textEntry = false;
+  bool inputAllowed = true;
+  bool computerSearching = false;  // N is refused then
+  bool menuVisible = false;
+};
+
+// The application's side: what it stands in, and the one place the commands are carried out.
+// Each event's command is carried out before the next event is read, against the context the
+// commands before it left.
 class InputCommands {
  public:
   virtual ~InputCommands() = default;
-  virtual bool demoMode() const = 0;
-  virtual bool textEntry() const = 0;
-  virtual bool inputAllowed() const = 0;
-  virtual bool computerSearching() const = 0;  // N is refused then
-  virtual bool menuVisible() const = 0;
-  virtual void setMenuVisible(bool visible) = 0;
-  virtual void click() = 0;        // mouse button 0 pressed while inputAllowed (menus, then board)
-  virtual void escape() = 0;       // Escape pressed while inputAllowed
-  virtual void enter() = 0;        // Enter or keypad Enter pressed
-  virtual void toggleStats() = 0;  // F12
-  virtual void wheelZoom(uint32_t movement) = 0;
-  virtual void openHelp() = 0;            // F1
-  virtual void toggleDisplayMoves() = 0;  // L outside an entry
-  virtual void newGame() = 0;             // N outside an entry, unless demo mode or a search runs
-  virtual void replayLastMove() = 0;      // R outside an entry
-  virtual void previousMove() = 0;        // 4 / keypad 4 outside an entry
-  virtual void nextMove() = 0;            // 6 / keypad 6 outside an entry
-  virtual void cancelMove() = 0;          // Backspace outside an entry
+  virtual InputContext context() const = 0;
+  virtual void apply(const InputCommand& command) = 0;
 };
 
 // Reads up to 10 events of every device and carries them out, then sets the two rates: +1

@@ -558,9 +558,6 @@ Device::~Device() = default;
 void Device::setTransform(TransformKind kind, const Matrix& m) {
   impl_->transforms[std::size_t(kind)] = m;
 }
-const Matrix& Device::getTransform(TransformKind kind) const {
-  return impl_->transforms[std::size_t(kind)];
-}
 
 void Device::setLight(int index, const Light& light) {
   if (index >= 0 && index < kMaxLights) impl_->lights[std::size_t(index)] = light;

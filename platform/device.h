@@ -77,9 +77,9 @@ class Device {
   Device(const Device&) = delete;
   Device& operator=(const Device&) = delete;
 
-  // ---- Transforms (row-vector matrices of platform/math3d.h)
+  // ---- Transforms (row-vector matrices of platform/math3d.h). Set only: whoever draws owns the
+  // matrices it sets (the camera its view and projection), and nothing reads them back.
   void setTransform(TransformKind kind, const Matrix& m);
-  const Matrix& getTransform(TransformKind kind) const;
 
   // ---- Lighting
   void setLight(int index, const Light& light);  // indices 0 … kMaxLights − 1

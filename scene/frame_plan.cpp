@@ -129,6 +129,12 @@ void SceneAnimator::reset() {
   pendingSeconds_ = 0;
 }
 
+void SceneAnimator::follow(uint32_t animationRestarts) {
+  if (animationRestarts == restarts_) return;
+  restarts_ = animationRestarts;
+  reset();
+}
+
 float SceneAnimator::stepOf(float dt) {
   const float frameSteps = std::floor(dt * StepsPerSecond);
   if (frameSteps >= 1) {
@@ -167,6 +173,8 @@ void advanceFrame(Game& game, SceneAnimator& animator, float dt, FrameMotion& ou
   for (;;) {
     PlanPass& pass = out.passes.emplace_back();
     pass.view = game.view();
+    // A new game, the last pass's arrival or a load sent the pieces back to their squares.
+    animator.follow(pass.view.animationRestarts);
     const AnimationRequest& a = pass.view.animation;
     if (!a.active) {
       pass.progress = animator.progress;

@@ -41,6 +41,9 @@ class SceneAnimator {
 
   // Back to the start: at every arrival and at a new game.
   void reset();
+  // Back to the start when the game has sent the pieces back since the last call (the view's
+  // count of restarts has changed).
+  void follow(uint32_t animationRestarts);
 
   // One frame of the moving piece's flight from `from` to `to`: it travels floor(dt × 350) / 10
   // twentieths of the move. True when it has arrived; the progress is then back at the start.
@@ -55,6 +58,7 @@ class SceneAnimator {
   float stepOf(float dt);
 
   float pendingSeconds_ = 0;  // frame time not yet worth a step
+  uint32_t restarts_ = 0;     // the game's count of restarts this animator last followed
 };
 
 // One pass of a frame over the 64 squares: the game as the pass saw it at its start, and how far

@@ -14,7 +14,7 @@ void useLighting(Device& device, bool playLighting) {
   device.setLighting(true);
 }
 
-void restoreSceneState(Device& device, float cameraDistance, bool playLighting) {
+void restoreSceneState(Device& device, const board::Camera& camera, bool playLighting) {
   // 1.-3. Material, texture stage 0 and the render states.
   device.setMaterial(initMaterial(1, 0, 0, 1));
   device.setColorOp(ColorOp::Modulate);
@@ -25,9 +25,8 @@ void restoreSceneState(Device& device, float cameraDistance, bool playLighting) 
 
   // 4. Transforms.
   device.setTransform(TransformKind::World, identity());
-  device.setTransform(TransformKind::View, board::viewMatrix(cameraDistance));
-  const float aspect = float(device.backBufferWidth()) / float(std::max(device.backBufferHeight(), 1));
-  device.setTransform(TransformKind::Projection, perspectiveFovLH(0.7853982f, aspect, 1.0f, 100.0f));
+  device.setTransform(TransformKind::View, camera.view());
+  device.setTransform(TransformKind::Projection, camera.projection);
 
   // 5. The point light of the title demo and the directional light of a game in play.
   Light point = initLight(LightType::Point, 5, 12, -5);
@@ -48,11 +47,9 @@ void drawScene(Device& device, const SceneAssets& assets, const SceneFrame& fram
   // Being a closed sphere round the eye, well inside the far plane, it covers every pixel; it is
   // put at the far depth, passing the depth test always, so that it leaves the back buffer as
   // clean as clearing would, colour and depth, and clearing is not needed.
-  const Matrix savedView = device.getTransform(TransformKind::View);
-  const Matrix savedProjection = device.getTransform(TransformKind::Projection);
-  Matrix skyView = savedView;
+  Matrix skyView = frame.view;
   at(skyView, 4, 1) = at(skyView, 4, 2) = at(skyView, 4, 3) = 0.0f;
-  Matrix farProjection = savedProjection;  // depth from w: every point at the far plane
+  Matrix farProjection = frame.projection;  // depth from w: every point at the far plane
   for (int row = 1; row <= 4; ++row) at(farProjection, row, 3) = at(farProjection, row, 4);
   device.setTransform(TransformKind::View, skyView);
   device.setTransform(TransformKind::Projection, farProjection);
@@ -62,8 +59,9 @@ void drawScene(Device& device, const SceneAssets& assets, const SceneFrame& fram
   device.setColorOp(ColorOp::SelectTexture);
   device.setTextureAddress(TextureAddress::Mirror);
   assets.sky().draw(device, true, true);
-  device.setTransform(TransformKind::View, savedView);
-  device.setTransform(TransformKind::Projection, savedProjection);
+  // Then the camera's own view and projection for everything else.
+  device.setTransform(TransformKind::View, frame.view);
+  device.setTransform(TransformKind::Projection, frame.projection);
   device.setDepthCompare(DepthCompare::LessEqual);
   device.setColorOp(ColorOp::Modulate);
 

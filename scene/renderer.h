@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "board/camera.h"
 #include "platform/device.h"
 #include "platform/math3d.h"
 #include "scene/frame_plan.h"
@@ -18,14 +19,19 @@ namespace korvelan::scene {
 inline constexpr uint32_t BackgroundColour = 0x000000FF;
 inline constexpr uint32_t AmbientColour = 0x000F0F0F;
 
-// Material, texture stage, depth test, ambient, world, view and projection, and both lights
-// with the lighting of the title demo (a point light) or of a game in play (a directional one).
-void restoreSceneState(platform::Device& device, float cameraDistance, bool playLighting);
+// Material, texture stage, depth test, ambient, world, the camera's view and projection, and
+// both lights with the lighting of the title demo (a point light) or of a game in play (a
+// directional one).
+void restoreSceneState(platform::Device& device, const board::Camera& camera, bool playLighting);
 // Switches between the two lightings.
 void useLighting(platform::Device& device, bool playLighting);
 
+// A frame of the scene: the board's transform and the camera's view and projection, which the
+// pass sets on the device (nothing is read back from it).
 struct SceneFrame {
   platform::Matrix boardWorld;
+  platform::Matrix view;
+  platform::Matrix projection;
   bool title = false;  // the floating title object of the demo
   const std::vector<DrawItem>* items = nullptr;
 };

@@ -92,10 +92,8 @@ double click(app::ChessApp& game, int x, int y) {
 void clickSquare(app::ChessApp& game, int file, int rank) {
   const board::Camera& c = game.camera();
   const platform::Matrix world = board::squareWorld(file, rank, board::boardWorld(c.yaw, c.pitch));
-  const platform::Device& d = game.device();
-  const platform::Matrix all = platform::multiply(
-      platform::multiply(world, d.getTransform(platform::TransformKind::View)),
-      d.getTransform(platform::TransformKind::Projection));
+  const platform::Matrix all =
+      platform::multiply(platform::multiply(world, c.view()), c.projection);
   const platform::Vec3 p = platform::transformCoord({0, 0, 0}, all);
   click(game, int((p.x + 1) * 0.5f * float(game.backBufferWidth())),
         int((1 - p.y) * 0.5f * float(game.backBufferHeight())));
@@ -116,7 +114,7 @@ void fillSaves(const std::filesystem::path& folder, long count) {
 // file of the browser. The time of the two frames that take the click opening it, in
 // milliseconds; a negative number when it did not open.
 double openLoadBrowser(app::ChessApp& game) {
-  game.setMenuVisible(true);
+  game.apply({input::InputCommand::Kind::ShowMenu});
   click(game, 10, 20 * 7 + 5);
   const double opening = click(game, 10, 20 * 1 + 5);
   platform::AppEvent e;
@@ -192,7 +190,7 @@ int main(int argc, char** argv) {
     const std::string what = "browser, " + std::to_string(count) + " saves";
     frames(game, browserSeconds, [] { return false; }).print(what.c_str());
     std::printf("%-22s %.2f ms for the two frames of the click opening it\n", "", opening);
-    game.escape();
+    game.apply({input::InputCommand::Kind::Escape});
     game.run(2);
   }
   if (searchSeconds <= 0) {

@@ -27,7 +27,7 @@ TEST_F(AppTest, ResizesMinimiseAndFullScreenSwitchesKeepTheGameAndTheCamera) {
   start();
   leaveDemo();
   ASSERT_TRUE(runUntil([&] { return quiet(); }));
-  app_->wheelZoom(120);  // the camera moves away: 24
+  app_->apply({input::InputCommand::Kind::WheelZoom, 120});  // the camera moves away: 24
   const float distance = app_->camera().cameraDistance;
   ASSERT_FLOAT_EQ(distance, 24.0f);
 

@@ -124,10 +124,8 @@ class AppTest : public ::testing::Test {
     const board::Camera& c = app_->camera();
     const platform::Matrix world = board::squareWorld(square[0] - 'a' + 1, square[1] - '0',
                                                       board::boardWorld(c.yaw, c.pitch));
-    const platform::Device& d = app_->device();
-    const platform::Matrix all = platform::multiply(
-        platform::multiply(world, d.getTransform(platform::TransformKind::View)),
-        d.getTransform(platform::TransformKind::Projection));
+    const platform::Matrix all =
+        platform::multiply(platform::multiply(world, c.view()), c.projection);
     const platform::Vec3 p = platform::transformCoord({0, 0, 0}, all);
     x = int((p.x + 1) * 0.5f * float(app_->backBufferWidth()));
     y = int((1 - p.y) * 0.5f * float(app_->backBufferHeight()));

@@ -46,6 +46,11 @@ class PickEveryCentre : public ::testing::TestWithParam<Orientation> {};
 TEST_P(PickEveryCentre, FindsTheSquareUnderThePointer) {
   const Orientation o = GetParam();
   const Matrix view = viewMatrix(23.5f);
+  // The game's camera in that orientation, whose own matrices the pick casts through.
+  Camera camera;
+  camera.yaw = o.yaw;
+  camera.pitch = o.pitch;
+  setViewport(camera, Width, Height);
   for (int f = 1; f <= 8; ++f) {
     for (int r = 1; r <= 8; ++r) {
       int x, y;
@@ -57,6 +62,9 @@ TEST_P(PickEveryCentre, FindsTheSquareUnderThePointer) {
       const FileRank expected{int8_t(f), int8_t(r)};
       ASSERT_TRUE(picked.has_value()) << name(expected) << " at " << x << "," << y;
       EXPECT_EQ(name(*picked), name(expected)) << "pixel " << x << "," << y;
+      const std::optional<FileRank> seen = pickSquare(camera, x, y, Width, Height);
+      ASSERT_TRUE(seen.has_value()) << name(expected) << " through the camera";
+      EXPECT_EQ(name(*seen), name(expected)) << "pixel " << x << "," << y << " through the camera";
     }
   }
 }
@@ -72,6 +80,24 @@ INSTANTIATE_TEST_SUITE_P(
         if (ch == ' ') ch = '_';
       return s;
     });
+
+// Zoomed in and out, the camera's view follows its distance: the pick sees what is drawn.
+TEST(Pick, TheCameraPicksThroughTheViewOfItsDistance) {
+  for (const float distance : {NearestCameraDistance, 10.0f, 23.5f, FarthestCameraDistance}) {
+    Camera camera;
+    camera.cameraDistance = distance;
+    setViewport(camera, Width, Height);
+    EXPECT_EQ(camera.view(), viewMatrix(distance)) << distance;
+    for (const auto& [f, r] : {std::pair{1, 1}, {4, 5}, {8, 8}, {5, 2}}) {
+      int x, y;
+      centrePixel(f, r, 0, 0, viewMatrix(distance), x, y);
+      if (x < 0 || x >= Width || y < 0 || y >= Height) continue;  // off the screen up close
+      const std::optional<FileRank> picked = pickSquare(camera, x, y, Width, Height);
+      ASSERT_TRUE(picked.has_value()) << distance << " " << f << r;
+      EXPECT_EQ(name(*picked), name({int8_t(f), int8_t(r)})) << distance;
+    }
+  }
+}
 
 TEST(Pick, TheCornersOfTheDefaultViewMissTheBoard) {
   const Matrix view = viewMatrix(23.5f);

@@ -18,17 +18,6 @@
 
 namespace korvelan::testing {
 
-// Records what the game asked of the scene.
-struct PresentationLog : GamePresentation {
-  std::vector<std::string> calls;
-  void resetAnimationProgress() override { calls.push_back("resetAnimationProgress"); }
-  void setCameraDistance(float d) override { calls.push_back("setCameraDistance " + std::to_string(d)); }
-  void refreshView() override { calls.push_back("refreshView"); }
-  void useGameLighting() override { calls.push_back("useGameLighting"); }
-  void hideMenu() override { calls.push_back("hideMenu"); }
-  void resetCameraAngles() override { calls.push_back("resetCameraAngles"); }
-};
-
 // "e2" -> file 5, rank 2.
 inline FileRank at(const char* name) { return {int8_t(name[0] - 'a' + 1), int8_t(name[1] - '0')}; }
 
@@ -63,12 +52,12 @@ class GameHarness : public ::testing::Test {
   explicit GameHarness(bool inlineWorker = true) : inlineWorker_(inlineWorker) {}
 
   void SetUp() override {
-    game = std::make_unique<Game>(engine, presentation);
+    game = std::make_unique<Game>(engine);
     game->useSettings({60, false});
     GameTestSeam::setAnswerPause(*game, 0);
     GameTestSeam::setInlineWorker(*game, inlineWorker_);
     game->leaveDemo();
-    presentation.calls.clear();
+    game->takeChanges();
   }
 
   // The board's two picks of a move, then the hand-over to the worker.
@@ -111,7 +100,6 @@ class GameHarness : public ::testing::Test {
   }
 
   Engine engine;
-  PresentationLog presentation;
   std::unique_ptr<Game> game;
 
  private:

@@ -147,7 +147,8 @@ TEST_F(RecordTest, NewGameStartsOverAndKeepsColourAndResult) {
   game->showResult("kept");
   GameTestSeam::setHumanSeconds(*game, 12);
   GameTestSeam::setComputerSeconds(*game, 34);
-  presentation.calls.clear();
+  game->takeChanges();
+  const uint32_t restarts = game->view().animationRestarts;
 
   game->newGame();
 
@@ -174,38 +175,37 @@ TEST_F(RecordTest, NewGameStartsOverAndKeepsColourAndResult) {
   EXPECT_TRUE(sameBoard(game->view().board, start));
   for (int k : {1, 2, 3, 499}) EXPECT_TRUE(sameBoard(GameTestSeam::snapshot(*game, k), start)) << k;
 
-  EXPECT_EQ(presentation.calls, (std::vector<std::string>{"resetAnimationProgress",
-                                                          "setCameraDistance 23.500000",
-                                                          "refreshView"}));
+  // The pieces go back to their squares, and the camera to the distance of play.
+  EXPECT_EQ(game->view().animationRestarts, restarts + 1);
+  EXPECT_EQ(game->takeChanges(), (GameChanges{23.5f, false, false, false}));
 }
 
 TEST(NewGameInDemo, UsesTheDemoCameraAndLeavingTheDemoSetsUpPlay) {
   Engine engine;
-  PresentationLog presentation;
-  Game game(engine, presentation);
+  Game game(engine);
   ASSERT_TRUE(game.view().demoMode);
+  ASSERT_EQ(game.view().animationRestarts, 0u);
 
   game.newGame();
-  EXPECT_EQ(presentation.calls,
-            (std::vector<std::string>{"resetAnimationProgress", "setCameraDistance 22.000000"}));
+  EXPECT_EQ(game.takeChanges(), (GameChanges{22.0f, false, false, false}));
+  EXPECT_EQ(game.view().animationRestarts, 1u);
 
-  presentation.calls.clear();
   GameTestSeam::setHumanPlaysBlack(game, true);
   game.leaveDemo();
   EXPECT_FALSE(game.view().demoMode);
   EXPECT_FALSE(game.view().humanPlaysBlack);
   EXPECT_EQ(engine.undoCount, 0) << "the human plays White: nobody has moved";
-  EXPECT_EQ(presentation.calls,
-            (std::vector<std::string>{"useGameLighting", "hideMenu", "resetAnimationProgress",
-                                      "setCameraDistance 23.500000", "refreshView",
-                                      "resetCameraAngles"}));
+  // The lighting of play, the menu closed, the camera of play with its angles back to 0.
+  EXPECT_EQ(game.takeChanges(), (GameChanges{23.5f, true, true, true}));
+  EXPECT_EQ(game.view().animationRestarts, 2u);
+  EXPECT_EQ(game.takeChanges(), GameChanges{}) << "the changes are handed over once";
 
-  presentation.calls.clear();
   game.leaveDemo();
-  EXPECT_TRUE(presentation.calls.empty()) << "outside the demo leaveDemo does nothing";
+  EXPECT_EQ(game.takeChanges(), GameChanges{}) << "outside the demo leaveDemo does nothing";
+  EXPECT_EQ(game.view().animationRestarts, 2u);
 }
 
-TEST(GameWithoutPresentation, PlaysAsWell) {
+TEST(GameWhoseChangesNobodyTakes, PlaysAsWell) {
   Engine engine;
   Game game(engine);
   GameTestSeam::setInlineWorker(game, true);

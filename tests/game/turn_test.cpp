@@ -246,7 +246,7 @@ TEST_F(ThreadedTurnTest, WhileTheComputerOpensOnlyItsClockRuns) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    auto thinking = std::make_unique<Game>(engine, presentation);
+    auto thinking = std::make_unique<Game>(engine);
     thinking->leaveDemo();
     thinking->useSettings({600000, false});  // it thinks until shut down
     c.start(*thinking);
@@ -284,7 +284,7 @@ TEST_F(ThreadedTurnTest, ShutdownDuringTheSearchStopsIt) {
       {false, " Thinking in progress..."},
   };
   for (const auto& c : cases) {
-    auto thinking = std::make_unique<Game>(engine, presentation);
+    auto thinking = std::make_unique<Game>(engine);
     thinking->leaveDemo();
     thinking->useSettings({600000, c.details});  // far longer than the test may take
     thinking->switchSides();  // the computer opens as White and thinks

@@ -71,35 +71,38 @@ inline AppEvent controllerButton(int device, int button, bool down = true) {
   return e;
 }
 
-// The application's side, with its flags as plain fields; every command is written to `calls`.
+// The application's side, with its flags as plain fields; every command is written to `calls`
+// by name, and the menu commands change `menu` as the application's would.
 class RecordingCommands : public InputCommands {
  public:
   bool demo = false, entry = false, allowed = true, searching = false, menu = false;
   std::vector<std::string> calls;
 
-  bool demoMode() const override { return demo; }
-  bool textEntry() const override { return entry; }
-  bool inputAllowed() const override { return allowed; }
-  bool computerSearching() const override { return searching; }
-  bool menuVisible() const override { return menu; }
-  void setMenuVisible(bool visible) override {
-    menu = visible;
-    calls.push_back(visible ? "showMenu" : "hideMenu");
+  InputContext context() const override { return {demo, entry, allowed, searching, menu}; }
+  void apply(const InputCommand& command) override {
+    using Kind = InputCommand::Kind;
+    // By the order of InputCommand::Kind.
+    static constexpr const char* names[] = {"click",
+                                            "escape",
+                                            "enter",
+                                            "toggleStats",
+                                            "wheelZoom",
+                                            "openHelp",
+                                            "toggleDisplayMoves",
+                                            "newGame",
+                                            "replayLastMove",
+                                            "previousMove",
+                                            "nextMove",
+                                            "cancelMove",
+                                            "showMenu",
+                                            "hideMenu"};
+    std::string call = names[int(command.kind)];
+    if (command.kind == Kind::WheelZoom) call += " " + std::to_string(int32_t(command.movement));
+    if (command.kind == Kind::ShowMenu || command.kind == Kind::HideMenu) {
+      menu = command.kind == Kind::ShowMenu;
+    }
+    calls.push_back(call);
   }
-  void click() override { calls.push_back("click"); }
-  void escape() override { calls.push_back("escape"); }
-  void enter() override { calls.push_back("enter"); }
-  void toggleStats() override { calls.push_back("toggleStats"); }
-  void wheelZoom(uint32_t movement) override {
-    calls.push_back("wheelZoom " + std::to_string(int32_t(movement)));
-  }
-  void openHelp() override { calls.push_back("openHelp"); }
-  void toggleDisplayMoves() override { calls.push_back("toggleDisplayMoves"); }
-  void newGame() override { calls.push_back("newGame"); }
-  void replayLastMove() override { calls.push_back("replayLastMove"); }
-  void previousMove() override { calls.push_back("previousMove"); }
-  void nextMove() override { calls.push_back("nextMove"); }
-  void cancelMove() override { calls.push_back("cancelMove"); }
 };
 
 // A manager with the frame's state around it: feed events, run frames, read what came out.

@@ -63,6 +63,7 @@ class MediaSetTest : public ::testing::Test {
   }
 
   RgbaImage draw(const SceneView& view) {
+    drawn_ = view;
     gallery::setSceneState(app_.device(), view);
     gallery::drawScene(app_.device(), media_, view);
     return app_.device().readPixels();
@@ -71,13 +72,14 @@ class MediaSetTest : public ::testing::Test {
   // Pixel of a point above the centre of square (file, rank).
   std::uint32_t pixelOver(const RgbaImage& image, int file, int rank, float height) {
     int x = 0, y = 0;
-    gallery::projectToPixel(app_.device(),
+    gallery::projectToPixel(app_.device(), drawn_,
                             {3.0f * float(file) - 13.5f, height, 3.0f * float(rank) - 13.5f}, x, y);
     return image.rgb(x, y);
   }
 
   TestApp app_{640, 480};
   SceneAssets media_;
+  SceneView drawn_;  // the view of the last draw, whose camera projectToPixel uses
 };
 
 TEST_F(MediaSetTest, EveryMeshLoadsWithItsTexture) {

@@ -304,6 +304,24 @@ TEST_F(FramePlan, AMoveArrivesAtAThousandFramesASecond) {
   EXPECT_NEAR(animator.progress.travelRank, 0.05f, 1e-6f);
 }
 
+// A new game while a move is on its way: the game says its pieces went back to their squares,
+// and the frame's advance starts the animator again from nothing.
+TEST_F(FramePlan, ANewGameDuringAFlightSendsThePiecesBack) {
+  browseAnimation("e2", "e4");
+  frame();
+  frame();
+  ASSERT_GT(animator.progress.travelRank, 0.0f);
+  game->newGame();
+  frame();
+  EXPECT_FALSE(motion.view().animation.active);
+  EXPECT_EQ(motion.passes.back().progress.travelRank, 0.0f);
+  EXPECT_EQ(animator.progress.travelRank, 0.0f);
+  // The next move starts from its own square.
+  browseAnimation("d2", "d4");
+  frame();
+  EXPECT_NEAR(animator.progress.travelRank, 0.05f, 1e-6f);
+}
+
 TEST_F(FramePlan, AnArrivalRestartsThePassOverTheNewBoard) {
   // Through the board click: the human's e2-e4, validated by the in-line worker.
   game->pick(sq("e2"));

@@ -79,12 +79,6 @@ class RecordingSink : public TextSink {
   std::vector<Drawn> drawn;
 };
 
-// Hides the menu when the game leaves the demo, as the application does.
-struct MenuPresentation : GamePresentation {
-  UiState* ui = nullptr;
-  void hideMenu() override { ui->menuVisible = false; }
-};
-
 class FakeHost : public UiHost {
  public:
   FakeHost(Game& game, std::filesystem::path saves) : game_(game), saves_(std::move(saves)) {}
@@ -129,10 +123,7 @@ class UiWorld {
   static constexpr int H = 480;
 
   UiWorld()
-      : saves(folder.path() / "saves"),
-        game(std::make_unique<Game>(engine, presentation)),
-        host(*game, saves) {
-    presentation.ui = &ui;
+      : saves(folder.path() / "saves"), game(std::make_unique<Game>(engine)), host(*game, saves) {
     game->useSettings({60, false});
     GameTestSeam::setAnswerPause(*game, 0);
     GameTestSeam::setInlineWorker(*game, true);
@@ -143,7 +134,26 @@ class UiWorld {
   // Out of the title demo, with the menu shown.
   void startPlay() {
     game->leaveDemo();
+    applyChanges();
     ui.menuVisible = true;
+  }
+
+  // The menus' click, Escape and Enter as the application runs them: each followed by what the
+  // game published, of which the menus see the closing of the menu when the demo is left.
+  void click(UiHost& h, UiState& u) {
+    ui::click(h, u);
+    applyChanges();
+  }
+  void escape(UiHost& h, UiState& u) {
+    ui::escape(h, u);
+    applyChanges();
+  }
+  void enter(UiHost& h, UiState& u) {
+    ui::enter(h, u);
+    applyChanges();
+  }
+  void applyChanges() {
+    if (game->takeChanges().menuClosed) ui.menuVisible = false;
   }
 
   // One frame's overlay with the pointer at (x, y), as the application makes it: the layout
@@ -203,7 +213,6 @@ class UiWorld {
   TemporaryFolder folder{"ui"};
   std::filesystem::path saves;  // in the folder, not there until a save makes it
   Engine engine;
-  MenuPresentation presentation;
   std::unique_ptr<Game> game;
   UiState ui;
   FakeHost host;

@@ -22,8 +22,17 @@ SceneView startingPosition() {
   return v;
 }
 
+board::Camera sceneCamera(const Device& device, const SceneView& view) {
+  board::Camera camera;
+  camera.cameraDistance = view.cameraDistance;
+  camera.yaw = view.yaw;
+  camera.pitch = view.pitch;
+  board::setViewport(camera, device.backBufferWidth(), device.backBufferHeight());
+  return camera;
+}
+
 void setSceneState(Device& device, const SceneView& view) {
-  scene::restoreSceneState(device, view.cameraDistance, view.playLighting);
+  scene::restoreSceneState(device, sceneCamera(device, view), view.playLighting);
 }
 
 void drawScene(Device& device, const scene::SceneAssets& assets, const SceneView& view) {
@@ -45,12 +54,14 @@ void drawScene(Device& device, const scene::SceneAssets& assets, const SceneView
                            korvelan::PieceKind(s.kind), colour, world)});
     }
   }
-  scene::drawScene(device, assets, {board, view.title, &items});
+  const board::Camera camera = sceneCamera(device, view);
+  scene::drawScene(device, assets, {board, camera.view(), camera.projection, view.title, &items});
 }
 
-void projectToPixel(const Device& device, const Vec3& world, int& x, int& y) {
-  const Matrix viewProj = multiply(device.getTransform(TransformKind::View),
-                                   device.getTransform(TransformKind::Projection));
+void projectToPixel(const Device& device, const SceneView& view, const Vec3& world, int& x,
+                    int& y) {
+  const board::Camera camera = sceneCamera(device, view);
+  const Matrix viewProj = multiply(camera.view(), camera.projection);
   const Vec3 ndc = transformCoord(world, viewProj);
   x = int((ndc.x + 1.0f) * 0.5f * float(device.backBufferWidth()));
   y = int((1.0f - ndc.y) * 0.5f * float(device.backBufferHeight()));

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "board/camera.h"
 #include "platform/application.h"
 #include "platform/device.h"
 #include "scene/scene_assets.h"
@@ -39,8 +40,12 @@ void setSceneState(platform::Device& device, const SceneView& view);
 // The game's draw pass over this view: sky, board frame, title object, then the 64 squares with
 // their pieces, as the game draws a position with nothing on its way.
 void drawScene(platform::Device& device, const scene::SceneAssets& assets, const SceneView& view);
-// Where a world point lands in back-buffer pixels with the device's current view and projection.
-void projectToPixel(const platform::Device& device, const platform::Vec3& world, int& x, int& y);
+// The game's camera for this view on this device: its distance, turn and tilt, and the
+// projection of the device's back buffer.
+board::Camera sceneCamera(const platform::Device& device, const SceneView& view);
+// Where a world point lands in back-buffer pixels with the view's camera.
+void projectToPixel(const platform::Device& device, const SceneView& view,
+                    const platform::Vec3& world, int& x, int& y);
 
 // A hidden, fixed-size application that keeps the media set through the device lifecycle and
 // draws `view_` every frame; the gallery and the scene bench build on it.
