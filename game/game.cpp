@@ -94,8 +94,8 @@ std::string GameView::moveText(int ply) const {
 
 // ---- Construction ---------------------------------------------------------------------------
 
-Game::Game(Engine& engine_, GamePresentation& presentation)
-    : engine(engine_), presentation_(presentation) {
+Game::Game(Engine& engine_, GamePresentation& presentation, const Settings& settings)
+    : engine(engine_), presentation_(presentation), settings_(settings) {
   resetGameRecord();
   // The search's progress line after every iteration goes to the status line.
   engine.report = [this](const std::string& text) { statusLine.set(text); };
@@ -172,7 +172,6 @@ GameView Game::view() const {
   v.computerSide = computerSide;
   v.replayRequested = replayRequested;
   v.moveSoundRequested = moveSoundRequested;
-  v.settings = settings;
   return v;
 }
 
@@ -382,10 +381,6 @@ void Game::clearStatus() {
 void Game::clearMessages() {
   statusLine.clear();
   resultLine.clear();
-}
-
-void Game::useSettings(const GameSettings& changed) {
-  settings = changed;
 }
 
 void Game::cancelMove() {

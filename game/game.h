@@ -29,6 +29,7 @@
 
 #include "engine/engine.h"
 #include "game/presentation.h"
+#include "game/settings.h"
 
 namespace korvelan {
 
@@ -151,14 +152,6 @@ struct MoveAnimation {
   bool isActive() const { return active.load(std::memory_order_acquire); }
 };
 
-// The game-relevant settings. The application hands its Settings values to the game
-// (Game::useSettings, again whenever the configuration menu changes them); a computer turn
-// reads them when it starts.
-struct GameSettings {
-  int32_t thinkingTimeMs = 3000;
-  bool showThinking = false;
-};
-
 // ---- The view ---------------------------------------------------------------------------------
 
 // The animation request as one value.
@@ -220,7 +213,6 @@ struct GameView {
   Side computerSide = Side::White;  // Empty: a submitted human move awaits validation
   bool replayRequested = false;
   bool moveSoundRequested = false;
-  GameSettings settings;  // what the computer's next turn uses
 
   bool computerSearching() const { return !inputAllowed; }
   // The move list's text of a ply ("e2-e4", "Ng1-f3"); "------" for a ply not played.
@@ -269,7 +261,12 @@ class GameTestSeam;  // the tests' way in (tests/game/game_seam.h)
 
 class Game {
  public:
-  explicit Game(Engine& engine, GamePresentation& presentation = noPresentation());
+  // `settings` are the player's, owned by whoever gives them (the application) and changed
+  // there; they must outlive the game. A computer turn reads its thinking time and thinking
+  // display from them when it starts (on the interface thread), so a change applies from the
+  // next turn on.
+  explicit Game(Engine& engine, GamePresentation& presentation = noPresentation(),
+                const Settings& settings = defaultSettings());
   ~Game();  // shutdown()
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
@@ -311,8 +308,6 @@ class Game {
   void showResult(std::string text);
   void clearStatus();
   void clearMessages();
-  // The thinking time and the thinking display for the computer's turns from now on.
-  void useSettings(const GameSettings& settings);
 
   // -- The frame's advance (interface thread, once a frame)
   // The title demo's step, and the replay the menu requested in this frame's input.
@@ -351,8 +346,10 @@ class Game {
  private:
   friend class GameTestSeam;
 
+  // What a turn's worker is given when it starts.
   struct WorkerTask {
     int32_t thinkingTimeMs;
+    bool showThinking;
     int32_t answerPauseMs;
   };
 
@@ -425,7 +422,7 @@ class Game {
   std::atomic<bool> pickHighlight{false};
   std::atomic<bool> awaitingFirstPick{true};
 
-  GameSettings settings;
+  const Settings& settings_;  // read on the interface thread only
 
   // Test seams: the pause between the computer's move and its animation, a switch that runs
   // the worker's body on the calling thread instead of a thread of its own, and two latches on

@@ -61,6 +61,11 @@ std::filesystem::path settingsFile(const std::filesystem::path& folder) {
 
 }  // namespace
 
+const Settings& defaultSettings() {
+  static const Settings defaults;
+  return defaults;
+}
+
 std::filesystem::path defaultSettingsFolder() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   if (xdg && *xdg && std::filesystem::path(xdg).is_absolute()) {

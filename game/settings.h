@@ -25,6 +25,9 @@ struct Settings {
   friend bool operator==(const Settings&, const Settings&) = default;
 };
 
+// The default values, for a game given no player's settings.
+const Settings& defaultSettings();
+
 // Accepted ranges when reading; a value outside keeps its default.
 constexpr int32_t MinThinkingTimeMs = 1000;
 constexpr int32_t MaxThinkingTimeMs = 3600000;

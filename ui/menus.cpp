@@ -194,7 +194,6 @@ void enter(UiHost& host, UiState& ui) {
     Settings& settings = host.settings();
     game.clearStatus();
     settings.thinkingTimeMs = thinkingTimeFromEntry(host.typed().str());
-    copyGameSettings(host);
     game.showResult(thinkingTimeConfirmation(settings.thinkingTimeMs, game.view().demoMode));
     ui.textEntry = false;
     ui.timeEntry = false;
@@ -244,10 +243,6 @@ void switchModel(UiHost& host, UiState& ui, int set) {
   host.switchModel(set);
   ui.clearHoverOnClick = true;
   ui.menuPage = 2;
-}
-
-void copyGameSettings(UiHost& host) {
-  host.game().useSettings({host.settings().thinkingTimeMs, host.settings().showThinking});
 }
 
 }  // namespace korvelan::ui

@@ -63,8 +63,7 @@ class GameHarness : public ::testing::Test {
   explicit GameHarness(bool inlineWorker = true) : inlineWorker_(inlineWorker) {}
 
   void SetUp() override {
-    game = std::make_unique<Game>(engine, presentation);
-    game->useSettings({60, false});
+    game = std::make_unique<Game>(engine, presentation, settings);
     GameTestSeam::setAnswerPause(*game, 0);
     GameTestSeam::setInlineWorker(*game, inlineWorker_);
     game->leaveDemo();
@@ -112,6 +111,7 @@ class GameHarness : public ::testing::Test {
 
   Engine engine;
   PresentationLog presentation;
+  Settings settings{.thinkingTimeMs = 60};  // what the game's computer turns read
   std::unique_ptr<Game> game;
 
  private:

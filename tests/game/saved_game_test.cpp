@@ -54,10 +54,11 @@ const FixtureGame fixtureGames[] = {
 
 class SavedGameTest : public ::testing::Test {
  protected:
-  SavedGameTest() : engine(std::make_unique<Engine>()), game(std::make_unique<Game>(*engine)) {
+  SavedGameTest()
+      : engine(std::make_unique<Engine>()),
+        game(std::make_unique<Game>(*engine, noPresentation(), settings)) {
     // A loaded game in which the computer is to move goes on with its turn: short and in-line.
     GameTestSeam::setInlineWorker(*game, true);
-    game->useSettings({60, false});
     GameTestSeam::setAnswerPause(*game, 0);
     GameTestSeam::setDemoMode(*game, false);
     game->newGame();
@@ -85,6 +86,7 @@ class SavedGameTest : public ::testing::Test {
 
   TemporaryFolder folder;
   std::unique_ptr<Engine> engine;
+  Settings settings{.thinkingTimeMs = 60};  // what the game's computer turns read
   std::unique_ptr<Game> game;
 };
 

@@ -130,10 +130,9 @@ class UiWorld {
 
   UiWorld()
       : saves(folder.path() / "saves"),
-        game(std::make_unique<Game>(engine, presentation)),
+        game(std::make_unique<Game>(engine, presentation, gameSettings)),
         host(*game, saves) {
     presentation.ui = &ui;
-    game->useSettings({60, false});
     GameTestSeam::setAnswerPause(*game, 0);
     GameTestSeam::setInlineWorker(*game, true);
   }
@@ -204,6 +203,9 @@ class UiWorld {
   std::filesystem::path saves;  // in the folder, not there until a save makes it
   Engine engine;
   MenuPresentation presentation;
+  // The game's computer turns think 60 ms; the menus change the host's settings (the defaults),
+  // which the application gives its game instead.
+  const Settings gameSettings{.thinkingTimeMs = 60};
   std::unique_ptr<Game> game;
   UiState ui;
   FakeHost host;
