@@ -59,7 +59,8 @@ SettingsLoad loadSettings(Settings& settings, const std::filesystem::path& folde
 bool saveSettings(const Settings& settings, const std::filesystem::path& folder);
 
 // The write at exit: saveSettings, unless the file was there but could not be read at start
-// (`loaded`); then nothing is written, stderr says why, and the result is false.
+// (`loaded`); then nothing is written and the result is false. Either failure is said on
+// stderr.
 bool saveSettingsAtExit(const Settings& settings, const std::filesystem::path& folder,
                         SettingsLoad loaded);
 
