@@ -11,7 +11,7 @@
 namespace korvelan::app::testing {
 namespace {
 
-constexpr int LetterJ = 13, F3 = 60;
+constexpr int LetterJ = 13;
 
 std::string fileText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -62,10 +62,7 @@ TEST_F(AppTest, WhatTheExitCannotWriteIsSaid) {
   fs::remove_all(config);
   std::ofstream(config) << "not a folder\n";
 
-  key(F3);
-  ASSERT_NE(app_->uiState().page, nullptr);
-  app_->run(2);
-  const int row = pageRow("Rotation on the left");
+  const int row = keyPageRow("Rotation on the left");
   ASSERT_GE(row, 0);
   clickPageRow(row);
   key(LetterJ);
