@@ -259,6 +259,9 @@ void takeBackGameMoves(Engine& engine, int count);
 
 class GameTestSeam;  // the tests' way in (tests/game/game_seam.h)
 
+// The two name entries of a saved game.
+enum class NameEntry : uint8_t { Load, Save };
+
 class Game {
  public:
   // `settings` are the player's, owned by whoever gives them (the application) and changed
@@ -329,8 +332,10 @@ class Game {
   // After a load outside the title demo: when the side to move is the computer's, its turn
   // starts.
   void continueLoadedGame();
-  void beginLoadEntry();
-  void beginSaveEntry();
+  // Opens a name entry when it may open now, with its prompt in the status line; false, with
+  // nothing changed, when it may not. The load entry opens between turns, the save entry also
+  // only outside the title demo and while no piece travels.
+  bool beginNameEntry(NameEntry entry);
   // An entry's result: the save onto `path` (none: the name cannot be saved under) or the load
   // from it, said in the result line as `shownName`. The load leaves the demo first and clears
   // the status line when `clearStatus`.

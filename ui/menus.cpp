@@ -217,26 +217,25 @@ void beginTimeEntry(UiHost& host, UiState& ui) {
   game.showStatus(TimeEntryPrompt);
 }
 
-void beginLoadEntry(UiHost& host, UiState& ui) {
-  Game& game = host.game();
-  if (!loadEntryAllowed(game)) return;
-  game.beginLoadEntry();
+namespace {
+
+void beginNameEntry(UiHost& host, UiState& ui, NameEntry entry) {
+  if (!host.game().beginNameEntry(entry)) return;
   ui.browserFiles = listSavedGames(host.savesFolder());
   ui.textEntry = true;
-  ui.loadEntry = true;
-  ui.saveEntry = false;
+  ui.loadEntry = entry == NameEntry::Load;
+  ui.saveEntry = entry == NameEntry::Save;
   ui.timeEntry = false;
 }
 
+}  // namespace
+
+void beginLoadEntry(UiHost& host, UiState& ui) {
+  beginNameEntry(host, ui, NameEntry::Load);
+}
+
 void beginSaveEntry(UiHost& host, UiState& ui) {
-  Game& game = host.game();
-  if (!saveEntryAllowed(game)) return;
-  game.beginSaveEntry();
-  ui.browserFiles = listSavedGames(host.savesFolder());
-  ui.textEntry = true;
-  ui.saveEntry = true;
-  ui.loadEntry = false;
-  ui.timeEntry = false;
+  beginNameEntry(host, ui, NameEntry::Save);
 }
 
 void switchModel(UiHost& host, UiState& ui, int set) {
