@@ -42,7 +42,7 @@ std::string splashPicture() {
 ChessApp::ChessApp(AppOptions options)
     : options_(std::move(options)),
       engine_(std::make_unique<Engine>()),
-      game_(std::make_unique<Game>(*engine_)) {
+      game_(std::make_unique<Game>(*engine_, settings_)) {
   windowTitle_ = "Korvelan2";
   creationWidth_ = 500;
   creationHeight_ = 375;
@@ -62,7 +62,6 @@ ChessApp::ChessApp(AppOptions options)
   settingsLoad_ = loadSettings(settings_, options_.settingsFolder);
   creationWidth_ = settings_.width;
   creationHeight_ = settings_.height;
-  game_->useSettings({settings_.thinkingTimeMs, settings_.showThinking});
 }
 
 ChessApp::~ChessApp() {

@@ -117,7 +117,7 @@ class ChessApp final : public platform::ApplicationBase,
   void escape();
 
   AppOptions options_;
-  Settings settings_;
+  Settings settings_;  // the one copy: the menus change it, the game reads it (given at its start)
   SettingsLoad settingsLoad_ = SettingsLoad::Read;  // what the start found: the exit's write
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<Game> game_;

@@ -3,12 +3,12 @@
 // static evaluation, move texts and the game-end test.
 //
 // The program keeps exactly one `Engine`; tests may make their own. The engine depends on
-// nothing above it: the search's progress line leaves through `SearchReport`, and the
-// thinking-details setting arrives through `showThinking`.
+// nothing above it: the search's progress line leaves through `SearchReport`, and whether it
+// carries the thinking details is the search's argument.
 //
 // Threading: one thread at a time owns an engine (the game's worker while it searches, the
-// interface thread otherwise). The only members another thread may touch are `requestStop()`
-// and `showThinking`, which are atomic.
+// interface thread otherwise). The only member another thread may touch is `requestStop()`,
+// which is atomic.
 #pragma once
 
 #include <array>
@@ -126,7 +126,7 @@ std::string progressText(bool showThinking, int depth, int32_t nodes, int score,
 
 // ---- The engine -----------------------------------------------------------------------------
 
-// Receives the progress line after every completed search iteration (runSearch(true)).
+// Receives the progress line after every completed search iteration (runSearch(true, ...)).
 using SearchReport = std::function<void(const std::string&)>;
 
 // What a completed iteration found, for front ends that format it themselves (UCI).
@@ -172,7 +172,9 @@ class Engine {
   int listEnd() const { return plyListStart[searchPly + 1]; }
 
   // -- Search
-  void runSearch(bool report);
+  // With `report`, the progress line goes to `report` after every completed iteration, with the
+  // depth, nodes, score and best line when `showThinking`.
+  void runSearch(bool report, bool showThinking = true);
   int searchNode(int alpha, int beta, int depth);
   int searchCaptures(int alpha, int beta);
   // Any thread: stops a running search through the same abort path as the clock. The flag
@@ -233,9 +235,8 @@ class Engine {
   uint64_t nodeLimit = 0;
   bool searchAborted = false;  // the clock or a stop request ended the last search
 
-  SearchReport report;                 // receives the progress line when runSearch(true)
-  IterationObserver onIteration;       // called after every completed iteration when set
-  std::atomic<bool> showThinking{true};  // the thinking-details setting
+  SearchReport report;            // receives the progress line when runSearch(true, ...)
+  IterationObserver onIteration;  // called after every completed iteration when set
   std::atomic<bool> stopRequested{false};
 
   // Evaluation working tables of the last evaluate(): rearmost pawn row per file slot 0-9 and

@@ -66,7 +66,7 @@ void Engine::pickNext(int i) {
   std::swap(moveStack[i], moveStack[bestIndex]);
 }
 
-void Engine::runSearch(bool reportProgress) {
+void Engine::runSearch(bool reportProgress, bool showThinking) {
   // Nothing is aborted yet; the abort point is the catch below.
   searchAborted = false;
   try {
@@ -86,8 +86,8 @@ void Engine::runSearch(bool reportProgress) {
       onBestLine = true;
       const int score = searchNode(-tables::MateScore, tables::MateScore, depth);
       if (reportProgress && report)
-        report(progressText(showThinking.load(std::memory_order_relaxed), depth, nodeCount, score,
-                            principalVariation[0], bestLineEnd[0]));
+        report(progressText(showThinking, depth, nodeCount, score, principalVariation[0],
+                            bestLineEnd[0]));
       if (onIteration) {
         IterationInfo info;
         info.depth = depth;

@@ -48,9 +48,8 @@ void Game::startComputerTurn() {
 
   // The worker owns the engine from now until it allows input again.
   inputAllowed.store(false, std::memory_order_release);
-  engine.showThinking = settings.showThinking;
   engine.clearStop();
-  const WorkerTask task{settings.thinkingTimeMs, answerPauseMs};
+  const WorkerTask task{settings_.thinkingTimeMs, settings_.showThinking, answerPauseMs};
 
   // A failure during the turn (the memory running out) gives the turn up; it never ends the
   // program.
@@ -194,7 +193,7 @@ void Game::playComputerMove(const WorkerTask& task) {
   }
 
   // The search rewrites the status line after every iteration.
-  engine.runSearch(true);
+  engine.runSearch(true, task.showThinking);
 
   // No move: mated, stalemated, or stopped before the first move was scored.
   const Move best = engine.principalVariation[0][0];

@@ -94,7 +94,7 @@ std::string GameView::moveText(int ply) const {
 
 // ---- Construction ---------------------------------------------------------------------------
 
-Game::Game(Engine& engine_) : engine(engine_) {
+Game::Game(Engine& engine_, const Settings& settings) : engine(engine_), settings_(settings) {
   resetGameRecord();
   // The search's progress line after every iteration goes to the status line.
   engine.report = [this](const std::string& text) { statusLine.set(text); };
@@ -171,7 +171,6 @@ GameView Game::view() const {
   v.computerSide = computerSide;
   v.replayRequested = replayRequested;
   v.moveSoundRequested = moveSoundRequested;
-  v.settings = settings;
   v.animationRestarts = animationRestarts_;
   return v;
 }
@@ -389,10 +388,6 @@ void Game::clearStatus() {
 void Game::clearMessages() {
   statusLine.clear();
   resultLine.clear();
-}
-
-void Game::useSettings(const GameSettings& changed) {
-  settings = changed;
 }
 
 void Game::cancelMove() {

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "game/settings.h"
 
 namespace korvelan {
 
@@ -150,14 +151,6 @@ struct MoveAnimation {
   bool isActive() const { return active.load(std::memory_order_acquire); }
 };
 
-// The game-relevant settings. The application hands its Settings values to the game
-// (Game::useSettings, again whenever the configuration menu changes them); a computer turn
-// reads them when it starts.
-struct GameSettings {
-  int32_t thinkingTimeMs = 3000;
-  bool showThinking = false;
-};
-
 // ---- The view ---------------------------------------------------------------------------------
 
 // The animation request as one value.
@@ -239,7 +232,6 @@ struct GameView {
   Side computerSide = Side::White;  // Empty: a submitted human move awaits validation
   bool replayRequested = false;
   bool moveSoundRequested = false;
-  GameSettings settings;  // what the computer's next turn uses
 
   bool computerSearching() const { return !inputAllowed; }
   // The move list's text of a ply ("e2-e4", "Ng1-f3"); "------" for a ply not played.
@@ -286,9 +278,16 @@ void takeBackGameMoves(Engine& engine, int count);
 
 class GameTestSeam;  // the tests' way in (tests/game/game_seam.h)
 
+// The two name entries of a saved game.
+enum class NameEntry : uint8_t { Load, Save };
+
 class Game {
  public:
-  explicit Game(Engine& engine);
+  // `settings` are the player's, owned by whoever gives them (the application) and changed
+  // there; they must outlive the game. A computer turn reads its thinking time and thinking
+  // display from them when it starts (on the interface thread), so a change applies from the
+  // next turn on.
+  explicit Game(Engine& engine, const Settings& settings = defaultSettings());
   ~Game();  // shutdown()
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
@@ -333,8 +332,6 @@ class Game {
   void showResult(std::string text);
   void clearStatus();
   void clearMessages();
-  // The thinking time and the thinking display for the computer's turns from now on.
-  void useSettings(const GameSettings& settings);
 
   // -- The frame's advance (interface thread, once a frame)
   // The title demo's step, and the replay the menu requested in this frame's input.
@@ -356,8 +353,10 @@ class Game {
   // After a load outside the title demo: when the side to move is the computer's, its turn
   // starts.
   void continueLoadedGame();
-  void beginLoadEntry();
-  void beginSaveEntry();
+  // Opens a name entry when it may open now, with its prompt in the status line; false, with
+  // nothing changed, when it may not. The load entry opens between turns, the save entry also
+  // only outside the title demo and while no piece travels.
+  bool beginNameEntry(NameEntry entry);
   // An entry's result: the save onto `path` (none: the name cannot be saved under) or the load
   // from it, said in the result line as `shownName`. The load leaves the demo first and clears
   // the status line when `clearStatus`.
@@ -373,8 +372,10 @@ class Game {
  private:
   friend class GameTestSeam;
 
+  // What a turn's worker is given when it starts.
   struct WorkerTask {
     int32_t thinkingTimeMs;
+    bool showThinking;
     int32_t answerPauseMs;
   };
 
@@ -453,7 +454,7 @@ class Game {
   std::atomic<bool> pickHighlight{false};
   std::atomic<bool> awaitingFirstPick{true};
 
-  GameSettings settings;
+  const Settings& settings_;  // read on the interface thread only
 
   // Test seams: the pause between the computer's move and its animation, a switch that runs
   // the worker's body on the calling thread instead of a thread of its own, and two latches on

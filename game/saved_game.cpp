@@ -66,15 +66,6 @@ std::string loadedMessage(std::string_view name) {
   return std::string(name) + " has been loaded !";
 }
 
-bool loadEntryAllowed(const Game& game) {
-  return game.view().inputAllowed;
-}
-
-bool saveEntryAllowed(const Game& game) {
-  const GameView view = game.view();
-  return !view.demoMode && view.inputAllowed && !view.animation.active;
-}
-
 std::optional<std::filesystem::path> typedGamePath(const std::filesystem::path& savesFolder,
                                                    std::string_view name) {
   if (savesFolder.empty() || !isPlainFileName(name)) return std::nullopt;
@@ -114,12 +105,12 @@ void loadListedFile(Game& game, std::string_view listedFile,
 
 // ---- The members of Game ------------------------------------------------------------------
 
-void Game::beginLoadEntry() {
-  if (loadEntryAllowed(*this)) statusLine.set(messages::EnterName);
-}
-
-void Game::beginSaveEntry() {
-  if (saveEntryAllowed(*this)) statusLine.set(messages::EnterName);
+bool Game::beginNameEntry(NameEntry entry) {
+  const GameView v = view();
+  const bool allowed =
+      v.inputAllowed && (entry == NameEntry::Load || (!v.demoMode && !v.animation.active));
+  if (allowed) statusLine.set(messages::EnterName);
+  return allowed;
 }
 
 void Game::finishSaveEntry(const std::optional<std::filesystem::path>& path,

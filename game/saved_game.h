@@ -1,5 +1,5 @@
 // Saving and loading games, and what the load and save entries show. The members of Game that
-// save and load (saveGame, loadGame, beginLoadEntry, beginSaveEntry) live in saved_game.cpp;
+// save and load (saveGame, loadGame, beginNameEntry, finishSaveEntry, ...) live in saved_game.cpp;
 // the file's bytes are in saved_game_file.h.
 //
 // Games live in the player's data folder, in its "saves" folder (defaultSavesFolder()), one
@@ -36,11 +36,6 @@ std::filesystem::path defaultSavesFolder();
 // "NAME has been saved !" / "NAME has been loaded !".
 std::string savedMessage(std::string_view name);
 std::string loadedMessage(std::string_view name);
-
-// Whether the load and save name entries may open now (beginLoadEntry and beginSaveEntry set
-// the prompt only then; the text entry follows these answers).
-bool loadEntryAllowed(const Game& game);
-bool saveEntryAllowed(const Game& game);
 
 // The file of a game typed as `name`: savesFolder/NAME.ech; none for a name that is not a
 // plain file name, or when there is no saves folder (empty).

@@ -61,6 +61,11 @@ std::filesystem::path settingsFile(const std::filesystem::path& folder) {
 
 }  // namespace
 
+const Settings& defaultSettings() {
+  static const Settings defaults;
+  return defaults;
+}
+
 std::filesystem::path defaultSettingsFolder() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   if (xdg && *xdg && std::filesystem::path(xdg).is_absolute()) {
@@ -141,7 +146,17 @@ bool saveSettingsAtExit(const Settings& settings, const std::filesystem::path& f
                  settingsFile(folder).c_str());
     return false;
   }
-  return saveSettings(settings, folder);
+  if (folder.empty()) {
+    std::fprintf(stderr,
+                 "Korvelan2: the settings are not written: no configuration folder is known\n");
+    return false;
+  }
+  if (!saveSettings(settings, folder)) {
+    std::fprintf(stderr, "Korvelan2: the settings could not be written to %s\n",
+                 settingsFile(folder).c_str());
+    return false;
+  }
+  return true;
 }
 
 int32_t thinkingTimeFromEntry(std::string_view typed) {

@@ -25,6 +25,9 @@ struct Settings {
   friend bool operator==(const Settings&, const Settings&) = default;
 };
 
+// The default values, for a game given no player's settings.
+const Settings& defaultSettings();
+
 // Accepted ranges when reading; a value outside keeps its default.
 constexpr int32_t MinThinkingTimeMs = 1000;
 constexpr int32_t MaxThinkingTimeMs = 3600000;
@@ -56,7 +59,8 @@ SettingsLoad loadSettings(Settings& settings, const std::filesystem::path& folde
 bool saveSettings(const Settings& settings, const std::filesystem::path& folder);
 
 // The write at exit: saveSettings, unless the file was there but could not be read at start
-// (`loaded`); then nothing is written, stderr says why, and the result is false.
+// (`loaded`); then nothing is written and the result is false. Either failure is said on
+// stderr.
 bool saveSettingsAtExit(const Settings& settings, const std::filesystem::path& folder,
                         SettingsLoad loaded);
 

@@ -260,7 +260,11 @@ bool KeyMap::parse(std::string_view text, std::vector<std::string>* problems) {
 bool KeyMap::load(const std::filesystem::path& folder) {
   resetDefaults();
   stored_ = bindings_;
-  if (folder.empty()) return false;
+  if (folder.empty()) {
+    std::fprintf(stderr,
+                 "Korvelan2: no configuration folder is known: the default keys are used\n");
+    return false;
+  }
   const std::filesystem::path path = folder / KeysFileName;
   const auto refuse = [&](const char* why) {
     std::fprintf(stderr, "Korvelan2: %s %s: the default keys are used\n", path.c_str(), why);
@@ -304,7 +308,14 @@ bool KeyMap::save(const std::filesystem::path& folder) {
 }
 
 bool KeyMap::saveChanges(const std::filesystem::path& folder) {
-  return bindings_ == stored_ || save(folder);
+  if (bindings_ == stored_ || save(folder)) return true;
+  if (folder.empty()) {
+    std::fprintf(stderr, "Korvelan2: the keys are not written: no configuration folder is known\n");
+  } else {
+    std::fprintf(stderr, "Korvelan2: the keys could not be written to %s\n",
+                 (folder / KeysFileName).c_str());
+  }
+  return false;
 }
 
 std::string bindingName(const Binding& binding) {

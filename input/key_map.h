@@ -32,13 +32,15 @@ class KeyMap {
 
   // Reads `folder`/keys.ini as parse does, saying on stderr what it skipped. A missing file
   // leaves the defaults and returns true. A file that cannot be read, is too large, or is not
-  // this action map's gives the defaults and returns false.
+  // this action map's gives the defaults and returns false, as does an empty `folder` (no
+  // configuration folder is known); stderr says which.
   bool load(const std::filesystem::path& folder);
   // Writes every binding to `folder`/keys.ini, creating the folder; the old file stays whole
   // unless the new one was written completely.
   bool save(const std::filesystem::path& folder);
   // Writes keys.ini only when the bindings are not those the file holds (as last loaded or
-  // saved); true when nothing needed writing or the write succeeded.
+  // saved); true when nothing needed writing or the write succeeded. A failed write is said on
+  // stderr.
   bool saveChanges(const std::filesystem::path& folder);
 
   // The file's text, and its reading into a map. A text that does not start with this action

@@ -114,7 +114,6 @@ void saveEntry(UiHost& host, UiState& ui) {
 
 void toggleShowThinking(UiHost& host, UiState&) {
   host.settings().showThinking = !host.settings().showThinking;
-  copyGameSettings(host);
 }
 void toggleShowStats(UiHost& host, UiState&) {
   host.settings().showStats = !host.settings().showStats;

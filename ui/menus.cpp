@@ -171,7 +171,6 @@ void enter(UiHost& host, UiState& ui) {
     Settings& settings = host.settings();
     game.clearStatus();
     settings.thinkingTimeMs = thinkingTimeFromEntry(host.typed().str());
-    copyGameSettings(host);
     game.showResult(thinkingTimeConfirmation(settings.thinkingTimeMs, game.view().demoMode));
     ui.entry = Entry::None;
     host.typed().clear();
@@ -191,28 +190,27 @@ void beginTimeEntry(UiHost& host, UiState& ui) {
   game.showStatus(TimeEntryPrompt);
 }
 
+namespace {
+
+void beginNameEntry(UiHost& host, UiState& ui, NameEntry entry) {
+  if (!host.game().beginNameEntry(entry)) return;
+  openNameEntry(host, ui, entry == NameEntry::Load ? Entry::Load : Entry::Save);
+}
+
+}  // namespace
+
 void beginLoadEntry(UiHost& host, UiState& ui) {
-  Game& game = host.game();
-  if (!loadEntryAllowed(game)) return;
-  game.beginLoadEntry();
-  openNameEntry(host, ui, Entry::Load);
+  beginNameEntry(host, ui, NameEntry::Load);
 }
 
 void beginSaveEntry(UiHost& host, UiState& ui) {
-  Game& game = host.game();
-  if (!saveEntryAllowed(game)) return;
-  game.beginSaveEntry();
-  openNameEntry(host, ui, Entry::Save);
+  beginNameEntry(host, ui, NameEntry::Save);
 }
 
 void switchModel(UiHost& host, UiState& ui, int set) {
   host.switchModel(set);
   ui.clearHoverOnClick = true;
   ui.menuPage = 2;
-}
-
-void copyGameSettings(UiHost& host) {
-  host.game().useSettings({host.settings().thinkingTimeMs, host.settings().showThinking});
 }
 
 }  // namespace korvelan::ui

@@ -54,7 +54,5 @@ void beginLoadEntry(UiHost& host, UiState& ui);
 void beginSaveEntry(UiHost& host, UiState& ui);
 // "Model 1" / "Model 2": the host reloads the set, the configuration page comes back.
 void switchModel(UiHost& host, UiState& ui, int set);
-// Copies the settings the computer's turn reads into the game.
-void copyGameSettings(UiHost& host);
 
 }  // namespace korvelan::ui

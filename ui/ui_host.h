@@ -35,8 +35,8 @@ class UiHost {
 
   // ---- State the menus change
   virtual Game& game() = 0;
-  // The player's settings. After a menu changes thinkingTimeMs or showThinking, the ui hands
-  // both to the game (Game::useSettings).
+  // The player's settings, the one copy there is: the game reads the thinking time and the
+  // thinking display from them when a computer turn starts.
   virtual Settings& settings() = 0;
   virtual TypedText& typed() = 0;
   // The folder the browser lists and the games are saved in ("saves" below the working folder).

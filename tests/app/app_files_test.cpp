@@ -51,5 +51,34 @@ TEST_F(AppTest, TheExitKeepsFilesTheStartCouldNotReadWhole) {
   EXPECT_NE(said.find("the settings are not written"), std::string::npos) << said;
 }
 
+// The configuration folder gone while the game runs (a file in its place, which no user can
+// write into): the key page says its save failed, and the exit says on stderr that neither the
+// keys nor the settings could be written.
+TEST_F(AppTest, WhatTheExitCannotWriteIsSaid) {
+  const fs::path config = root_ / "config";
+  start();
+  leaveDemo();
+  ASSERT_TRUE(runUntil([&] { return quiet(); }));
+  fs::remove_all(config);
+  std::ofstream(config) << "not a folder\n";
+
+  const int row = keyPageRow("Rotation on the left");
+  ASSERT_GE(row, 0);
+  clickPageRow(row);
+  key(LetterJ);
+  EXPECT_EQ(app_->uiState().page->hint(*app_), "The keys could not be saved !");
+
+  ::testing::internal::CaptureStderr();
+  app_->shutdown();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("the keys could not be written to " + (config / "keys.ini").string()),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("the settings could not be written to " + (config / "settings.ini").string()),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(fileText(config), "not a folder\n");
+}
+
 }  // namespace
 }  // namespace korvelan::app::testing

@@ -26,12 +26,8 @@ TEST_F(AppTest, TheKeyPageRebindsAnActionAndKeepsItInKeysIni) {
   start();
   leaveDemo();
   ASSERT_TRUE(runUntil([&] { return quiet(); }));
-  key(F3);
-  ASSERT_NE(app_->uiState().page, nullptr);
-  app_->run(2);
-
   // "Rotation on the left" goes from the Left arrow to J.
-  const int row = pageRow("Rotation on the left");
+  const int row = keyPageRow("Rotation on the left");
   ASSERT_GE(row, 0);
   clickPageRow(row);
   key(LetterJ, 0, false);

@@ -97,6 +97,14 @@ class AppTest : public ::testing::Test {
     }
     return -1;
   }
+  // Opens the key page (F3) and gives the screen row of the action whose text starts with
+  // `action`; -1 when the page did not open or does not show it.
+  int keyPageRow(const std::string& action) {
+    key(60);  // F3
+    if (!app_->uiState().page) return -1;
+    app_->run(2);
+    return pageRow(action);
+  }
   // Rows of a page are 22 pixels each from y = 100.
   void clickPageRow(int row) { clickAt(200, 100 + 22 * row + 10); }
   // "New game", the demo menu's first row, centred 80 pixels above the middle.

@@ -22,7 +22,8 @@ struct Iteration {
 
 // Runs a fixed-depth search with a generous clock and records every completed iteration.
 std::vector<Iteration> searchTo(Engine& e, int depth, bool reportProgress = false,
-                                std::vector<std::string>* reports = nullptr) {
+                                std::vector<std::string>* reports = nullptr,
+                                bool showThinking = true) {
   std::vector<Iteration> iterations;
   e.onIteration = [&](const IterationInfo& info) {
     Iteration it{info.depth, info.score, info.nodes, {}};
@@ -33,7 +34,7 @@ std::vector<Iteration> searchTo(Engine& e, int depth, bool reportProgress = fals
   e.depthLimit = depth;
   e.timeLimitMs = 600000;
   e.clearStop();
-  e.runSearch(reportProgress);
+  e.runSearch(reportProgress, showThinking);
   e.onIteration = nullptr;
   e.report = nullptr;
   return iterations;
@@ -209,9 +210,8 @@ TEST(ProgressLine, ReportedAfterEveryIterationOnlyWhenAsked) {
   ASSERT_EQ(reports.size(), 2u);
   EXPECT_EQ(reports[1].substr(0, 33), " Thinking in progress...   deep: ");
   EXPECT_NE(reports[1].find("mark: 99.99\n a1a8"), std::string::npos) << reports[1];
-  e->showThinking = false;
   reports.clear();
-  searchTo(*e, 10, true, &reports);
+  searchTo(*e, 10, true, &reports, false);
   EXPECT_EQ(reports, (std::vector<std::string>{" Thinking in progress...", " Thinking in progress..."}));
   reports.clear();
   searchTo(*e, 10, false, &reports);

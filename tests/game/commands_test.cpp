@@ -30,7 +30,6 @@ struct ViewAfter {
   int viewedPly = 12;
   bool animating = false;
   bool handOver = true;
-  GameSettings settings{40, false};
   bool moveSound = false;
 };
 
@@ -75,8 +74,6 @@ TEST_P(Commands, TheViewAfterTheCommand) {
   EXPECT_EQ(v.plyCount, 12) << "no command here plays or takes back a move";
   EXPECT_EQ(v.animation.active, c.after.animating);
   EXPECT_EQ(v.animation.handOver, c.after.handOver);
-  EXPECT_EQ(v.settings.thinkingTimeMs, c.after.settings.thinkingTimeMs);
-  EXPECT_EQ(v.settings.showThinking, c.after.settings.showThinking);
   EXPECT_EQ(v.moveSoundRequested, c.after.moveSound);
 }
 
@@ -99,14 +96,6 @@ INSTANTIATE_TEST_SUITE_P(
                     with([](ViewAfter& a) { a.status = ""; })},
         CommandCase{"clear_messages", [](Game& g) { g.clearMessages(); },
                     with([](ViewAfter& a) { a.status = a.result = ""; })},
-        // The settings the next computer turn reads.
-        CommandCase{"use_settings",
-                    [](Game& g) {
-                      g.useSettings({1500, true});
-                    },
-                    with([](ViewAfter& a) {
-                      a.settings = {1500, true};
-                    })},
         // The move list's buttons, within the game: back to 0, on to lastListTop(12) = 2.
         CommandCase{"list_back", [](Game& g) { g.moveListBack(); },
                     with([](ViewAfter& a) { a.listTop = 0; })},

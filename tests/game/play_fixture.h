@@ -21,8 +21,7 @@ inline FileRank sq(const char* name) {
 class PlayFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    game = std::make_unique<Game>(engine);
-    game->useSettings({40, false});
+    game = std::make_unique<Game>(engine, settings);
     GameTestSeam::setAnswerPause(*game, 0);
     GameTestSeam::setInlineWorker(*game, true);
     game->leaveDemo();
@@ -45,6 +44,7 @@ class PlayFixture : public ::testing::Test {
   }
 
   Engine engine;
+  Settings settings{.thinkingTimeMs = 40};  // what the game's computer turns read
   std::unique_ptr<Game> game;
 };
 

@@ -52,8 +52,7 @@ class GameHarness : public ::testing::Test {
   explicit GameHarness(bool inlineWorker = true) : inlineWorker_(inlineWorker) {}
 
   void SetUp() override {
-    game = std::make_unique<Game>(engine);
-    game->useSettings({60, false});
+    game = std::make_unique<Game>(engine, settings);
     GameTestSeam::setAnswerPause(*game, 0);
     GameTestSeam::setInlineWorker(*game, inlineWorker_);
     game->leaveDemo();
@@ -100,6 +99,7 @@ class GameHarness : public ::testing::Test {
   }
 
   Engine engine;
+  Settings settings{.thinkingTimeMs = 60};  // what the game's computer turns read
   std::unique_ptr<Game> game;
 
  private:

@@ -207,9 +207,9 @@ TEST(NewGameInDemo, UsesTheDemoCameraAndLeavingTheDemoSetsUpPlay) {
 
 TEST(GameWhoseChangesNobodyTakes, PlaysAsWell) {
   Engine engine;
-  Game game(engine);
+  const Settings settings{.thinkingTimeMs = 60};
+  Game game(engine, settings);
   GameTestSeam::setInlineWorker(game, true);
-  game.useSettings({60, false});
   GameTestSeam::setAnswerPause(game, 0);
   game.leaveDemo();
   GameTestSeam::submit(game, at("e2"), at("e4"));

@@ -54,10 +54,11 @@ const FixtureGame fixtureGames[] = {
 
 class SavedGameTest : public ::testing::Test {
  protected:
-  SavedGameTest() : engine(std::make_unique<Engine>()), game(std::make_unique<Game>(*engine)) {
+  SavedGameTest()
+      : engine(std::make_unique<Engine>()),
+        game(std::make_unique<Game>(*engine, settings)) {
     // A loaded game in which the computer is to move goes on with its turn: short and in-line.
     GameTestSeam::setInlineWorker(*game, true);
-    game->useSettings({60, false});
     GameTestSeam::setAnswerPause(*game, 0);
     GameTestSeam::setDemoMode(*game, false);
     game->newGame();
@@ -85,6 +86,7 @@ class SavedGameTest : public ::testing::Test {
 
   TemporaryFolder folder;
   std::unique_ptr<Engine> engine;
+  Settings settings{.thinkingTimeMs = 60};  // what the game's computer turns read
   std::unique_ptr<Game> game;
 };
 
@@ -684,27 +686,29 @@ TEST_F(SavedGameTest, WithoutADataFolderNothingIsSavedOrLoaded) {
 }
 
 TEST_F(SavedGameTest, EntriesOpenOnlyWhenTheyMay) {
-  const auto opens = [&](void (Game::*begin)()) {
+  // The answer, and whether the prompt came with it.
+  const auto opens = [&](NameEntry entry) {
     game->showStatus("");
-    (game.get()->*begin)();
-    return game->view().statusLine == "Please enter your name :";
+    const bool opened = game->beginNameEntry(entry);
+    EXPECT_EQ(opened, game->view().statusLine == "Please enter your name :");
+    return opened;
   };
-  EXPECT_TRUE(opens(&Game::beginLoadEntry));
-  EXPECT_TRUE(opens(&Game::beginSaveEntry));
+  EXPECT_TRUE(opens(NameEntry::Load));
+  EXPECT_TRUE(opens(NameEntry::Save));
 
   GameTestSeam::setDemoMode(*game, true);
-  EXPECT_TRUE(opens(&Game::beginLoadEntry));
-  EXPECT_FALSE(opens(&Game::beginSaveEntry));
+  EXPECT_TRUE(opens(NameEntry::Load));
+  EXPECT_FALSE(opens(NameEntry::Save));
   GameTestSeam::setDemoMode(*game, false);
 
   GameTestSeam::startAnimation(*game, {5, 2}, {5, 4});
-  EXPECT_TRUE(opens(&Game::beginLoadEntry));
-  EXPECT_FALSE(opens(&Game::beginSaveEntry));
+  EXPECT_TRUE(opens(NameEntry::Load));
+  EXPECT_FALSE(opens(NameEntry::Save));
   GameTestSeam::stopAnimation(*game);
 
   GameTestSeam::setInputAllowed(*game, false);
-  EXPECT_FALSE(opens(&Game::beginLoadEntry));
-  EXPECT_FALSE(opens(&Game::beginSaveEntry));
+  EXPECT_FALSE(opens(NameEntry::Load));
+  EXPECT_FALSE(opens(NameEntry::Save));
   GameTestSeam::setInputAllowed(*game, true);
 }
 

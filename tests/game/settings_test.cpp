@@ -246,6 +246,57 @@ TEST(Settings, TheExitWritesSettingsReadOrCreated) {
   EXPECT_EQ(folderContents(config), std::vector<std::string>{"settings.ini"});
 }
 
+// An exit write that fails says so on stderr, whether the start read the file, could not create
+// it, or knew no folder at all.
+TEST(Settings, AnExitWriteThatFailsIsSaid) {
+  const struct {
+    const char* what;
+    // Makes the folder's state at the start; returns the folder.
+    std::function<std::filesystem::path(const std::filesystem::path&)> start;
+    // What happens to the folder while the game runs.
+    std::function<void(const std::filesystem::path&)> meanwhile;
+    SettingsLoad loaded;
+    const char* said;  // with the settings file's path after it, when not empty
+  } cases[] = {
+      {"the folder below a file",
+       [](const auto& root) {
+         writeText(root / "file", "");
+         return root / "file" / "config";
+       },
+       [](const auto&) {}, SettingsLoad::NotCreated,
+       "Korvelan2: the settings could not be written to "},
+      {"the file read, then a folder in its place",
+       [](const auto& root) {
+         writeText(root / "settings.ini", "Width=800\n");
+         return root;
+       },
+       [](const auto& folder) {
+         std::filesystem::remove(folder / "settings.ini");
+         std::filesystem::create_directory(folder / "settings.ini");
+       },
+       SettingsLoad::Read, "Korvelan2: the settings could not be written to "},
+      {"no folder known", [](const auto&) { return std::filesystem::path(); }, [](const auto&) {},
+       SettingsLoad::NotCreated,
+       "Korvelan2: the settings are not written: no configuration folder is known\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TemporaryFolder root;
+    const std::filesystem::path folder = c.start(root.path());
+    Settings settings;
+    ::testing::internal::CaptureStderr();
+    const SettingsLoad loaded = loadSettings(settings, folder);
+    c.meanwhile(folder);
+    const bool written = saveSettingsAtExit(settings, folder, loaded);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(loaded, c.loaded);
+    EXPECT_FALSE(written);
+    const std::string expected =
+        folder.empty() ? c.said : c.said + (folder / "settings.ini").string() + "\n";
+    EXPECT_EQ(said, expected);
+  }
+}
+
 TEST(Settings, FailedSaveKeepsTheOldFile) {
   TemporaryFolder folder;
   ASSERT_TRUE(saveSettings(Settings{}, folder.path()));

@@ -98,7 +98,7 @@ TEST_F(TurnTest, APawnReachingTheLastRankBecomesAQueen) {
 TEST_F(TurnTest, TheComputersPromotionIsAnnouncedInFourCharacters) {
   // White's pawn on b7 can take the rook on a8 or go to b8; the computer plays White.
   script({"a2a4", "b7b5", "a4b5", "a7a6", "b5a6", "c8b7", "a6b7", "b8c6"});
-  game->useSettings({200, false});
+  settings.thinkingTimeMs = 200;
   GameTestSeam::setComputerSide(*game, Side::White);
   GameTestSeam::startComputerTurn(*game);
   ASSERT_EQ(game->view().plyCount, 9);
@@ -161,11 +161,25 @@ TEST_F(TurnTest, TheComputersAnswerIsMadeHighlightedAnimatedAndBooked) {
   EXPECT_TRUE(game->view().moveSoundRequested);
 }
 
-TEST_F(TurnTest, TheThinkingSettingReachesTheEngine) {
-  for (bool details : {true, false}) {
-    game->useSettings({60, details});
-    play(details ? "e2e4" : "d2d4");
-    EXPECT_EQ(engine.showThinking, details);
+// The game reads the player's settings when a turn starts: a change between two turns is what
+// the next search uses, its time limit and whether its progress lines carry the details.
+TEST_F(TurnTest, TheSettingsAtATurnsStartAreWhatItsSearchUses) {
+  std::vector<std::string> progress;
+  engine.report = [&](const std::string& text) { progress.push_back(text); };
+  const struct {
+    int32_t thinkingTimeMs;
+    bool details;
+    const char* move;
+  } cases[] = {{60, true, "e2e4"}, {90, false, "d2d4"}, {70, true, "g1f3"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.move);
+    settings.thinkingTimeMs = c.thinkingTimeMs;
+    settings.showThinking = c.details;
+    progress.clear();
+    play(c.move);
+    EXPECT_EQ(engine.timeLimitMs, c.thinkingTimeMs);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress[0].find("deep:") != std::string::npos, c.details) << progress[0];
   }
 }
 
@@ -246,9 +260,9 @@ TEST_F(ThreadedTurnTest, WhileTheComputerOpensOnlyItsClockRuns) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    auto thinking = std::make_unique<Game>(engine);
+    const Settings longThinking{.thinkingTimeMs = 600000};  // it thinks until shut down
+    auto thinking = std::make_unique<Game>(engine, longThinking);
     thinking->leaveDemo();
-    thinking->useSettings({600000, false});  // it thinks until shut down
     c.start(*thinking);
     ASSERT_FALSE(thinking->view().inputAllowed);
     EXPECT_EQ(runningClocks(*thinking), ComputersClock);
@@ -284,9 +298,10 @@ TEST_F(ThreadedTurnTest, ShutdownDuringTheSearchStopsIt) {
       {false, " Thinking in progress..."},
   };
   for (const auto& c : cases) {
-    auto thinking = std::make_unique<Game>(engine);
+    // Far longer than the test may take.
+    const Settings longThinking{.thinkingTimeMs = 600000, .showThinking = c.details};
+    auto thinking = std::make_unique<Game>(engine, longThinking);
     thinking->leaveDemo();
-    thinking->useSettings({600000, c.details});  // far longer than the test may take
     thinking->switchSides();  // the computer opens as White and thinks
 
     ASSERT_TRUE(waitFor([&] { return thinking->view().statusLine.rfind(c.progress, 0) == 0; }))

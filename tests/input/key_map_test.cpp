@@ -309,6 +309,33 @@ TEST_F(KeysFile, TheExitWritesKeysIniOnlyForAChangeNotYetInIt) {
   EXPECT_FALSE(fs::exists(folder_ / "keys.ini"));
 }
 
+// A change the exit cannot write, and a start with no folder to read from, are said on stderr.
+TEST_F(KeysFile, WhatTheStartAndTheExitCannotDoIsSaid) {
+  write("file", "");
+  const struct {
+    const char* what;
+    fs::path folder;
+    bool loaded;
+    std::string said;
+  } cases[] = {
+      {"a folder below a file", folder_ / "file" / "config", true,
+       "Korvelan2: the keys could not be written to " +
+           (folder_ / "file" / "config" / "keys.ini").string() + "\n"},
+      {"no folder known", fs::path(), false,
+       "Korvelan2: no configuration folder is known: the default keys are used\n"
+       "Korvelan2: the keys are not written: no configuration folder is known\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    KeyMap map;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(map.load(c.folder), c.loaded);
+    ASSERT_TRUE(map.rebind(rowRight, keyLeft));
+    EXPECT_FALSE(map.saveChanges(c.folder));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.said);
+  }
+}
+
 TEST_F(KeysFile, AnOversizedFileIsNotRead) {
   write("keys.ini", KeyMap().text() + std::string(20000, '\n'));
   KeyMap map;

@@ -122,13 +122,8 @@ TEST(MenuRows, EveryRowOfBothModesDoesItsAction) {
     EXPECT_EQ(t.ui.entry, Entry::Time);
     EXPECT_EQ(t.game->view().statusLine, "Time per move (seconds)");
   };
-  const auto toggled = [](bool Settings::*flag, bool gameCopy) {
-    return [flag, gameCopy](UiWorld& t) {
-      EXPECT_NE(t.host.settings().*flag, Settings{}.*flag);
-      if (gameCopy) {
-        EXPECT_TRUE(t.game->view().settings.showThinking);
-      }
-    };
+  const auto toggled = [](bool Settings::*flag) {
+    return [flag](UiWorld& t) { EXPECT_NE(t.host.settings().*flag, Settings{}.*flag); };
   };
   const auto loadEntryOpened = [](UiWorld& t) {
     EXPECT_EQ(t.ui.entry, Entry::Load);
@@ -178,9 +173,9 @@ TEST(MenuRows, EveryRowOfBothModesDoesItsAction) {
       // Play, page 2.
       {false, 2, 1, "Display", hostCall("requestDisplayPage")},
       {false, 2, 2, "Maximum time of thinking (3 sec)", timeEntryOpened},
-      {false, 2, 3, "Show the thinking process (NO)", toggled(&Settings::showThinking, true)},
-      {false, 2, 4, "Show stats (NO)", toggled(&Settings::showStats, false)},
-      {false, 2, 5, "Display moves (YES)", toggled(&Settings::displayMoves, false)},
+      {false, 2, 3, "Show the thinking process (NO)", toggled(&Settings::showThinking)},
+      {false, 2, 4, "Show stats (NO)", toggled(&Settings::showStats)},
+      {false, 2, 5, "Display moves (YES)", toggled(&Settings::displayMoves)},
       {false, 2, 6, "Pieces model (1)", page(4)},
       {false, 2, 7, "Previous menu", page(1)},
       // Play, page 3.
@@ -221,9 +216,9 @@ TEST(MenuRows, EveryRowOfBothModesDoesItsAction) {
       // Title demo, page 2.
       {true, 2, 1, "Display", hostCall("requestDisplayPage")},
       {true, 2, 2, "Maximum response time  :   3 sec", timeEntryOpened},
-      {true, 2, 3, "Show the thinking process (NO)", toggled(&Settings::showThinking, true)},
-      {true, 2, 4, "Show stats (NO)", toggled(&Settings::showStats, false)},
-      {true, 2, 5, "Display moves (YES)", toggled(&Settings::displayMoves, false)},
+      {true, 2, 3, "Show the thinking process (NO)", toggled(&Settings::showThinking)},
+      {true, 2, 4, "Show stats (NO)", toggled(&Settings::showStats)},
+      {true, 2, 5, "Display moves (YES)", toggled(&Settings::displayMoves)},
       {true, 2, 6, "Pieces model (1)", page(3)},
       {true, 2, 7, "Previous menu", page(1)},
       // Title demo, page 3.
@@ -419,7 +414,6 @@ TEST_F(MenusTest, EnterCompletesTheTimeEntry) {
     typeText(c.typed);
     enter(host, ui);
     EXPECT_EQ(host.settings().thinkingTimeMs, c.ms);
-    EXPECT_EQ(game->view().settings.thinkingTimeMs, c.ms);
     EXPECT_EQ(game->view().resultLine, c.confirmation);
     EXPECT_EQ(game->view().statusLine, "");
     EXPECT_EQ(ui.entry, Entry::None);

@@ -123,8 +123,9 @@ class UiWorld {
   static constexpr int H = 480;
 
   UiWorld()
-      : saves(folder.path() / "saves"), game(std::make_unique<Game>(engine)), host(*game, saves) {
-    game->useSettings({60, false});
+      : saves(folder.path() / "saves"),
+        game(std::make_unique<Game>(engine, gameSettings)),
+        host(*game, saves) {
     GameTestSeam::setAnswerPause(*game, 0);
     GameTestSeam::setInlineWorker(*game, true);
   }
@@ -213,6 +214,9 @@ class UiWorld {
   TemporaryFolder folder{"ui"};
   std::filesystem::path saves;  // in the folder, not there until a save makes it
   Engine engine;
+  // The game's computer turns think 60 ms; the menus change the host's settings (the defaults),
+  // which the application gives its game instead.
+  const Settings gameSettings{.thinkingTimeMs = 60};
   std::unique_ptr<Game> game;
   UiState ui;
   FakeHost host;
