@@ -1,8 +1,7 @@
 #include "app/chess_app.h"
 
-#include <filesystem>
-
 #include <cstdio>
+#include <filesystem>
 
 #include "game/saved_game.h"
 #include "input/actions.h"

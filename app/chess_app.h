@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "app/key_page.h"
+#include "app/popup_menu.h"
+#include "app/print_page.h"
 #include "board/camera.h"
 #include "engine/engine.h"
 #include "game/game.h"
@@ -18,13 +21,10 @@
 #include "input/input_manager.h"
 #include "platform/application.h"
 #include "platform/music.h"
+#include "platform/printing.h"
 #include "scene/frame_plan.h"
 #include "scene/overlay.h"
 #include "scene/scene_assets.h"
-#include "app/key_page.h"
-#include "app/popup_menu.h"
-#include "app/print_page.h"
-#include "platform/printing.h"
 #include "ui/display_page.h"
 #include "ui/typed_text.h"
 #include "ui/ui_host.h"

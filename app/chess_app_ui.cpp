@@ -71,7 +71,9 @@ void ChessApp::openKeyPage() {
   ui::openPage(ui_, *keyPage_);
 }
 
-void ChessApp::openDisplayPage() { ui::openPage(ui_, displayPage_); }
+void ChessApp::openDisplayPage() {
+  ui::openPage(ui_, displayPage_);
+}
 
 std::vector<ui::DisplayInfo> ChessApp::displays() {
   std::vector<ui::DisplayInfo> list;

@@ -1,6 +1,5 @@
 #include "app/key_page.h"
 
-
 namespace korvelan::app {
 
 using input::ActionId;
@@ -29,7 +28,9 @@ std::string actionLabel(const input::ActionRow& row) {
   return "Action " + std::to_string(id);
 }
 
-std::string KeyPage::title(ui::UiHost&) { return "Keyboard configuration"; }
+std::string KeyPage::title(ui::UiHost&) {
+  return "Keyboard configuration";
+}
 
 std::string KeyPage::hint(ui::UiHost&) {
   if (waiting()) {
@@ -104,8 +105,9 @@ bool KeyPage::capture(const platform::AppEvent& event) {
     return true;
   }
   devices_.resetDevices();  // nothing stays held under its old binding
-  message_ = keys_.save(folder_) ? "\"" + actionLabel(row) + "\" is now on " + input::bindingName(binding)
-                                 : "The keys could not be saved !";
+  message_ = keys_.save(folder_)
+                 ? "\"" + actionLabel(row) + "\" is now on " + input::bindingName(binding)
+                 : "The keys could not be saved !";
   return true;
 }
 

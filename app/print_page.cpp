@@ -4,7 +4,9 @@
 
 namespace korvelan::app {
 
-std::string PrintPage::title(ui::UiHost&) { return "PRINT A GAME"; }
+std::string PrintPage::title(ui::UiHost&) {
+  return "PRINT A GAME";
+}
 
 std::string PrintPage::hint(ui::UiHost&) {
   return choice_.listing() ? "Looking for printers... (Press ESC for cancel)"

@@ -10,24 +10,39 @@ namespace korvelan::bitboards {
 
 using Bitboard = uint64_t;
 
-constexpr Bitboard bit(int sq) { return Bitboard(1) << sq; }
-inline int lowest(Bitboard b) { return __builtin_ctzll(b); }
-inline int highest(Bitboard b) { return 63 - __builtin_clzll(b); }
-inline int count(Bitboard b) { return __builtin_popcountll(b); }
+constexpr Bitboard bit(int sq) {
+  return Bitboard(1) << sq;
+}
+inline int lowest(Bitboard b) {
+  return __builtin_ctzll(b);
+}
+inline int highest(Bitboard b) {
+  return 63 - __builtin_clzll(b);
+}
+inline int count(Bitboard b) {
+  return __builtin_popcountll(b);
+}
 // Whether exactly one bit is set: only then do the bits up to the lowest one, b ^ (b - 1),
 // exceed b - 1 (for 0 both are all ones).
-constexpr bool exactlyOne(Bitboard b) { return (b ^ (b - 1)) > b - 1; }
+constexpr bool exactlyOne(Bitboard b) {
+  return (b ^ (b - 1)) > b - 1;
+}
 static_assert(!exactlyOne(0) && exactlyOne(1) && exactlyOne(bit(63)) && exactlyOne(bit(20)) &&
-              !exactlyOne(bit(0) | bit(63)) && !exactlyOne(bit(5) | bit(6)) && !exactlyOne(~Bitboard(0)));
+              !exactlyOne(bit(0) | bit(63)) && !exactlyOne(bit(5) | bit(6)) &&
+              !exactlyOne(~Bitboard(0)));
 
 // The eight directions of queens and kings in generation order, as (row, column) steps:
 // -11 -10 -9 -1 +1 +9 +10 +11 on the bordered board.
 constexpr int directionRow[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
 constexpr int directionColumn[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
 // Directions 0-3 lead to lower square numbers, 4-7 to higher ones.
-constexpr bool towardsHigher(int direction) { return direction >= 4; }
+constexpr bool towardsHigher(int direction) {
+  return direction >= 4;
+}
 // Diagonal: 0, 2, 5 and 7, as bits of a mask (the same as both steps being non-zero).
-constexpr bool isDiagonal(int direction) { return (0xA5u >> direction) & 1u; }
+constexpr bool isDiagonal(int direction) {
+  return (0xA5u >> direction) & 1u;
+}
 static_assert([] {
   for (int d = 0; d < 8; ++d)
     if (isDiagonal(d) != (directionRow[d] != 0 && directionColumn[d] != 0)) return false;
@@ -46,8 +61,9 @@ struct DirectionSet {
   int count;
 };
 constexpr DirectionSet slidingDirections(int kind) {
-  return kind == 2 ? DirectionSet{bishopDirections, 4}
-                   : kind == 3 ? DirectionSet{rookDirections, 4} : DirectionSet{queenDirections, 8};
+  return kind == 2   ? DirectionSet{bishopDirections, 4}
+         : kind == 3 ? DirectionSet{rookDirections, 4}
+                     : DirectionSet{queenDirections, 8};
 }
 
 // Knight steps -21 -19 -12 -8 8 12 19 21 as (row, column).

@@ -38,7 +38,8 @@ constexpr PieceKind P = PieceKind::Pawn, N = PieceKind::Knight, B = PieceKind::B
 
 constexpr std::array<Side, 64> makeInitialColour() {
   std::array<Side, 64> c{};
-  for (int sq = 0; sq < 64; ++sq) c[sq] = sq < 16 ? Side::Black : sq >= 48 ? Side::White : Side::Empty;
+  for (int sq = 0; sq < 64; ++sq)
+    c[sq] = sq < 16 ? Side::Black : sq >= 48 ? Side::White : Side::Empty;
   return c;
 }
 
@@ -69,13 +70,16 @@ int32_t readClockMs() {
 
 namespace {
 
-using bitboards::Bitboard;
 using bitboards::bit;
+using bitboards::Bitboard;
 using bitboards::geometry;
-constexpr int Pawn = int(PieceKind::Pawn), Knight = int(PieceKind::Knight), Bishop = int(PieceKind::Bishop),
-              Rook = int(PieceKind::Rook), Queen = int(PieceKind::Queen), King = int(PieceKind::King);
+constexpr int Pawn = int(PieceKind::Pawn), Knight = int(PieceKind::Knight),
+              Bishop = int(PieceKind::Bishop), Rook = int(PieceKind::Rook),
+              Queen = int(PieceKind::Queen), King = int(PieceKind::King);
 
-bool validSquare(int sq) { return sq >= 0 && sq < 64; }
+bool validSquare(int sq) {
+  return sq >= 0 && sq < 64;
+}
 
 }  // namespace
 
@@ -235,8 +239,10 @@ class ListWriter {
     ++n_;
   }
   void pawnCapture(int from, int to, bool promoting) {
-    if (promoting) promotions(from, to, Capture | PawnMove);
-    else capture(from, to, Capture | PawnMove);
+    if (promoting)
+      promotions(from, to, Capture | PawnMove);
+    else
+      capture(from, to, Capture | PawnMove);
   }
   GenMove* stack_;
   int n_;
@@ -285,15 +291,19 @@ void Engine::generateMoves() {
     } else if (kind == Knight || kind == King) {
       // A leaper whose every target holds one of its own pieces has no move.
       if (!((kind == Knight ? geometry.knightMask : geometry.kingMask)[sq] & ~ours)) continue;
-      const int8_t* targets = (kind == Knight ? geometry.knightSteps : geometry.kingSteps)[sq].squares;
+      const int8_t* targets =
+          (kind == Knight ? geometry.knightSteps : geometry.kingSteps)[sq].squares;
       for (; *targets >= 0; ++targets) {
         const int n = *targets;
-        if (boardColour[n] == Side::Empty) list.quiet(sq, n, 0);
-        else if (boardColour[n] == them) list.capture(sq, n, Capture);
+        if (boardColour[n] == Side::Empty)
+          list.quiet(sq, n, 0);
+        else if (boardColour[n] == them)
+          list.capture(sq, n, Capture);
       }
     } else {
       // A slider hemmed in by its own pieces on every first step has nothing to walk.
-      const Bitboard lines = (kind == Rook ? 0 : geometry.bishopLines[sq]) | (kind == Bishop ? 0 : geometry.rookLines[sq]);
+      const Bitboard lines = (kind == Rook ? 0 : geometry.bishopLines[sq]) |
+                             (kind == Bishop ? 0 : geometry.rookLines[sq]);
       if (!(geometry.kingMask[sq] & lines & ~ours)) continue;
       const bitboards::DirectionSet dirs = bitboards::slidingDirections(kind);
       for (int i = 0; i < dirs.count; ++i) {
@@ -340,11 +350,13 @@ void Engine::generateCaptures() {
       if (promoting && !(occupied & bit(push))) list.promotions(sq, push, PawnMove);
     } else if (kind == Knight || kind == King) {
       if (!((kind == Knight ? geometry.knightMask : geometry.kingMask)[sq] & enemy)) continue;
-      const int8_t* targets = (kind == Knight ? geometry.knightSteps : geometry.kingSteps)[sq].squares;
+      const int8_t* targets =
+          (kind == Knight ? geometry.knightSteps : geometry.kingSteps)[sq].squares;
       for (; *targets >= 0; ++targets)
         if (enemy & bit(*targets)) list.capture(sq, *targets, Capture);
     } else {
-      const Bitboard lines = (kind == Rook ? 0 : geometry.bishopLines[sq]) | (kind == Bishop ? 0 : geometry.rookLines[sq]);
+      const Bitboard lines = (kind == Rook ? 0 : geometry.bishopLines[sq]) |
+                             (kind == Bishop ? 0 : geometry.rookLines[sq]);
       if (!(lines & enemy)) continue;
       const bitboards::DirectionSet dirs = bitboards::slidingDirections(kind);
       for (int i = 0; i < dirs.count; ++i) {
@@ -419,7 +431,8 @@ inline void Engine::recordMove(Move move, PieceKind captured) {
   ++searchPly;
   ++undoCount;
   castleRights &= tables::castleKeepMask[from] & tables::castleKeepMask[to];
-  enPassantSquare = (flags & DoublePush) ? (sideToMove == Side::White ? int(to) + 8 : int(to) - 8) : -1;
+  enPassantSquare =
+      (flags & DoublePush) ? (sideToMove == Side::White ? int(to) + 8 : int(to) - 8) : -1;
   reversibleCount = (flags & (Capture | PawnMove)) ? 0 : reversibleCount + 1;
 }
 
@@ -429,7 +442,8 @@ inline bool Engine::exposedAlong(int direction, int king, unsigned side) const {
   const int n = bitboards::nearestBlocker(direction, king, occupied_[0] | occupied_[1]);
   if (n < 0) return false;
   const Bitboard* enemy = pieces_[side];
-  const Bitboard sliders = enemy[Queen] | (bitboards::isDiagonal(direction) ? enemy[Bishop] : enemy[Rook]);
+  const Bitboard sliders =
+      enemy[Queen] | (bitboards::isDiagonal(direction) ? enemy[Bishop] : enemy[Rook]);
   return (sliders & bit(n)) != 0;
 }
 
@@ -442,7 +456,8 @@ __attribute__((always_inline)) inline bool Engine::makeMove(Move move) {
   const Side us = sideToMove, them = otherSide;
   // Only a move of one's own piece that does not land on one's own piece can be made.
   if (boardColour[from] != us || boardColour[to] == us) return false;
-  if (flags & (Castle | EnPassant)) [[unlikely]] return playSpecialMove(move);
+  if (flags & (Castle | EnPassant)) [[unlikely]]
+    return playSpecialMove(move);
   const PieceKind moving = boardPiece[from];
   const PieceKind captured = boardPiece[to];
   PieceKind placed = moving;
@@ -456,7 +471,8 @@ __attribute__((always_inline)) inline bool Engine::makeMove(Move move) {
   // Without check, a move of another piece than the king can expose the king only along the
   // line through its origin.
   const Bitboard kings = pieces_[u][King];
-  const bool fullTest = moving == PieceKind::King || !bitboards::exactlyOne(kings) || sideToMoveInCheck();
+  const bool fullTest =
+      moving == PieceKind::King || !bitboards::exactlyOne(kings) || sideToMoveInCheck();
 
   // The undo record with the totals beside it, and the state fields.
   placedBefore_[undoCount][0] = placed_[0];
@@ -502,7 +518,9 @@ __attribute__((always_inline)) inline bool Engine::makeMove(Move move) {
   return true;
 }
 
-bool Engine::playMove(Move move) { return makeMove(move); }
+bool Engine::playMove(Move move) {
+  return makeMove(move);
+}
 
 // Castling and en passant, square by square.
 __attribute__((noinline)) bool Engine::playSpecialMove(Move move) {
@@ -518,8 +536,10 @@ __attribute__((noinline)) bool Engine::playSpecialMove(Move move) {
       if (attackedBy(sq, otherSide)) return false;
     const Side rookSide = boardColour[rule->rookFrom];
     const PieceKind rookKind = boardPiece[rule->rookFrom];
-    if (rookSide == Side::Empty) clearSquare(rule->rookTo);
-    else putPiece(rule->rookTo, rookSide, rookKind);
+    if (rookSide == Side::Empty)
+      clearSquare(rule->rookTo);
+    else
+      putPiece(rule->rookTo, rookSide, rookKind);
     clearSquare(rule->rookFrom);
   }
   // The undo record and the state fields.
@@ -527,8 +547,10 @@ __attribute__((noinline)) bool Engine::playSpecialMove(Move move) {
   recordMove(move, boardPiece[to]);
   // The board; en passant takes the pawn beside the destination.
   const PieceKind placed = (flags & Promotion) ? PieceKind(move.promotion()) : moving;
-  if (placed == PieceKind::Empty || int(placed) > King) clearSquare(to);
-  else putPiece(to, us, placed);
+  if (placed == PieceKind::Empty || int(placed) > King)
+    clearSquare(to);
+  else
+    putPiece(to, us, placed);
   clearSquare(from);
   if (flags & EnPassant) {
     const int victim = us == Side::White ? to + 8 : to - 8;
@@ -593,7 +615,9 @@ __attribute__((always_inline)) inline void Engine::takeBack() {
   placed_[1] = placedBefore_[entry][1];
 }
 
-void Engine::undoMove() { takeBack(); }
+void Engine::undoMove() {
+  takeBack();
+}
 
 // Leaf count of the legal move tree; the moves are made and taken back as playMove and undoMove
 // do, with their bodies inlined into the loop.
@@ -617,10 +641,14 @@ __attribute__((noinline)) void Engine::undoSpecialMove(const UndoRecord& r) {
   const int from = r.move.from(), to = r.move.to(), flags = r.move.flags();
   const Side us = sideToMove, them = otherSide;
   const PieceKind back = (flags & Promotion) ? PieceKind::Pawn : boardPiece[to];
-  if (back == PieceKind::Empty) clearSquare(from);
-  else putPiece(from, us, back);
-  if (r.captured == PieceKind::Empty) clearSquare(to);
-  else putPiece(to, them, r.captured);
+  if (back == PieceKind::Empty)
+    clearSquare(from);
+  else
+    putPiece(from, us, back);
+  if (r.captured == PieceKind::Empty)
+    clearSquare(to);
+  else
+    putPiece(to, them, r.captured);
   if (flags & Castle) {
     if (const tables::CastleRule* rule = tables::castleRuleFor(to)) {
       putPiece(rule->rookFrom, us, PieceKind::Rook);

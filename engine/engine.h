@@ -24,27 +24,45 @@ namespace korvelan {
 
 // ---- Codes stored on the board ------------------------------------------------------------
 
-enum class PieceKind : int32_t { Pawn = 0, Knight = 1, Bishop = 2, Rook = 3, Queen = 4, King = 5, Empty = 6 };
+enum class PieceKind : int32_t {
+  Pawn = 0,
+  Knight = 1,
+  Bishop = 2,
+  Rook = 3,
+  Queen = 4,
+  King = 5,
+  Empty = 6
+};
 enum class Side : int32_t { White = 0, Black = 1, Empty = 6 };
 
-constexpr Side opposite(Side s) { return s == Side::White ? Side::Black : Side::White; }
+constexpr Side opposite(Side s) {
+  return s == Side::White ? Side::Black : Side::White;
+}
 
 // Squares 0 (a8) to 63 (h1), row by row from Black's side: file index sq & 7, row sq >> 3.
-constexpr int fileOf(int sq) { return sq & 7; }
-constexpr int rowOf(int sq) { return sq >> 3; }
+constexpr int fileOf(int sq) {
+  return sq & 7;
+}
+constexpr int rowOf(int sq) {
+  return sq >> 3;
+}
 // The file letter 'a'-'h' and the rank digit '1'-'8' of a square, as move texts write them.
-constexpr char fileLetter(int sq) { return char('a' + fileOf(sq)); }
-constexpr char rankDigit(int sq) { return char('0' + (8 - rowOf(sq))); }
+constexpr char fileLetter(int sq) {
+  return char('a' + fileOf(sq));
+}
+constexpr char rankDigit(int sq) {
+  return char('0' + (8 - rowOf(sq)));
+}
 
 // ---- Move -----------------------------------------------------------------------------------
 
 enum MoveFlag : int32_t {
-  Capture = 1,      // every capture, en passant included
-  Castle = 2,       // the two-square king move of castling
-  EnPassant = 4,    // the en passant capture
-  DoublePush = 8,   // a pawn's two-square first move
-  PawnMove = 16,    // every pawn move
-  Promotion = 32,   // a pawn reaching the last rank; promotion() holds the new piece
+  Capture = 1,     // every capture, en passant included
+  Castle = 2,      // the two-square king move of castling
+  EnPassant = 4,   // the en passant capture
+  DoublePush = 8,  // a pawn's two-square first move
+  PawnMove = 16,   // every pawn move
+  Promotion = 32,  // a pawn reaching the last rank; promotion() holds the new piece
 };
 
 // A move packed in 32 bits, four signed bytes from the lowest up:
@@ -77,7 +95,8 @@ class Move {
 
 struct GenMove {
   Move move;
-  int32_t score = 0;  // ordering score: captures and promotions from 1000000, quiet moves by history
+  int32_t score =
+      0;  // ordering score: captures and promotions from 1000000, quiet moves by history
 };
 
 // One made move with what taking it back needs (the values before the move).
@@ -89,7 +108,14 @@ struct UndoRecord {
   int32_t reversibleCount = 0;
 };
 
-enum class PositionState { InPlay, WhiteMated, BlackMated, Stalemate, RepetitionDraw, FiftyMoveDraw };
+enum class PositionState {
+  InPlay,
+  WhiteMated,
+  BlackMated,
+  Stalemate,
+  RepetitionDraw,
+  FiftyMoveDraw
+};
 
 // ---- Bounds ---------------------------------------------------------------------------------
 
@@ -114,7 +140,7 @@ int32_t readClockMs();
 
 // ---- Move texts -----------------------------------------------------------------------------
 
-std::string moveToText(Move move);               // e2e4, e7e8q
+std::string moveToText(Move move);                 // e2e4, e7e8q
 std::string shortMoveText(std::string_view text);  // the first four characters
 // From file and rank numbers 1-8; "o-o" / "o-o-o" for a king's castling when castleNotation.
 std::string squaresToText(int fromFile, int fromRank, int toFile, int toRank, PieceKind movedKind,
@@ -132,8 +158,8 @@ using SearchReport = std::function<void(const std::string&)>;
 // What a completed iteration found, for front ends that format it themselves (UCI).
 struct IterationInfo {
   int depth = 0;
-  int score = 0;            // engine units (pawn 110), from the side to move; |score| > 9000 is mate
-  uint64_t nodes = 0;       // nodes since the search started
+  int score = 0;       // engine units (pawn 110), from the side to move; |score| > 9000 is mate
+  uint64_t nodes = 0;  // nodes since the search started
   int32_t elapsedMs = 0;
   const Move* bestLine = nullptr;
   int bestLineLength = 0;
@@ -226,7 +252,8 @@ class Engine {
   Move principalVariation[MaxSearchPly][MaxSearchPly];
   int32_t bestLineEnd[MaxSearchPly];
   bool onBestLine = false;
-  int32_t nodeCount = 0;  // nodes of the search, both kinds; wraps round past 2^31 (see IterationInfo)
+  int32_t nodeCount =
+      0;  // nodes of the search, both kinds; wraps round past 2^31 (see IterationInfo)
   int32_t searchDeadlineMs = 0;
   int32_t timeLimitMs = 3000;
   int32_t depthLimit = 10;
@@ -292,7 +319,7 @@ class Engine {
   int8_t checkCache_[UndoStackSize + 1];
   std::unique_ptr<PawnEntry[]> pawnCache_;
 
-  uint64_t searchNodes_ = 0;    // nodes of the running search, without wrap-around
+  uint64_t searchNodes_ = 0;  // nodes of the running search, without wrap-around
   int32_t searchStartMs_ = 0;
   int32_t firstMoveNumber_ = 1;  // FEN move number of the position the undo stack starts from
   Side firstSide_ = Side::White;

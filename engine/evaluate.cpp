@@ -38,17 +38,33 @@ int shield(const int32_t rows[2][10], int side, int slot) {
   const auto seen = [side](int row) { return side == W ? row : 7 - row; };
   int own;
   switch (seen(rows[side][slot])) {
-    case 6: own = 0; break;
-    case 5: own = -10; break;
-    case 0: own = -25; break;
-    default: own = -20; break;
+    case 6:
+      own = 0;
+      break;
+    case 5:
+      own = -10;
+      break;
+    case 0:
+      own = -25;
+      break;
+    default:
+      own = -20;
+      break;
   }
   int enemy;
   switch (seen(rows[1 - side][slot])) {
-    case 7: enemy = -15; break;
-    case 5: enemy = -10; break;
-    case 4: enemy = -5; break;
-    default: enemy = 0; break;
+    case 7:
+      enemy = -15;
+      break;
+    case 5:
+      enemy = -10;
+      break;
+    case 4:
+      enemy = -5;
+      break;
+    default:
+      enemy = 0;
+      break;
   }
   return own + enemy;
 }
@@ -151,9 +167,12 @@ int Engine::staticScore() {
       }
       int term = tables::kingMiddleSquareBonus[tableSquare];
       const int c = sq & 7;
-      if (c < 3) term += pawns.queenSideShelter[s];
-      else if (c > 4) term += pawns.kingSideShelter[s];
-      else term += pawns.centreOpenFiles[c - 3];
+      if (c < 3)
+        term += pawns.queenSideShelter[s];
+      else if (c > 4)
+        term += pawns.kingSideShelter[s];
+      else
+        term += pawns.centreOpenFiles[c - 3];
       kings += term * enemyMaterial / tables::kingSafetyScale;
     }
     score += s == W ? kings : -kings;

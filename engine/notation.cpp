@@ -9,7 +9,9 @@ namespace korvelan {
 namespace {
 
 // The square named by a file letter 'a'-'h' and a rank digit '1'-'8'.
-int squareFromText(char letter, char digit) { return (letter - 'a') + 8 * (8 - (digit - '0')); }
+int squareFromText(char letter, char digit) {
+  return (letter - 'a') + 8 * (8 - (digit - '0'));
+}
 
 }  // namespace
 
@@ -20,16 +22,26 @@ std::string moveToText(Move move) {
                    rankDigit(move.to())};
   if (move.has(Promotion)) {
     switch (move.promotion()) {
-      case int(PieceKind::Knight): text += 'n'; break;
-      case int(PieceKind::Bishop): text += 'b'; break;
-      case int(PieceKind::Rook): text += 'r'; break;
-      default: text += 'q'; break;
+      case int(PieceKind::Knight):
+        text += 'n';
+        break;
+      case int(PieceKind::Bishop):
+        text += 'b';
+        break;
+      case int(PieceKind::Rook):
+        text += 'r';
+        break;
+      default:
+        text += 'q';
+        break;
     }
   }
   return text;
 }
 
-std::string shortMoveText(std::string_view text) { return std::string(text.substr(0, 4)); }
+std::string shortMoveText(std::string_view text) {
+  return std::string(text.substr(0, 4));
+}
 
 std::string squaresToText(int fromFile, int fromRank, int toFile, int toRank, PieceKind movedKind,
                           bool castleNotation) {
@@ -70,11 +82,24 @@ std::optional<int> Engine::findMove(std::string_view text) const {
   int promotionEntry = 3;
   if (text.size() > 4) {
     switch (text[4]) {
-      case 'n': case 'N': promotionEntry = 0; break;
-      case 'b': case 'B': promotionEntry = 1; break;
-      case 'r': case 'R': promotionEntry = 2; break;
-      case 'q': case 'Q': promotionEntry = 3; break;
-      default: return std::nullopt;
+      case 'n':
+      case 'N':
+        promotionEntry = 0;
+        break;
+      case 'b':
+      case 'B':
+        promotionEntry = 1;
+        break;
+      case 'r':
+      case 'R':
+        promotionEntry = 2;
+        break;
+      case 'q':
+      case 'Q':
+        promotionEntry = 3;
+        break;
+      default:
+        return std::nullopt;
     }
   }
   const int from = squareFromText(text[0], text[1]);
@@ -206,7 +231,9 @@ bool Engine::setFromFen(std::string_view fen) {
       rights |= bit;
     }
   }
-  auto holds = [&](int s, PieceKind kind, Side side) { return piece[s] == kind && colour[s] == side; };
+  auto holds = [&](int s, PieceKind kind, Side side) {
+    return piece[s] == kind && colour[s] == side;
+  };
   if (!holds(60, PieceKind::King, Side::White)) rights &= ~3;
   if (!holds(63, PieceKind::Rook, Side::White)) rights &= ~1;
   if (!holds(56, PieceKind::Rook, Side::White)) rights &= ~2;

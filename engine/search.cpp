@@ -38,7 +38,8 @@ void Engine::countNode() {
 void Engine::recordLine(Move move) {
   const int p = searchPly;
   principalVariation[p][p] = move;
-  for (int j = p + 1; j < bestLineEnd[p + 1]; ++j) principalVariation[p][j] = principalVariation[p + 1][j];
+  for (int j = p + 1; j < bestLineEnd[p + 1]; ++j)
+    principalVariation[p][j] = principalVariation[p + 1][j];
   bestLineEnd[p] = bestLineEnd[p + 1];
 }
 

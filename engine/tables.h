@@ -13,12 +13,9 @@ namespace korvelan::tables {
 constexpr std::array<bool, 6> isSlider = {false, false, true, true, true, false};
 constexpr std::array<int, 6> directionCount = {0, 8, 4, 4, 8, 8};
 constexpr int directions[6][8] = {
-    {0, 0, 0, 0, 0, 0, 0, 0},
-    {-21, -19, -12, -8, 8, 12, 19, 21},
-    {-11, -9, 9, 11, 0, 0, 0, 0},
-    {-10, -1, 1, 10, 0, 0, 0, 0},
-    {-11, -10, -9, -1, 1, 9, 10, 11},
-    {-11, -10, -9, -1, 1, 9, 10, 11},
+    {0, 0, 0, 0, 0, 0, 0, 0},         {-21, -19, -12, -8, 8, 12, 19, 21},
+    {-11, -9, 9, 11, 0, 0, 0, 0},     {-10, -1, 1, 10, 0, 0, 0, 0},
+    {-11, -10, -9, -1, 1, 9, 10, 11}, {-11, -10, -9, -1, 1, 9, 10, 11},
 };
 
 // ---- Castling -------------------------------------------------------------------------------
@@ -69,17 +66,19 @@ constexpr const CastleRule* castleRuleFor(int kingTo) {
 constexpr std::array<int32_t, 6> materialValue = {110, 433, 427, 685, 1320, 0};
 
 // Piece-square tables from White's side, rank 8 first; a Black piece on sq reads sq ^ 56.
-constexpr int mirrorSquare(int sq) { return sq ^ 56; }
+constexpr int mirrorSquare(int sq) {
+  return sq ^ 56;
+}
 
 constexpr std::array<int32_t, 64> pawnSquareBonus = {
-    0, 0,  0,  0,   0,   0,  0,  0,   //
-    5, 10, 15, 20,  20,  15, 10, 5,   //
-    4, 8,  12, 16,  16,  12, 8,  4,   //
-    3, 6,  9,  12,  12,  9,  6,  3,   //
-    2, 4,  6,  8,   8,   6,  4,  2,   //
-    1, 2,  3,  -10, -10, 3,  2,  1,   //
-    0, 0,  0,  -40, -40, 0,  0,  0,   //
-    0, 0,  0,  0,   0,   0,  0,  0,   //
+    0, 0,  0,  0,   0,   0,  0,  0,  //
+    5, 10, 15, 20,  20,  15, 10, 5,  //
+    4, 8,  12, 16,  16,  12, 8,  4,  //
+    3, 6,  9,  12,  12,  9,  6,  3,  //
+    2, 4,  6,  8,   8,   6,  4,  2,  //
+    1, 2,  3,  -10, -10, 3,  2,  1,  //
+    0, 0,  0,  -40, -40, 0,  0,  0,  //
+    0, 0,  0,  0,   0,   0,  0,  0,  //
 };
 
 constexpr std::array<int32_t, 64> knightSquareBonus = {

@@ -255,11 +255,21 @@ void Game::announce(PositionState state) {
   switch (state) {
     case PositionState::InPlay:
       return;
-    case PositionState::WhiteMated: result = messages::BlacksWin; break;
-    case PositionState::BlackMated: result = messages::WhitesWin; break;
-    case PositionState::Stalemate: result = messages::Draw; break;
-    case PositionState::RepetitionDraw: result = messages::DrawRepetitions; break;
-    case PositionState::FiftyMoveDraw: result = messages::DrawFiftyMoves; break;
+    case PositionState::WhiteMated:
+      result = messages::BlacksWin;
+      break;
+    case PositionState::BlackMated:
+      result = messages::WhitesWin;
+      break;
+    case PositionState::Stalemate:
+      result = messages::Draw;
+      break;
+    case PositionState::RepetitionDraw:
+      result = messages::DrawRepetitions;
+      break;
+    case PositionState::FiftyMoveDraw:
+      result = messages::DrawFiftyMoves;
+      break;
   }
   statusLine.clear();
   resultLine.set(result);

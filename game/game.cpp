@@ -263,14 +263,22 @@ bool playGameMove(Engine& engine, std::string_view text) {
 
 bool playGameMove(Engine& engine, FileRank from, FileRank to, PieceKind promotion) {
   if (!onBoard(from) || !onBoard(to)) return false;
-  std::string text =
-      squaresToText(from.file, from.rank, to.file, to.rank, PieceKind::Empty, false);
+  std::string text = squaresToText(from.file, from.rank, to.file, to.rank, PieceKind::Empty, false);
   switch (promotion) {
-    case PieceKind::Knight: text += 'n'; break;
-    case PieceKind::Bishop: text += 'b'; break;
-    case PieceKind::Rook: text += 'r'; break;
-    case PieceKind::Queen: text += 'q'; break;
-    default: break;
+    case PieceKind::Knight:
+      text += 'n';
+      break;
+    case PieceKind::Bishop:
+      text += 'b';
+      break;
+    case PieceKind::Rook:
+      text += 'r';
+      break;
+    case PieceKind::Queen:
+      text += 'q';
+      break;
+    default:
+      break;
   }
   return playGameMove(engine, text);
 }

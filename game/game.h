@@ -47,7 +47,8 @@ namespace messages {
 inline constexpr const char* NewGame = "New game";
 inline constexpr const char* MoveCanceled = "The last move has been canceled";
 inline constexpr const char* Thinking = "Thinking in progress...";
-inline constexpr const char* ComputersAnswer = "Computer's answer : ";  // + the move's four characters
+inline constexpr const char* ComputersAnswer =
+    "Computer's answer : ";  // + the move's four characters
 inline constexpr const char* NoSolution = "No solution !";
 inline constexpr const char* IllegalMove = "Illegal move...";
 inline constexpr const char* GameFull = "Maximum game length reached !";
@@ -69,9 +70,15 @@ struct FileRank {
   friend constexpr bool operator==(FileRank, FileRank) = default;
 };
 
-constexpr FileRank fileRankOf(int sq) { return {int8_t(sq % 8 + 1), int8_t(8 - sq / 8)}; }
-constexpr int squareOf(FileRank s) { return (s.file - 1) + 8 * (8 - s.rank); }
-constexpr bool onBoard(FileRank s) { return s.file >= 1 && s.file <= 8 && s.rank >= 1 && s.rank <= 8; }
+constexpr FileRank fileRankOf(int sq) {
+  return {int8_t(sq % 8 + 1), int8_t(8 - sq / 8)};
+}
+constexpr int squareOf(FileRank s) {
+  return (s.file - 1) + 8 * (8 - s.rank);
+}
+constexpr bool onBoard(FileRank s) {
+  return s.file >= 1 && s.file <= 8 && s.rank >= 1 && s.rank <= 8;
+}
 
 // ---- Values handed between the threads whole ---------------------------------------------
 

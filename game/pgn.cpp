@@ -133,7 +133,8 @@ std::string whyNoMove(std::string_view text) {
 std::string whyMiswritten(std::string_view text, Move move) {
   const std::string written = moveToText(move);
   if (text == written) return "";
-  if (!move.has(Promotion) && text.size() > 4) return "a promotion letter on a move that is no promotion";
+  if (!move.has(Promotion) && text.size() > 4)
+    return "a promotion letter on a move that is no promotion";
   if (move.has(Promotion) && text.size() == 4) return "a promotion without the letter of its piece";
   return "the game writes this move as " + written;
 }

@@ -13,7 +13,9 @@ constexpr const char* DocumentTitle = "Korvelan 2";
 constexpr const char* NoMove = "------";
 
 // A length of `units` layout units (1/360 inch) in whole dots.
-int dots(int units, int dotsPerInch) { return int(double(units) * dotsPerInch / 360.0); }
+int dots(int units, int dotsPerInch) {
+  return int(double(units) * dotsPerInch / 360.0);
+}
 
 }  // namespace
 
@@ -36,7 +38,8 @@ int fontHeightDots(PrintFont font, int dotsPerInch) {
   return int(std::lround(double(points) * dotsPerInch / 72.0));
 }
 
-std::vector<PrintedText> layoutPage(const PrintableGame& game, int dotsPerInch, int printableHeight) {
+std::vector<PrintedText> layoutPage(const PrintableGame& game, int dotsPerInch,
+                                    int printableHeight) {
   const int lineStep = dots(80, dotsPerInch);
   const int blackOffset = dots(350, dotsPerInch);
   const int columnStep = dots(700, dotsPerInch);

@@ -50,7 +50,8 @@ struct PrintedText {
 // The texts of the page in drawing order for a printer of `dotsPerInch` whose printable area
 // is `printableHeight` dots high: "Korvelan 2", then per full move "%-3i-  %s" with White's
 // move and, 350 units to the right, Black's move or "------".
-std::vector<PrintedText> layoutPage(const PrintableGame& game, int dotsPerInch, int printableHeight);
+std::vector<PrintedText> layoutPage(const PrintableGame& game, int dotsPerInch,
+                                    int printableHeight);
 
 // Font heights in dots: 15 and 12 points, rounded to the nearest dot.
 int fontHeightDots(PrintFont font, int dotsPerInch);

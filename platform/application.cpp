@@ -5,13 +5,12 @@
 #include <SDL_syswm.h>
 #include <SDL_ttf.h>
 #include <epoxy/gl.h>
-
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <chrono>
 #include <map>
 #include <string>
 #include <thread>
@@ -217,8 +216,9 @@ std::string errorMessage(AppResult error, bool mustExit) {
           "driver is\ncorrectly installed on your system and that\na display is available.";
       break;
     case AppResult::NoCompatibleDevice:
-      text = "Could not find a graphics device that\noffers OpenGL 3.3. You may want to update\n"
-             "the graphics driver.";
+      text =
+          "Could not find a graphics device that\noffers OpenGL 3.3. You may want to update\n"
+          "the graphics driver.";
       break;
     case AppResult::MediaNotFound:
       text = "Could not load required media.";
@@ -268,8 +268,8 @@ AppResult ApplicationBase::create() {
   // asked for by name.
   if (!hiddenWindow_ && drawsNowhere(SDL_GetCurrentVideoDriver())) {
     const char* display = std::getenv("DISPLAY");
-    std::fprintf(stderr, "%s: no display to show the game on (DISPLAY=%s)\n",
-                 windowTitle_.c_str(), display ? display : "");
+    std::fprintf(stderr, "%s: no display to show the game on (DISPLAY=%s)\n", windowTitle_.c_str(),
+                 display ? display : "");
     showError(AppResult::NoGraphics, true);
     return AppResult::NoGraphics;
   }

@@ -54,7 +54,7 @@ enum class EventKind {
   Minimized,
   Restored,
   FocusLost,  // keys and buttons go to another window from now on
-  KeyDown,  // `scancode`, `modifiers`, `repeat`
+  KeyDown,    // `scancode`, `modifiers`, `repeat`
   KeyUp,
   TextInput,        // `text`
   MouseMove,        // `x`, `y`

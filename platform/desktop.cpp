@@ -21,8 +21,8 @@ bool openerAvailable() {
     const size_t colon = rest.find(':');
     const std::string_view dir = rest.substr(0, colon);
     std::error_code error;
-    if (!dir.empty() && std::filesystem::is_regular_file(
-                            std::filesystem::path(dir) / "xdg-open", error)) {
+    if (!dir.empty() &&
+        std::filesystem::is_regular_file(std::filesystem::path(dir) / "xdg-open", error)) {
       return true;
     }
     if (colon == std::string_view::npos) break;

@@ -511,7 +511,7 @@ void Device::Impl::drawOverlay(GLuint glyphTexture, const std::vector<OverlayVer
 
 void Device::Impl::present(int windowWidth, int windowHeight) {
   if (drawsToWindow) return;  // drawn there already
-  trianglesSinceFlush = 0;  // the swap that follows hands everything over
+  trianglesSinceFlush = 0;    // the swap that follows hands everything over
   glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glBlitFramebuffer(0, 0, width, height, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT,

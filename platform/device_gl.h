@@ -93,7 +93,7 @@ struct Device::Impl {
     bool uploaded = false;  // `last` holds what the program's uniforms are set to
     SceneConstants last;
   };
-  std::map<unsigned, SceneProgram> scenePrograms;  // by variant key
+  std::map<unsigned, SceneProgram> scenePrograms;                // by variant key
   std::map<std::string, std::weak_ptr<Texture>> sharedTextures;  // by file path
   // Files that could not be made textures, as they were then: a damaged bitmap that many meshes
   // share is tried once, not once for each mesh, until the file changes.

@@ -25,7 +25,9 @@ std::string lastCupsError() {
   return text && *text ? text : ippErrorString(cupsLastError());
 }
 
-bool refused(ipp_status_t status) { return status > IPP_STATUS_OK_CONFLICTING; }
+bool refused(ipp_status_t status) {
+  return status > IPP_STATUS_OK_CONFLICTING;
+}
 
 // A connection of its own to the print server for one listing or one job. On the print
 // system's shared connection a server that takes the connection and never answers keeps a
@@ -213,9 +215,13 @@ std::string pdfFileName(std::time_t when) {
   return name;
 }
 
-std::string pdfWrittenText(const std::filesystem::path& file) { return "Printed to " + file.string(); }
+std::string pdfWrittenText(const std::filesystem::path& file) {
+  return "Printed to " + file.string();
+}
 
-std::string printRefusedText(const std::string& reason) { return "Printing refused: " + reason; }
+std::string printRefusedText(const std::string& reason) {
+  return "Printing refused: " + reason;
+}
 
 std::string printFailedText(const std::string& reason) {
   return "Printing failed: " + reason;
@@ -337,7 +343,7 @@ void PrinterChoice::open(PageContent page) {
     if (s.busy) return;
     s.open = true;
     s.page = std::move(page);
-    if (s.listing) return;  // a listing started before is still under way
+    if (s.listing) return;           // a listing started before is still under way
     finished = std::move(s.lister);  // it has set its flags and is ending
     s.listing = true;
     s.printers.clear();

@@ -61,8 +61,8 @@ struct PrintOutcome {
 
 // The result line texts.
 std::string pdfWrittenText(const std::filesystem::path& file);  // "Printed to <file>"
-std::string printRefusedText(const std::string& reason);       // "Printing refused: <reason>"
-std::string printFailedText(const std::string& reason);        // "Printing failed: <reason>"
+std::string printRefusedText(const std::string& reason);        // "Printing refused: <reason>"
+std::string printFailedText(const std::string& reason);         // "Printing failed: <reason>"
 
 class PrinterChoice {
  public:

@@ -71,8 +71,8 @@ std::shared_ptr<const ImporterLibrary> openImporter(std::string& error) {
   }
   bool complete = true;
   const auto bind = [&](auto& function, const char* name) {
-    function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
-        dlsym(library->handle, name));
+    function =
+        reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library->handle, name));
     if (!function) complete = false;
   };
   bind(library->importMemory, "aiImportFileFromMemory");

@@ -84,7 +84,8 @@ SquareLook squareLook(int file, int rank, bool marked);
 
 // Where a piece standing on a square with `squareWorld` is drawn: there, a black knight turned by
 // 10 radians.
-platform::Matrix standingPieceWorld(PieceKind kind, Side colour, const platform::Matrix& squareWorld);
+platform::Matrix standingPieceWorld(PieceKind kind, Side colour,
+                                    const platform::Matrix& squareWorld);
 
 // The frame's advance of the animation, in the order the squares are planned in (file a to h, in
 // each rank 1 to 8): the captured piece rises on its square (a black knight twice, as it is

@@ -7,7 +7,8 @@ using platform::SceneMesh;
 namespace {
 
 // Piece files by kind (the board arrays' codes), and the order the twelve pieces load in.
-constexpr const char* PieceFiles[6] = {"pion.x", "cavalier.x", "fou.x", "tour.x", "reine.x", "roi.x"};
+constexpr const char* PieceFiles[6] = {"pion.x", "cavalier.x", "fou.x",
+                                       "tour.x", "reine.x",    "roi.x"};
 constexpr PieceKind PieceLoadOrder[6] = {PieceKind::King,   PieceKind::Queen,  PieceKind::Rook,
                                          PieceKind::Knight, PieceKind::Bishop, PieceKind::Pawn};
 
@@ -32,8 +33,8 @@ std::vector<SceneAssets::Source> SceneAssets::pieceSources(PieceSet& set, int mo
                             {"textures/bois3.bmp", "textures/bois4.bmp"}};
   for (int colour = 0; colour < 2; ++colour) {
     for (PieceKind kind : PieceLoadOrder) {
-      list.push_back({set[colour][int(kind)].get(), folder + PieceFiles[int(kind)],
-                      wood[model - 1][colour]});
+      list.push_back(
+          {set[colour][int(kind)].get(), folder + PieceFiles[int(kind)], wood[model - 1][colour]});
     }
   }
   return list;

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the release build, then the whole suite
-# again under AddressSanitizer + UndefinedBehaviorSanitizer, then the game-logic tests under
-# ThreadSanitizer. Tests that draw run under Xvfb with Mesa's software renderer.
+# Installs what is missing, checks that the C++ sources are laid out as .clang-format says,
+# builds, and runs every test: the release build, then the whole suite again under
+# AddressSanitizer + UndefinedBehaviorSanitizer, then the game-logic tests under ThreadSanitizer.
+# Tests that draw run under Xvfb with Mesa's software renderer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh
+
+echo "== format"
+tools/check-format.sh
 
 jobs=$(nproc)
 source tools/display.sh

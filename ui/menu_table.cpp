@@ -1,9 +1,8 @@
 #include "ui/menu_table.h"
 
-#include "game/print.h"
-
 #include <algorithm>
 
+#include "game/print.h"
 #include "ui/menus.h"
 
 namespace korvelan::ui {

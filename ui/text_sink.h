@@ -9,9 +9,9 @@ namespace korvelan::ui {
 
 // The six overlay fonts, in the order they are created, named by what they draw (all bold Arial):
 enum class FontId : uint8_t {
-  Status,   // 12 points: the status line
-  List,     // 8 points: the game menu's rows, the move list, the title demo's caption
-  Body,     // 9 points: the clocks, the hot game menu row, listed files, hints, page rows, the pop-up
+  Status,  // 12 points: the status line
+  List,    // 8 points: the game menu's rows, the move list, the title demo's caption
+  Body,  // 9 points: the clocks, the hot game menu row, listed files, hints, page rows, the pop-up
   Centre,   // 15 points: the title menu, the About screen, a text entry, the result line
   Heading,  // 16 points: the hot title menu row, page titles, the entry's warning
   Corner,   // 7 points: the statistics and "Press CTRL for menu"

@@ -8,6 +8,8 @@
 //
 //   korvelan2-frame-bench [--model 1|2] [--demo-seconds S] [--search-seconds S]
 //                         [--saves N,N,...] [--browser-seconds S]
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -18,8 +20,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "app/chess_app.h"
 #include "board/camera.h"
@@ -152,8 +152,8 @@ int main(int argc, char** argv) {
       std::filesystem::temp_directory_path() / ("korvelan-frame-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "settings.ini")
-      << "Reflexion=" << int(searchSeconds * 1000) << "\nDetails=1\nWidth=1280\nHeight=800\nModele="
-      << model << "\n";
+      << "Reflexion=" << int(searchSeconds * 1000)
+      << "\nDetails=1\nWidth=1280\nHeight=800\nModele=" << model << "\n";
 
   app::AppOptions options;
   options.settingsFolder = folder;

@@ -18,7 +18,8 @@ using korvelan::Engine;
 using korvelan::IterationInfo;
 
 // Published leaf counts of the start position, depths 1 to 8.
-constexpr uint64_t startLeaves[9] = {1, 20, 400, 8902, 197281, 4865609, 119060324, 3195901860ull, 84998978956ull};
+constexpr uint64_t startLeaves[9] = {1,       20,        400,           8902,          197281,
+                                     4865609, 119060324, 3195901860ull, 84998978956ull};
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -91,7 +91,8 @@ TEST_F(AppGame, LeavesTheDemoAndPlaysShortGameByClicks) {
     for (const std::string& square : {text.substr(2, 2), reply.substr(2, 2)}) {
       int x, y;
       squarePixel(square.c_str(), x, y);
-      EXPECT_GT(changedAround(before, after, x, y - 8), 10) << square << " after " << text << " " << reply;
+      EXPECT_GT(changedAround(before, after, x, y - 8), 10)
+          << square << " after " << text << " " << reply;
     }
   }
   EXPECT_EQ(game.view().plyCount, 8);

@@ -32,7 +32,8 @@ TEST_F(AppTest, TheKeyPageRebindsAnActionAndKeepsItInKeysIni) {
   clickPageRow(row);
   key(LetterJ, 0, false);
   EXPECT_NE(app_->uiState().page, nullptr);  // the page stays for more changes
-  EXPECT_NE(keysFile(root_ / "config").find("3=key 13"), std::string::npos) << keysFile(root_ / "config");
+  EXPECT_NE(keysFile(root_ / "config").find("3=key 13"), std::string::npos)
+      << keysFile(root_ / "config");
   app_->run(2);
   EXPECT_NE(app_->uiState().pageRows[row].text.find("J"), std::string::npos)
       << app_->uiState().pageRows[row].text;
@@ -92,8 +93,8 @@ TEST_F(AppTest, TheDisplayPageListsTheDisplaysAndEscapeLeavesItUnchanged) {
 // The computer thinking for a long time.
 class PagesWhileThinking : public AppTest {
   std::string settingsText() const override {
-    return "Reflexion=30000\nWidth=" + std::to_string(Width) + "\nHeight=" +
-           std::to_string(Height) + "\nModele=2\n";
+    return "Reflexion=30000\nWidth=" + std::to_string(Width) +
+           "\nHeight=" + std::to_string(Height) + "\nModele=2\n";
   }
 };
 
@@ -115,7 +116,7 @@ TEST_F(PagesWhileThinking, APageOpenedWhileTheComputerThinksStillAnswers) {
   const int row = pageRow("Rotation on the left");
   ASSERT_GE(row, 0);
   clickPageRow(row);  // the row waits for a key
-  key(Escape);                        // and Escape leaves it unchanged
+  key(Escape);        // and Escape leaves it unchanged
   key(Escape);
   EXPECT_EQ(app_->uiState().page, nullptr);
   EXPECT_FALSE(app_->game().view().inputAllowed);

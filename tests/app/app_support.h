@@ -108,9 +108,7 @@ class AppTest : public ::testing::Test {
   // Rows of a page are 22 pixels each from y = 100.
   void clickPageRow(int row) { clickAt(200, 100 + 22 * row + 10); }
   // "New game", the demo menu's first row, centred 80 pixels above the middle.
-  void leaveDemo() {
-    clickAt(app_->backBufferWidth() / 2, app_->backBufferHeight() / 2 - 75);
-  }
+  void leaveDemo() { clickAt(app_->backBufferWidth() / 2, app_->backBufferHeight() / 2 - 75); }
 
   // Frames until `done` holds, at most `seconds` of real time.
   bool runUntil(const std::function<bool()>& done, double seconds = 60) {
@@ -130,8 +128,8 @@ class AppTest : public ::testing::Test {
   // The pixel of a square's centre with the camera the frame was drawn with.
   void squarePixel(const char* square, int& x, int& y) {
     const board::Camera& c = app_->camera();
-    const platform::Matrix world = board::squareWorld(square[0] - 'a' + 1, square[1] - '0',
-                                                      board::boardWorld(c.yaw, c.pitch));
+    const platform::Matrix world =
+        board::squareWorld(square[0] - 'a' + 1, square[1] - '0', board::boardWorld(c.yaw, c.pitch));
     const platform::Matrix all =
         platform::multiply(platform::multiply(world, c.view()), c.projection);
     const platform::Vec3 p = platform::transformCoord({0, 0, 0}, all);

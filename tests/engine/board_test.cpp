@@ -21,7 +21,8 @@ struct Listed {
 std::vector<Listed> rootList(const Engine& e) {
   std::vector<Listed> list;
   for (int i = e.plyListStart[0]; i < e.plyListStart[1]; ++i)
-    list.push_back({moveToText(e.moveStack[i].move), e.moveStack[i].move.flags(), e.moveStack[i].score});
+    list.push_back(
+        {moveToText(e.moveStack[i].move), e.moveStack[i].move.flags(), e.moveStack[i].score});
   return list;
 }
 
@@ -49,17 +50,17 @@ TEST(Tables, ResetPositionAndBorderedBoard) {
   int realCells = 0;
   for (int b = 0; b < 120; ++b) realCells += borderedBoard[b] != -1;
   EXPECT_EQ(realCells, 64);
-  EXPECT_EQ(borderedBoard[squareToBordered[0] - 21], -1);   // knight off a8
-  EXPECT_EQ(borderedBoard[squareToBordered[56] - 1], -1);   // king off a1
+  EXPECT_EQ(borderedBoard[squareToBordered[0] - 21], -1);  // knight off a8
+  EXPECT_EQ(borderedBoard[squareToBordered[56] - 1], -1);  // king off a1
   EXPECT_EQ(borderedBoard[squareToBordered[56] + 1], 57);
 }
 
 TEST(Generation, StartPositionOrder) {
   auto e = std::make_unique<Engine>();
   e->generateMoves();
-  const std::vector<std::string> expected = {
-      "a2a3", "a2a4", "b2b3", "b2b4", "c2c3", "c2c4", "d2d3", "d2d4", "e2e3", "e2e4",
-      "f2f3", "f2f4", "g2g3", "g2g4", "h2h3", "h2h4", "b1a3", "b1c3", "g1f3", "g1h3"};
+  const std::vector<std::string> expected = {"a2a3", "a2a4", "b2b3", "b2b4", "c2c3", "c2c4", "d2d3",
+                                             "d2d4", "e2e3", "e2e4", "f2f3", "f2f4", "g2g3", "g2g4",
+                                             "h2h3", "h2h4", "b1a3", "b1c3", "g1f3", "g1h3"};
   EXPECT_EQ(testing::rootTexts(*e), expected);
   for (const Listed& m : rootList(*e)) EXPECT_EQ(m.score, 0) << m.text;
   EXPECT_EQ(rootList(*e)[1].flags, DoublePush | PawnMove);
@@ -97,12 +98,14 @@ TEST(Generation, CapturesOnlyForTheCaptureSearch) {
   auto e = engineAt("4k3/1P5p/8/4q3/3P4/8/7Q/RK6 w - - 0 1");
   e->generateCaptures();
   std::vector<std::string> texts = testing::rootTexts(*e);
-  const std::vector<std::string> expected = {"b7b8n", "b7b8b", "b7b8r", "b7b8q", "d4e5", "h2e5", "h2h7"};
+  const std::vector<std::string> expected = {"b7b8n", "b7b8b", "b7b8r", "b7b8q",
+                                             "d4e5",  "h2e5",  "h2h7"};
   EXPECT_EQ(texts, expected);
 }
 
 TEST(EnPassant, DoublePushSetsSquareAndCaptureRemovesPawn) {
-  for (const char* fen : {"4k3/8/8/8/3p4/8/4P3/4K3 w - - 0 1", "4k3/8/8/8/5p2/8/4P3/4K3 w - - 0 1"}) {
+  for (const char* fen :
+       {"4k3/8/8/8/3p4/8/4P3/4K3 w - - 0 1", "4k3/8/8/8/5p2/8/4P3/4K3 w - - 0 1"}) {
     auto e = engineAt(fen);
     ASSERT_TRUE(testing::playTexts(*e, {"e2e4"}));
     EXPECT_EQ(e->enPassantSquare, 44);
@@ -130,11 +133,11 @@ struct CastleCase {
 TEST(Castling, AttackAndEmptinessRules) {
   const CastleCase cases[] = {
       {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", true},
-      {"4k3/8/8/8/8/7b/8/4K2R w K - 0 1", "e1g1", false},    // f1 attacked by the bishop
+      {"4k3/8/8/8/8/7b/8/4K2R w K - 0 1", "e1g1", false},  // f1 attacked by the bishop
       {"4k3/8/8/8/8/8/8/R3K3 w Q - 0 1", "e1c1", true},
-      {"4k3/8/8/8/8/4b3/8/R3K3 w Q - 0 1", "e1c1", false},   // c1 attacked by the bishop
-      {"1r2k3/8/8/8/8/8/8/R3K3 w Q - 0 1", "e1c1", true},    // only b1 attacked
-      {"4k3/8/8/8/8/8/8/R3K2r w Q - 0 1", "e1c1", false},    // in check
+      {"4k3/8/8/8/8/4b3/8/R3K3 w Q - 0 1", "e1c1", false},  // c1 attacked by the bishop
+      {"1r2k3/8/8/8/8/8/8/R3K3 w Q - 0 1", "e1c1", true},   // only b1 attacked
+      {"4k3/8/8/8/8/8/8/R3K2r w Q - 0 1", "e1c1", false},   // in check
       {"r3k2r/8/8/8/8/8/8/4K3 b kq - 0 1", "e8g8", true},
       {"r3k2r/8/8/8/8/8/8/4KR2 b kq - 0 1", "e8g8", false},  // f8 attacked
       {"r3k2r/8/8/8/8/8/8/3RK3 b kq - 0 1", "e8c8", false},  // d8 attacked
@@ -167,7 +170,8 @@ TEST(Castling, BlockedCastlingIsNotGeneratedAndRefusedWhenMade) {
   for (const char* fen : {"4k3/8/8/8/8/8/8/4K1NR w K - 0 1", "4k3/8/8/8/8/8/8/RN2K3 w Q - 0 1",
                           "r2qk3/8/8/8/8/8/8/4K3 b q - 0 1"}) {
     auto e = engineAt(fen);
-    for (int i = e->listBegin(); i < e->listEnd(); ++i) EXPECT_FALSE(e->moveStack[i].move.has(Castle)) << fen;
+    for (int i = e->listBegin(); i < e->listEnd(); ++i)
+      EXPECT_FALSE(e->moveStack[i].move.has(Castle)) << fen;
     const PositionCopy before(*e);
     const bool white = e->sideToMove == Side::White;
     const bool kingSide = e->castleRights & (white ? 1 : 4);
@@ -217,7 +221,8 @@ TEST(Legality, SideWithoutKingIsInCheckAndHasNoMove) {
   EXPECT_TRUE(e->isInCheck(Side::Black));  // the rook on e2 attacks e8
   e->generateMoves();
   EXPECT_GT(e->listEnd(), e->listBegin());
-  for (int i = e->listBegin(); i < e->listEnd(); ++i) EXPECT_FALSE(e->playMove(e->moveStack[i].move));
+  for (int i = e->listBegin(); i < e->listEnd(); ++i)
+    EXPECT_FALSE(e->playMove(e->moveStack[i].move));
   EXPECT_EQ(e->undoCount, 0);
 }
 
@@ -225,11 +230,11 @@ TEST(Legality, MovesNotOfTheSideToMoveAreRefused) {
   auto e = std::make_unique<Engine>();
   const PositionCopy before(*e);
   const Move refused[] = {
-      Move(36, 28, 0, PawnMove),               // empty origin
-      Move(12, 20, 0, PawnMove),               // Black's pawn with White to move
-      Move(57, 51, 0, 0),                      // onto White's own pawn
-      Move(52, 44, 7, Promotion | PawnMove),   // no such promotion kind
-      Move(-1, 44, 0, 0),                      // no such square
+      Move(36, 28, 0, PawnMove),              // empty origin
+      Move(12, 20, 0, PawnMove),              // Black's pawn with White to move
+      Move(57, 51, 0, 0),                     // onto White's own pawn
+      Move(52, 44, 7, Promotion | PawnMove),  // no such promotion kind
+      Move(-1, 44, 0, 0),                     // no such square
   };
   for (const Move m : refused) {
     EXPECT_FALSE(e->playMove(m)) << moveToText(m);
@@ -392,7 +397,8 @@ TEST(Bounds, UndoStackFullRefusesTheMove) {
   ASSERT_EQ(e->undoCount, UndoStackSize);
   const PositionCopy before(*e);
   e->generateMoves();
-  for (int i = e->listBegin(); i < e->listEnd(); ++i) EXPECT_FALSE(e->playMove(e->moveStack[i].move));
+  for (int i = e->listBegin(); i < e->listEnd(); ++i)
+    EXPECT_FALSE(e->playMove(e->moveStack[i].move));
   testing::expectSamePosition(before, PositionCopy(*e));
   e->undoMove();
   EXPECT_EQ(e->undoCount, UndoStackSize - 1);

@@ -14,8 +14,10 @@ struct EvalCase {
 
 // Each figure is the side to move's total minus the other side's, worked out term by term.
 const EvalCase evalCases[] = {
-    {"start position, White to move", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0},
-    {"start position, Black to move", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1", 0},
+    {"start position, White to move", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+     0},
+    {"start position, Black to move", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1",
+     0},
     // 330 + king 40 * 1320 / 3100 = 17 against 1320 + 330 + end-table king 30.
     {"lone queen keeps the shelter term", "3qk3/5ppp/8/8/8/8/5PPP/6K1 w - - 0 1", -1333},
     {"lone queen, other side to move", "3qk3/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", 1333},
@@ -71,12 +73,12 @@ struct ShieldCase {
 
 TEST(Evaluate, KingShieldParts) {
   const ShieldCase cases[] = {
-      {"3qk3/5ppp/8/8/8/8/5P1P/6K1 w - - 0 1", 7, -25, 0 - 15},       // no White g-pawn
+      {"3qk3/5ppp/8/8/8/8/5P1P/6K1 w - - 0 1", 7, -25, 0 - 15},           // no White g-pawn
       {"3qk3/5p1p/8/8/8/6p1/5P1P/6K1 w - - 0 1", 7, -25 - 10, -20 - 15},  // Black g-pawn on g3
-      {"4k3/8/8/8/6p1/8/6P1/6K1 w - - 0 1", 7, 0 - 5, -20 + 0},        // Black g-pawn on g4
-      {"4k3/6p1/6P1/8/8/8/8/6K1 w - - 0 1", 7, -20 + 0, 0 - 10},       // White pawn on g6
-      {"4k3/8/6p1/6P1/8/8/8/6K1 w - - 0 1", 7, -20, -10 - 5},          // pawns on g5 and g6
-      {"4k3/8/8/8/8/6P1/8/6K1 w - - 0 1", 7, -10 - 15, -25 + 0},       // White pawn on g3
+      {"4k3/8/8/8/6p1/8/6P1/6K1 w - - 0 1", 7, 0 - 5, -20 + 0},           // Black g-pawn on g4
+      {"4k3/6p1/6P1/8/8/8/8/6K1 w - - 0 1", 7, -20 + 0, 0 - 10},          // White pawn on g6
+      {"4k3/8/6p1/6P1/8/8/8/6K1 w - - 0 1", 7, -20, -10 - 5},             // pawns on g5 and g6
+      {"4k3/8/8/8/8/6P1/8/6K1 w - - 0 1", 7, -10 - 15, -25 + 0},          // White pawn on g3
   };
   for (const ShieldCase& c : cases) {
     auto e = testing::engineAt(c.fen);

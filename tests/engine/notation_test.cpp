@@ -15,7 +15,8 @@ TEST(MoveText, CoordinatesAndPromotionLetters) {
   EXPECT_EQ(moveToText(Move(9, 1, 3, Promotion | PawnMove)), "b7b8r");
   EXPECT_EQ(moveToText(Move(9, 1, 4, Promotion | PawnMove)), "b7b8q");
   EXPECT_EQ(moveToText(Move(53, 61, 0, 0)), "f2f1");
-  EXPECT_EQ(moveToText(Move(0, 63, 3, 0)), "a8h1");  // a promotion kind without the flag is not shown
+  EXPECT_EQ(moveToText(Move(0, 63, 3, 0)),
+            "a8h1");  // a promotion kind without the flag is not shown
   EXPECT_EQ(shortMoveText("b7b8n"), "b7b8");
   EXPECT_EQ(shortMoveText("e2e4"), "e2e4");
   EXPECT_EQ(shortMoveText("e2"), "e2");
@@ -38,12 +39,24 @@ struct FindCase {
 TEST(FindMove, PromotionLettersAndMisses) {
   auto e = engineAt("k7/4P3/8/8/8/8/8/4K3 w - - 0 1");
   const FindCase cases[] = {
-      {"e7e8", "e7e8q"},  {"e7e8q", "e7e8q"}, {"e7e8Q", "e7e8q"}, {"e7e8n", "e7e8n"},
-      {"e7e8N", "e7e8n"}, {"e7e8b", "e7e8b"}, {"e7e8R", "e7e8r"}, {"e1d1", "e1d1"},
-      {"e7e6", nullptr},  {"a1a2", nullptr},  {"e7", nullptr},    {"", nullptr},
+      {"e7e8", "e7e8q"},
+      {"e7e8q", "e7e8q"},
+      {"e7e8Q", "e7e8q"},
+      {"e7e8n", "e7e8n"},
+      {"e7e8N", "e7e8n"},
+      {"e7e8b", "e7e8b"},
+      {"e7e8R", "e7e8r"},
+      {"e1d1", "e1d1"},
+      {"e7e6", nullptr},
+      {"a1a2", nullptr},
+      {"e7", nullptr},
+      {"", nullptr},
       {"z9e8", nullptr},
       // A fifth character that names no piece: no move, not a queen.
-      {"e7e8x", nullptr}, {"e7e8k", nullptr}, {"e7e8p", nullptr}, {"e7e8K", nullptr},
+      {"e7e8x", nullptr},
+      {"e7e8k", nullptr},
+      {"e7e8p", nullptr},
+      {"e7e8K", nullptr},
   };
   for (const FindCase& c : cases) {
     const auto index = e->findMove(c.text);
@@ -70,13 +83,14 @@ TEST(FindMove, TextsThatNameNoSquareFindNothing) {
   auto start = std::make_unique<Engine>();
   start->generateMoves();
   const std::string_view misses[] = {
-      "g1n4", "e2m4", "i2e4", "`2e4", "e2e9", "e2e0", "e0e4", "e9e4", "e2e:",
+      "g1n4", "e2m4", "i2e4", "`2e4", "e2e9",  "e2e0",  "e0e4",  "e9e4",  "e2e:",
       "E2E4", "E2e4", "e2E4", "G1F3", "g1f3x", "e2e4k", "e2e4 ", "e2e4-",
   };
   for (std::string_view text : misses) EXPECT_FALSE(start->findMove(text).has_value()) << text;
   // What they were taken for is found from its own text, and a letter on a move that does not
   // promote is ignored as before.
-  const FindCase hits[] = {{"g1f3", "g1f3"}, {"e2e3", "e2e3"}, {"e2e4q", "e2e4"}, {"e2e4N", "e2e4"}};
+  const FindCase hits[] = {
+      {"g1f3", "g1f3"}, {"e2e3", "e2e3"}, {"e2e4q", "e2e4"}, {"e2e4N", "e2e4"}};
   for (const FindCase& c : hits) {
     const auto index = start->findMove(c.text);
     ASSERT_TRUE(index.has_value()) << c.text;
@@ -105,8 +119,8 @@ TEST(ClassifyPosition, GameEnds) {
       {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 99 80", {"a1a8"}, PositionState::BlackMated},
       {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 99 80", {"a1a2"}, PositionState::FiftyMoveDraw},
       {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 98 80", {"a1a2"}, PositionState::InPlay},
-      {start, cycle, PositionState::InPlay},        // second occurrence
-      {start, twoCycles, PositionState::InPlay},    // third occurrence
+      {start, cycle, PositionState::InPlay},                // second occurrence
+      {start, twoCycles, PositionState::InPlay},            // third occurrence
       {start, threeCycles, PositionState::RepetitionDraw},  // fourth occurrence
   };
   for (const ClassifyCase& c : cases) {
@@ -167,32 +181,32 @@ TEST(Fen, CastlingRightsWithoutTheirPiecesAreDropped) {
 TEST(Fen, MalformedIsRejectedAndChangesNothing) {
   const char* bad[] = {
       "",
-      "8/8/8/8/8/8/8/8 w - - 0 1",                                  // no kings
-      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq",         // three fields
-      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0",     // five fields
-      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 x", // seven fields
-      "rnbqkbnr/ppppxppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",   // bad piece letter
-      "rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",   // rank of nine
-      "rnbqkbnr/pppppppp/7/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",   // rank of seven
-      "rnbqkbnr/pppppppp/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",     // seven ranks
-      "rnbqkbnr/pppppppp/8/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", // nine ranks
-      "4k3/8/8/8/8/8/8/K3K3 w - - 0 1",                             // two White kings
-      "4k3/8/8/8/8/8/8/8 w - - 0 1",                                // no White king
-      "P3k3/8/8/8/8/8/8/4K3 w - - 0 1",                             // pawn on rank 8
-      "4k3/8/8/8/8/8/8/p3K3 w - - 0 1",                             // pawn on rank 1
-      "4k3/8/8/8/8/8/8/4K3 x - - 0 1",                              // side
-      "4k3/4R3/8/8/8/8/8/4K3 w - - 0 1",                            // Black, not to move, in check
-      "4k3/8/8/8/8/8/8/4K3 w KK - 0 1",                             // repeated right
-      "4k3/8/8/8/8/8/8/4K3 w X - 0 1",                              // bad right
-      "4k3/8/8/8/4p3/8/8/4K3 w - e4 0 1",                           // en passant on rank 4
-      "4k3/8/8/8/4p3/8/8/4K3 w - e6 0 1",                           // no pawn passed e6
-      "4k3/8/8/8/4P3/8/8/4K3 w - e3 0 1",                           // rank 3 with White to move
-      "4k3/8/8/8/4P3/8/8/4K3 b - e9 0 1",                           // no such square
-      "4k3/8/8/8/8/8/8/4K3 w - - -1 1",                             // negative count
-      "4k3/8/8/8/8/8/8/4K3 w - - x 1",                              // count not a number
-      "4k3/8/8/8/8/8/8/4K3 w - - 0 1x",                             // move number not a number
-      "qqqqkqqq/qqqqqqqq/q7/8/8/8/8/4K3 w - - 0 1",                 // 17 Black pieces
-      "4k3/pppppppp/p7/8/8/8/8/4K3 w - - 0 1",                      // nine Black pawns
+      "8/8/8/8/8/8/8/8 w - - 0 1",                                   // no kings
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq",          // three fields
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0",      // five fields
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 x",  // seven fields
+      "rnbqkbnr/ppppxppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",    // bad piece letter
+      "rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",    // rank of nine
+      "rnbqkbnr/pppppppp/7/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",    // rank of seven
+      "rnbqkbnr/pppppppp/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",      // seven ranks
+      "rnbqkbnr/pppppppp/8/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",  // nine ranks
+      "4k3/8/8/8/8/8/8/K3K3 w - - 0 1",                              // two White kings
+      "4k3/8/8/8/8/8/8/8 w - - 0 1",                                 // no White king
+      "P3k3/8/8/8/8/8/8/4K3 w - - 0 1",                              // pawn on rank 8
+      "4k3/8/8/8/8/8/8/p3K3 w - - 0 1",                              // pawn on rank 1
+      "4k3/8/8/8/8/8/8/4K3 x - - 0 1",                               // side
+      "4k3/4R3/8/8/8/8/8/4K3 w - - 0 1",                             // Black, not to move, in check
+      "4k3/8/8/8/8/8/8/4K3 w KK - 0 1",                              // repeated right
+      "4k3/8/8/8/8/8/8/4K3 w X - 0 1",                               // bad right
+      "4k3/8/8/8/4p3/8/8/4K3 w - e4 0 1",                            // en passant on rank 4
+      "4k3/8/8/8/4p3/8/8/4K3 w - e6 0 1",                            // no pawn passed e6
+      "4k3/8/8/8/4P3/8/8/4K3 w - e3 0 1",                            // rank 3 with White to move
+      "4k3/8/8/8/4P3/8/8/4K3 b - e9 0 1",                            // no such square
+      "4k3/8/8/8/8/8/8/4K3 w - - -1 1",                              // negative count
+      "4k3/8/8/8/8/8/8/4K3 w - - x 1",                               // count not a number
+      "4k3/8/8/8/8/8/8/4K3 w - - 0 1x",                              // move number not a number
+      "qqqqkqqq/qqqqqqqq/q7/8/8/8/8/4K3 w - - 0 1",                  // 17 Black pieces
+      "4k3/pppppppp/p7/8/8/8/8/4K3 w - - 0 1",                       // nine Black pawns
   };
   auto e = std::make_unique<Engine>();
   ASSERT_TRUE(testing::playTexts(*e, {"e2e4", "c7c5"}));

@@ -50,10 +50,13 @@ struct Pair {
     if (a.boardPiece[sq] != b.boardPiece[sq] || a.boardColour[sq] != b.boardColour[sq])
       return ::testing::AssertionFailure() << "square " << sq << " differs";
   }
-  if (a.sideToMove != b.sideToMove || a.otherSide != b.otherSide) return ::testing::AssertionFailure() << "side";
+  if (a.sideToMove != b.sideToMove || a.otherSide != b.otherSide)
+    return ::testing::AssertionFailure() << "side";
   if (a.castleRights != b.castleRights) return ::testing::AssertionFailure() << "castleRights";
-  if (a.enPassantSquare != b.enPassantSquare) return ::testing::AssertionFailure() << "enPassantSquare";
-  if (a.reversibleCount != b.reversibleCount) return ::testing::AssertionFailure() << "reversibleCount";
+  if (a.enPassantSquare != b.enPassantSquare)
+    return ::testing::AssertionFailure() << "enPassantSquare";
+  if (a.reversibleCount != b.reversibleCount)
+    return ::testing::AssertionFailure() << "reversibleCount";
   if (a.searchPly != b.searchPly) return ::testing::AssertionFailure() << "searchPly";
   if (a.undoCount != b.undoCount) return ::testing::AssertionFailure() << "undoCount";
   for (int i = 0; i < a.undoCount; ++i) {
@@ -68,13 +71,15 @@ struct Pair {
 ::testing::AssertionResult sameList(const Engine& a, const ReferenceEngine& b) {
   const int p = a.searchPly;
   if (a.plyListStart[p] != b.plyListStart[p] || a.plyListStart[p + 1] != b.plyListStart[p + 1])
-    return ::testing::AssertionFailure() << "list bounds " << a.plyListStart[p] << "-" << a.plyListStart[p + 1]
-                                         << " against " << b.plyListStart[p] << "-" << b.plyListStart[p + 1];
+    return ::testing::AssertionFailure()
+           << "list bounds " << a.plyListStart[p] << "-" << a.plyListStart[p + 1] << " against "
+           << b.plyListStart[p] << "-" << b.plyListStart[p + 1];
   for (int i = a.plyListStart[p]; i < a.plyListStart[p + 1]; ++i) {
     if (a.moveStack[i].move != b.moveStack[i].move || a.moveStack[i].score != b.moveStack[i].score)
-      return ::testing::AssertionFailure() << "entry " << i << ": " << moveToText(a.moveStack[i].move) << " "
-                                           << a.moveStack[i].score << " against "
-                                           << moveToText(b.moveStack[i].move) << " " << b.moveStack[i].score;
+      return ::testing::AssertionFailure()
+             << "entry " << i << ": " << moveToText(a.moveStack[i].move) << " "
+             << a.moveStack[i].score << " against " << moveToText(b.moveStack[i].move) << " "
+             << b.moveStack[i].score;
   }
   return ::testing::AssertionSuccess();
 }
@@ -86,7 +91,8 @@ struct Pair {
     if (a.pieceMaterial[s] != b.pieceMaterial[s] || a.pawnMaterial[s] != b.pawnMaterial[s])
       return ::testing::AssertionFailure() << "material tables";
     for (int f = 0; f < 10; ++f)
-      if (a.backPawnRow[s][f] != b.backPawnRow[s][f]) return ::testing::AssertionFailure() << "backPawnRow";
+      if (a.backPawnRow[s][f] != b.backPawnRow[s][f])
+        return ::testing::AssertionFailure() << "backPawnRow";
   }
   for (const Side side : {Side::White, Side::Black})
     for (int slot = 1; slot <= 8; ++slot)
@@ -104,7 +110,8 @@ void compareHere(Pair& e, const std::string& where, std::array<int, 6>& gameEnds
   for (int side = 0; side < 2; ++side) {
     ASSERT_EQ(a.isInCheck(Side(side)), b.isInCheck(Side(side))) << where;
     for (int sq = 0; sq < 64; ++sq)
-      ASSERT_EQ(a.isAttacked(sq, Side(side)), b.isAttacked(sq, Side(side))) << where << " square " << sq;
+      ASSERT_EQ(a.isAttacked(sq, Side(side)), b.isAttacked(sq, Side(side)))
+          << where << " square " << sq;
   }
   ASSERT_EQ(a.repetitionCount(), b.repetitionCount()) << where;
   ASSERT_TRUE(sameEvaluation(a, b)) << where;
@@ -131,7 +138,8 @@ void compareHere(Pair& e, const std::string& where, std::array<int, 6>& gameEnds
     ASSERT_TRUE(samePosition(a, b)) << where << " after " << moveToText(m);
     if (!legalA) continue;
     anyLegal = true;
-    ASSERT_EQ(a.isInCheck(a.sideToMove), b.isInCheck(b.sideToMove)) << where << " after " << moveToText(m);
+    ASSERT_EQ(a.isInCheck(a.sideToMove), b.isInCheck(b.sideToMove))
+        << where << " after " << moveToText(m);
     ASSERT_EQ(a.evaluate(), b.evaluate()) << where << " after " << moveToText(m);
     ASSERT_EQ(a.repetitionCount(), b.repetitionCount()) << where << " after " << moveToText(m);
     a.undoMove();
@@ -181,11 +189,13 @@ TEST(Oracle, RandomPlayoutsAgreeEverywhere) {
         e.fast->historyScore[from][to] = e.literal->historyScore[from][to] = int32_t(random() % 50);
     std::vector<std::pair<std::vector<PieceKind>, std::vector<Side>>> boards;
     for (int ply = 0; ply < 140; ++ply) {
-      const std::string where = "game " + std::to_string(game) + " ply " + std::to_string(ply) + " " + e.fast->toFen();
+      const std::string where =
+          "game " + std::to_string(game) + " ply " + std::to_string(ply) + " " + e.fast->toFen();
       compareHere(e, where, gameEnds);
       if (::testing::Test::HasFatalFailure()) return;
       ++positions;
-      boards.push_back({{e.fast->boardPiece, e.fast->boardPiece + 64}, {e.fast->boardColour, e.fast->boardColour + 64}});
+      boards.push_back({{e.fast->boardPiece, e.fast->boardPiece + 64},
+                        {e.fast->boardColour, e.fast->boardColour + 64}});
 
       // Now and then the board is replaced, as browsing the game does, and then put back.
       if (ply % 17 == 16) {
@@ -211,7 +221,8 @@ TEST(Oracle, RandomPlayoutsAgreeEverywhere) {
         e.fast->undoMove();
         legal.push_back(m);
         const PieceKind k = e.fast->boardPiece[m.from()];
-        if (m.flags() == 0 && (k == PieceKind::Knight || k == PieceKind::King || k == PieceKind::Rook))
+        if (m.flags() == 0 &&
+            (k == PieceKind::Knight || k == PieceKind::King || k == PieceKind::Rook))
           shuffles.push_back(m);
       }
       if (legal.empty() || e.fast->undoCount >= UndoStackSize - 1) break;
@@ -223,7 +234,8 @@ TEST(Oracle, RandomPlayoutsAgreeEverywhere) {
         continue;
       }
       const bool shuffle = !shuffles.empty() && random() % 3 != 0;
-      const Move m = shuffle ? shuffles[random() % shuffles.size()] : legal[random() % legal.size()];
+      const Move m =
+          shuffle ? shuffles[random() % shuffles.size()] : legal[random() % legal.size()];
       ASSERT_TRUE(e.fast->playMove(m));
       ASSERT_TRUE(e.literal->playMove(m));
       e.fast->searchPly = e.literal->searchPly = 0;

@@ -10,7 +10,9 @@ namespace korvelan::reference {
 
 namespace {
 
-int step(int sq, int direction) { return borderedBoard[squareToBordered[sq] + direction]; }
+int step(int sq, int direction) {
+  return borderedBoard[squareToBordered[sq] + direction];
+}
 
 }  // namespace
 
@@ -100,7 +102,8 @@ void ReferenceEngine::generateMoves() {
     }
     const int k = int(kind);
     for (int d = 0; d < tables::directionCount[k]; ++d) {
-      for (int n = step(sq, tables::directions[k][d]); n != -1; n = step(n, tables::directions[k][d])) {
+      for (int n = step(sq, tables::directions[k][d]); n != -1;
+           n = step(n, tables::directions[k][d])) {
         if (boardColour[n] != Side::Empty) {
           if (boardColour[n] == them) pushMove(sq, n, Capture);
           break;
@@ -157,7 +160,8 @@ void ReferenceEngine::generateCaptures() {
     }
     const int k = int(kind);
     for (int d = 0; d < tables::directionCount[k]; ++d) {
-      for (int n = step(sq, tables::directions[k][d]); n != -1; n = step(n, tables::directions[k][d])) {
+      for (int n = step(sq, tables::directions[k][d]); n != -1;
+           n = step(n, tables::directions[k][d])) {
         if (boardColour[n] != Side::Empty) {
           if (boardColour[n] == them) pushMove(sq, n, Capture);
           break;
@@ -195,7 +199,8 @@ bool ReferenceEngine::isAttacked(int square, Side side) const {
     }
     const int k = int(kind);
     for (int d = 0; d < tables::directionCount[k]; ++d) {
-      for (int n = step(i, tables::directions[k][d]); n != -1; n = step(n, tables::directions[k][d])) {
+      for (int n = step(i, tables::directions[k][d]); n != -1;
+           n = step(n, tables::directions[k][d])) {
         if (n == square) return true;
         if (boardColour[n] != Side::Empty || !tables::isSlider[k]) break;
       }
@@ -423,12 +428,23 @@ int ReferenceEngine::evaluate() {
     if (side == Side::Empty) continue;
     const int tableSquare = side == Side::White ? sq : tables::mirrorSquare(sq);
     switch (boardPiece[sq]) {
-      case PieceKind::Pawn: total[int(side)] += pawnTerm(sq, side); break;
-      case PieceKind::Knight: total[int(side)] += tables::knightSquareBonus[tableSquare]; break;
-      case PieceKind::Bishop: total[int(side)] += tables::bishopSquareBonus[tableSquare]; break;
-      case PieceKind::Rook: total[int(side)] += rookTerm(sq, side); break;
-      case PieceKind::King: total[int(side)] += kingTerm(sq, side); break;
-      default: break;
+      case PieceKind::Pawn:
+        total[int(side)] += pawnTerm(sq, side);
+        break;
+      case PieceKind::Knight:
+        total[int(side)] += tables::knightSquareBonus[tableSquare];
+        break;
+      case PieceKind::Bishop:
+        total[int(side)] += tables::bishopSquareBonus[tableSquare];
+        break;
+      case PieceKind::Rook:
+        total[int(side)] += rookTerm(sq, side);
+        break;
+      case PieceKind::King:
+        total[int(side)] += kingTerm(sq, side);
+        break;
+      default:
+        break;
     }
   }
   return sideToMove == Side::White ? total[W] - total[B] : total[B] - total[W];

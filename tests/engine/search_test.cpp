@@ -154,7 +154,8 @@ TEST(Search, StopFromAnotherThread) {
   const auto begin = std::chrono::steady_clock::now();
   e->runSearch(false);
   stopper.join();
-  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  const auto seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
   EXPECT_TRUE(e->searchAborted);
   EXPECT_LT(seconds, 60.0);
   testing::expectSamePosition(before, testing::PositionCopy(*e));
@@ -192,8 +193,8 @@ TEST(Search, SameSearchSameResult) {
 }
 
 TEST(ProgressLine, ExactTexts) {
-  const Move line[] = {Move(52, 36, 0, DoublePush | PawnMove), Move(12, 28, 0, DoublePush | PawnMove),
-                       Move(9, 1, 4, Promotion | PawnMove)};
+  const Move line[] = {Move(52, 36, 0, DoublePush | PawnMove),
+                       Move(12, 28, 0, DoublePush | PawnMove), Move(9, 1, 4, Promotion | PawnMove)};
   EXPECT_EQ(progressText(true, 4, 12345, -35, line, 3),
             " Thinking in progress...   deep:   4  n:    12345   mark: -0.35\n e2e4 e7e5 b7b8");
   EXPECT_EQ(progressText(true, 10, 123456789, 1234, line, 1),
@@ -212,7 +213,8 @@ TEST(ProgressLine, ReportedAfterEveryIterationOnlyWhenAsked) {
   EXPECT_NE(reports[1].find("mark: 99.99\n a1a8"), std::string::npos) << reports[1];
   reports.clear();
   searchTo(*e, 10, true, &reports, false);
-  EXPECT_EQ(reports, (std::vector<std::string>{" Thinking in progress...", " Thinking in progress..."}));
+  EXPECT_EQ(reports,
+            (std::vector<std::string>{" Thinking in progress...", " Thinking in progress..."}));
   reports.clear();
   searchTo(*e, 10, false, &reports);
   EXPECT_TRUE(reports.empty());
@@ -228,7 +230,8 @@ TEST(Clock, TheLongestTimeLimitDoesNotStopTheSearch) {
   e->depthLimit = 3;
   e->timeLimitMs = INT32_MAX;
   e->clearStop();
-  while (readClockMs() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));  // so it wraps
+  while (readClockMs() < 2)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));  // so it wraps
   e->runSearch(false);
   EXPECT_FALSE(e->searchAborted);
   EXPECT_EQ(depths, (std::vector<int>{1, 2, 3}));

@@ -19,7 +19,9 @@
 namespace korvelan::testing {
 
 // "e2" -> file 5, rank 2.
-inline FileRank at(const char* name) { return {int8_t(name[0] - 'a' + 1), int8_t(name[1] - '0')}; }
+inline FileRank at(const char* name) {
+  return {int8_t(name[0] - 'a' + 1), int8_t(name[1] - '0')};
+}
 
 // The board of the engine as the renderer would draw it.
 inline BoardImage engineImage(const Engine& engine) {

@@ -395,8 +395,10 @@ TEST(GameMoves, PlayByTextOrSquaresAndTakeBack) {
     const char* to;
     PieceKind promotion, becomes;
   } promotions[] = {
-      {"a8", PieceKind::Knight, PieceKind::Knight}, {"b8", PieceKind::Rook, PieceKind::Rook},
-      {"a8", PieceKind::Bishop, PieceKind::Bishop}, {"b8", PieceKind::Empty, PieceKind::Queen},
+      {"a8", PieceKind::Knight, PieceKind::Knight},
+      {"b8", PieceKind::Rook, PieceKind::Rook},
+      {"a8", PieceKind::Bishop, PieceKind::Bishop},
+      {"b8", PieceKind::Empty, PieceKind::Queen},
   };
   for (const auto& p : promotions) {
     ASSERT_TRUE(playGameMove(engine, at("b7"), at(p.to), p.promotion)) << p.to;

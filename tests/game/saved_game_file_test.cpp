@@ -184,10 +184,10 @@ TEST(FileReplacement, TheFileReplacedKeepsItsPermissions) {
   const fs::path config = folder.path() / "config";
   fs::create_directories(config);
   Settings settings;
-  for (const fs::perms mode : {fs::perms::owner_read | fs::perms::owner_write,
-                               fs::perms::owner_read | fs::perms::owner_write |
-                                   fs::perms::group_read | fs::perms::group_write |
-                                   fs::perms::others_read}) {
+  for (const fs::perms mode :
+       {fs::perms::owner_read | fs::perms::owner_write,
+        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+            fs::perms::group_write | fs::perms::others_read}) {
     ASSERT_TRUE(saveSettings(settings, config));
     fs::permissions(config / "settings.ini", mode);
     settings.width += 10;

@@ -55,8 +55,7 @@ const FixtureGame fixtureGames[] = {
 class SavedGameTest : public ::testing::Test {
  protected:
   SavedGameTest()
-      : engine(std::make_unique<Engine>()),
-        game(std::make_unique<Game>(*engine, settings)) {
+      : engine(std::make_unique<Engine>()), game(std::make_unique<Game>(*engine, settings)) {
     // A loaded game in which the computer is to move goes on with its turn: short and in-line.
     GameTestSeam::setInlineWorker(*game, true);
     GameTestSeam::setAnswerPause(*game, 0);

@@ -18,10 +18,8 @@ TEST_F(TurnTest, RefusedMovesChangeNothingButTheSelectionAndTheStatusLine) {
     const char* why;
     const char* move;
   } cases[] = {
-      {"leaves the king in check", "a7a6"},
-      {"no piece can go there", "e7e4"},
-      {"empty origin square", "e6e5"},
-      {"the other side's piece", "h5h7"},
+      {"leaves the king in check", "a7a6"}, {"no piece can go there", "e7e4"},
+      {"empty origin square", "e6e5"},      {"the other side's piece", "h5h7"},
       {"onto an own piece", "e8d8"},
   };
   script({"e2e4", "f7f5", "d1h5"});

@@ -96,8 +96,8 @@ TEST_F(WholeGame, TheHumanMatesWithBlack) {
 
 TEST_F(WholeGame, StalemateEndsInADraw) {
   // The shortest known stalemate, the human making its last move.
-  script({"e2e3", "a7a5", "d1h5", "a8a6", "h5a5", "h7h5", "h2h4", "a6h6", "a5c7", "f7f6",
-          "c7d7", "e8f7", "d7b7", "d8d3", "b7b8", "d3h7", "b8c8", "f7g6"});
+  script({"e2e3", "a7a5", "d1h5", "a8a6", "h5a5", "h7h5", "h2h4", "a6h6", "a5c7", "f7f6", "c7d7",
+          "e8f7", "d7b7", "d8d3", "b7b8", "d3h7", "b8c8", "f7g6"});
   submit("c8e6");
   waitForInput();
   EXPECT_EQ(game->view().resultLine, "1/2-1/2 Draw.");

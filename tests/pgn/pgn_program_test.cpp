@@ -1,11 +1,10 @@
 // korvelan2-pgn run as a person runs it: on good and damaged saved games, with the exit status,
 // the standard output and the messages on standard error of each.
 #include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "pgn_test_support.h"
 
@@ -74,46 +73,71 @@ struct DamagedCase {
 // Every file the game's own saver would not have written is refused with its faults named.
 TEST(PgnProgram, DamagedFilesAreRefusedWithWhatIsWrong) {
   const DamagedCase cases[] = {
-      {"no legal move", savedGame({"e2e4", "e2e4", "e7e5"}),
+      {"no legal move",
+       savedGame({"e2e4", "e2e4", "e7e5"}),
        {"record 2 \"e2e4\": matches no legal move", NotPrinted}},
-      {"a move that leaves the king in check", savedGame({"e2e4", "f7f6", "d1h5", "a7a6", "g7g6"}),
+      {"a move that leaves the king in check",
+       savedGame({"e2e4", "f7f6", "d1h5", "a7a6", "g7g6"}),
        {"record 4 \"a7a6\": an illegal move: it leaves its own king in check", NotPrinted}},
-      {"no such square", "", {"record 3 \"g1n4\": names a square that is not on the board", NotPrinted}},
-      {"text after the zero byte", savedGame({"e2e4", std::string("e7e5\0x", 6)}),
+      {"no such square",
+       "",
+       {"record 3 \"g1n4\": names a square that is not on the board", NotPrinted}},
+      {"text after the zero byte",
+       savedGame({"e2e4", std::string("e7e5\0x", 6)}),
        {"record 2 \"e7e5\": bytes after the zero byte that ends the text", NotPrinted}},
-      {"six characters", savedGame({"e2e4", "e7e5qq"}),
+      {"six characters",
+       savedGame({"e2e4", "e7e5qq"}),
        {"record 2 \"e7e5qq\": no zero byte ends the text", NotPrinted}},
-      {"promotion letter on a pawn push", savedGame({"e2e4", "e7e5q"}),
+      {"promotion letter on a pawn push",
+       savedGame({"e2e4", "e7e5q"}),
        {"record 2 \"e7e5q\": a promotion letter on a move that is no promotion", NotPrinted}},
-      {"promotion to a king", promotionGame("b2a1k"),
+      {"promotion to a king",
+       promotionGame("b2a1k"),
        {"record 10 \"b2a1k\": its fifth letter names no piece", NotPrinted}},
-      {"promotion to x", promotionGame("b2a1x"),
+      {"promotion to x",
+       promotionGame("b2a1x"),
        {"record 10 \"b2a1x\": its fifth letter names no piece", NotPrinted}},
-      {"promotion to a pawn", promotionGame("b2a1p"),
+      {"promotion to a pawn",
+       promotionGame("b2a1p"),
        {"record 10 \"b2a1p\": its fifth letter names no piece", NotPrinted}},
-      {"promotion without its letter", promotionGame("b2a1"),
+      {"promotion without its letter",
+       promotionGame("b2a1"),
        {"record 10 \"b2a1\": a promotion without the letter of its piece", NotPrinted}},
-      {"upper-case promotion letter", promotionGame("b2a1Q"),
+      {"upper-case promotion letter",
+       promotionGame("b2a1Q"),
        {"record 10 \"b2a1Q\": the game writes this move as b2a1q", NotPrinted}},
-      {"ply count below the records", savedHeader(1) + savedRecord("e2e4") + savedRecord("e7e5"),
+      {"ply count below the records",
+       savedHeader(1) + savedRecord("e2e4") + savedRecord("e7e5"),
        {"the file goes on after the last of the 1 records its header counts", NotPrinted}},
-      {"a byte after the last record", savedGame({"e2e4"}) + 'x',
+      {"a byte after the last record",
+       savedGame({"e2e4"}) + 'x',
        {"the file goes on after the last of the 1 records its header counts", NotPrinted}},
-      {"player colour 2", savedGame({"e2e4"}, 2), {"the player-colour byte is 2, not 0 or 1", NotPrinted}},
-      {"player colour 255", savedGame({}, 255), {"the player-colour byte is 255, not 0 or 1", NotPrinted}},
-      {"reserved bytes", withByte(savedHeader(0), 6, 1),
+      {"player colour 2",
+       savedGame({"e2e4"}, 2),
+       {"the player-colour byte is 2, not 0 or 1", NotPrinted}},
+      {"player colour 255",
+       savedGame({}, 255),
+       {"the player-colour byte is 255, not 0 or 1", NotPrinted}},
+      {"reserved bytes",
+       withByte(savedHeader(0), 6, 1),
        {"the reserved header bytes 5 to 7 are not zero", NotPrinted}},
       {"several faults, in file order",
-       savedHeader(3, 7) + savedRecord("e2e4") + savedRecord("\x01\xff") + savedRecord("e7e5q") + "zz",
-       {"the player-colour byte is 7, not 0 or 1", "record 2 \"\\x01\\xff\": too short to be a move",
+       savedHeader(3, 7) + savedRecord("e2e4") + savedRecord("\x01\xff") + savedRecord("e7e5q") +
+           "zz",
+       {"the player-colour byte is 7, not 0 or 1",
+        "record 2 \"\\x01\\xff\": too short to be a move",
         "record 3 \"e7e5q\": a promotion letter on a move that is no promotion",
         "the file goes on after the last of the 3 records its header counts", NotPrinted}},
       // What even the loader refuses.
-      {"short header", savedHeader(0).substr(0, 20),
+      {"short header",
+       savedHeader(0).substr(0, 20),
        {"damaged: the file is shorter than its 24-byte header"}},
-      {"records cut short", savedHeader(2) + savedRecord("e2e4") + "e7",
+      {"records cut short",
+       savedHeader(2) + savedRecord("e2e4") + "e7",
        {"damaged: the file ends inside its move records"}},
-      {"negative ply count", savedHeader(-1), {"damaged: the number of plies is negative or too large"}},
+      {"negative ply count",
+       savedHeader(-1),
+       {"damaged: the number of plies is negative or too large"}},
   };
   TemporaryFolder folder;
   for (const DamagedCase& c : cases) {
@@ -124,7 +148,8 @@ TEST(PgnProgram, DamagedFilesAreRefusedWithWhatIsWrong) {
       pgntest::writeFile(path, c.bytes);
     }
     std::string expected;
-    for (const std::string& m : c.messages) expected += "korvelan2-pgn: " + path.string() + ": " + m + "\n";
+    for (const std::string& m : c.messages)
+      expected += "korvelan2-pgn: " + path.string() + ": " + m + "\n";
     const ProgramRun run = runPgn({path.string()}, folder.path());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
@@ -179,7 +204,8 @@ TEST(PgnProgram, LenientPrintsWhatTheGameLoads) {
   pgntest::writeFile(cut, savedHeader(0).substr(0, 10));
   const ProgramRun run = runPgn({"--lenient", cut.string()}, folder.path());
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "korvelan2-pgn: " + cut.string() + ": damaged: the file is shorter than its 24-byte header\n");
+  EXPECT_EQ(run.err, "korvelan2-pgn: " + cut.string() +
+                         ": damaged: the file is shorter than its 24-byte header\n");
 }
 
 TEST(PgnProgram, MissingFilesAndBadCommandLines) {

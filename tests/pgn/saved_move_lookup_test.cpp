@@ -37,7 +37,7 @@ TEST(SavedMoveLookup, PromotionLettersThatNameNoPieceAreSkipped) {
     const char* promotion;
     const char* loaded;  // the last move loaded
   };
-  const Case cases[] = {{"b2a1k", "h6g7"}, {"b2a1x", "h6g7"}, {"b2a1p", "h6g7"},
+  const Case cases[] = {{"b2a1k", "h6g7"}, {"b2a1x", "h6g7"},  {"b2a1p", "h6g7"},
                         {"b2a1", "b2a1q"}, {"b2a1Q", "b2a1q"}, {"b2a1n", "b2a1n"}};
   TemporaryFolder folder;
   for (const Case& c : cases) {

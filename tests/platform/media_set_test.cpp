@@ -22,8 +22,8 @@ extern char** environ;
 namespace korvelan::platform {
 namespace {
 
-using scene::SceneAssets;
 using gallery::SceneView;
+using scene::SceneAssets;
 using testing::TestApp;
 
 const std::string kMedia = KORVELAN_MEDIA_DIR;
@@ -103,10 +103,8 @@ TEST_F(MediaSetTest, EveryMeshLoadsWithItsTexture) {
     }
     const std::pair<const SceneMesh*, const char*> textured[] = {
         {&media_.square(0), "mat1.bmp"},  // light, dark, light marked, dark marked
-        {&media_.square(1), "mat2.bmp"},
-        {&media_.square(2), "mat3.bmp"},
-        {&media_.square(3), "mat4.bmp"},
-        {&media_.board(), "mat1.bmp"},
+        {&media_.square(1), "mat2.bmp"}, {&media_.square(2), "mat3.bmp"},
+        {&media_.square(3), "mat4.bmp"}, {&media_.board(), "mat1.bmp"},
         {&media_.title(), "marbre.bmp"}};
     for (const auto& [mesh, texture] : textured) {
       SCOPED_TRACE(texture);
@@ -234,7 +232,7 @@ class MediaSetDeletion : public ::testing::Test {
     app_.onInitDeviceObjects = [this] {
       std::string failed;
       return media_.loadDeviceAssets(app_.device(), 1, failed) ? AppResult::Ok
-                                                                : AppResult::MediaNotFound;
+                                                               : AppResult::MediaNotFound;
     };
     app_.onDelete = [this] {
       media_.deleteDeviceObjects();

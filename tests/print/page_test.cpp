@@ -27,10 +27,8 @@ namespace {
 TEST(PrintLayout, TheThreeMovesOfTheExampleAt360Dpi) {
   const PrintableGame game{{"e2e4", "e7e5", "g1f3"}};
   const std::vector<PrintedText> expected = {
-      {PrintFont::Title, 20, 150, "Korvelan 2"},
-      {PrintFont::Moves, 40, 380, "1  -  e2e4"},
-      {PrintFont::Moves, 390, 380, "e7e5"},
-      {PrintFont::Moves, 40, 460, "2  -  g1f3"},
+      {PrintFont::Title, 20, 150, "Korvelan 2"}, {PrintFont::Moves, 40, 380, "1  -  e2e4"},
+      {PrintFont::Moves, 390, 380, "e7e5"},      {PrintFont::Moves, 40, 460, "2  -  g1f3"},
       {PrintFont::Moves, 390, 460, "------"},
   };
   EXPECT_EQ(layoutPage(game, 360, 4000), expected);
@@ -60,8 +58,9 @@ TEST(PrintLayout, TheColumnBreaksAfterTheLineThatPassesTheEnd) {
   for (int ply = 0; ply < 16; ++ply) game.moves.push_back(ply % 2 ? "e7e5" : "e2e4");
   const std::vector<PrintedText> page = layoutPage(game, 360, 1000);
   ASSERT_EQ(page.size(), 1u + 2 * 8);
-  const struct { int line, x, y; } cases[] = {
-      {1, 40, 380}, {5, 40, 700}, {6, 40, 780}, {7, 740, 380}, {8, 740, 460}};
+  const struct {
+    int line, x, y;
+  } cases[] = {{1, 40, 380}, {5, 40, 700}, {6, 40, 780}, {7, 740, 380}, {8, 740, 460}};
   for (const auto& c : cases) {
     const PrintedText& white = page[1 + 2 * (c.line - 1)];
     SCOPED_TRACE("line " + std::to_string(c.line));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +10,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "engine/engine.h"
@@ -19,13 +19,13 @@
 namespace korvelan::testing {
 
 // 1.e4 e5 2.Nf3 Nc6 3.Bc4 Nf6 4.O-O d6 5.d3 Bg4 6.Nc3 Qd7 7.Be3 O-O-O
-inline const std::vector<const char*> CastlingGame = {
-    "e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "g8f6", "e1g1",
-    "d7d6", "d2d3", "c8g4", "b1c3", "d8d7", "c1e3", "e8c8"};
+inline const std::vector<const char*> CastlingGame = {"e2e4", "e7e5", "g1f3", "b8c6", "f1c4",
+                                                      "g8f6", "e1g1", "d7d6", "d2d3", "c8g4",
+                                                      "b1c3", "d8d7", "c1e3", "e8c8"};
 
 // A pawn runs from h2 to h8 and becomes a queen there.
-inline const std::vector<const char*> PromotionGame = {
-    "h2h4", "g7g5", "h4g5", "f7f6", "g5g6", "f6f5", "g6g7", "f5f4", "g7h8q"};
+inline const std::vector<const char*> PromotionGame = {"h2h4", "g7g5", "h4g5", "f7f6", "g5g6",
+                                                       "f6f5", "g6g7", "f5f4", "g7h8q"};
 
 // `plies` legal moves chosen by a fixed pseudo-random sequence, as move texts ("e7e8q").
 inline std::vector<std::string> playoutMoves(int plies, uint32_t seed) {
@@ -55,7 +55,8 @@ inline std::vector<std::string> playoutMoves(int plies, uint32_t seed) {
 struct ScratchFolder {
   std::filesystem::path path;
   ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "korvelan-print-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "korvelan-print-XXXXXX").string();
     path = mkdtemp(pattern.data());
   }
   ~ScratchFolder() {

@@ -3,14 +3,13 @@
 // PDF file in the documents folder.
 #include <cups/cups.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <thread>
-
-#include <unistd.h>
 
 #include "app/printed_page.h"
 #include "platform/printing.h"
@@ -116,7 +115,8 @@ class PrinterChoiceTest : public OnTestPrintServer<PrintedGame> {
 };
 
 TEST_F(PrinterChoiceTest, TheDefaultPrinterComesFirstAndThePdfFileLast) {
-  EXPECT_EQ(openChoice(), (std::vector<std::string>{"Korvelan test printer", "Refusing printer", "PDF file…"}));
+  EXPECT_EQ(openChoice(),
+            (std::vector<std::string>{"Korvelan test printer", "Refusing printer", "PDF file…"}));
   EXPECT_TRUE(choice.isOpen());
   EXPECT_FALSE(choice.choose(3));
   choice.cancel();
@@ -213,7 +213,8 @@ TEST_F(PrinterChoiceTest, ThePdfFileHoldsTheGameAsItWasAtTheClick) {
   EXPECT_EQ(outcome->messageBox, "");
 
   std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::directory_iterator(documents.path)) files.push_back(entry.path());
+  for (const auto& entry : std::filesystem::directory_iterator(documents.path))
+    files.push_back(entry.path());
   ASSERT_EQ(files.size(), 1u);
   const std::string name = files[0].filename().string();
   EXPECT_TRUE(name.starts_with("Korvelan2-") && name.ends_with(".pdf")) << name;
@@ -235,7 +236,8 @@ TEST_F(PrinterChoiceTest, ASecondPdfFileOfTheSameSecondGetsANameOfItsOwn) {
   const PrintOutcome outcome = printOn(PdfFileChoice);
   if (std::time(nullptr) != start) GTEST_SKIP() << "the clock passed a second while printing";
   EXPECT_EQ(readFile(documents.path / taken), "kept");
-  const std::filesystem::path second = documents.path / (taken.substr(0, taken.size() - 4) + "-2.pdf");
+  const std::filesystem::path second =
+      documents.path / (taken.substr(0, taken.size() - 4) + "-2.pdf");
   EXPECT_EQ(outcome.resultLine, "Printed to " + second.string());
   EXPECT_TRUE(std::filesystem::exists(second));
 }

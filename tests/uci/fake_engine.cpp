@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
     } else if (line == "quit") {
       return 0;
     } else if (line.rfind("go", 0) == 0) {
-      if (mode == "illegal") std::cout << "info depth 1 score cp 5 pv e2e5\nbestmove e2e5" << std::endl;
+      if (mode == "illegal")
+        std::cout << "info depth 1 score cp 5 pv e2e5\nbestmove e2e5" << std::endl;
       if (mode == "crash") kill(getpid(), SIGKILL);
       if (mode == "garbage") std::cout << "bestmove" << std::endl;
       if (mode == "eager") std::cout << "bestmove e2e4 ponder e7e5" << std::endl;

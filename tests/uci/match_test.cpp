@@ -1,5 +1,7 @@
 // The match runner against Stockfish as opponent and referee: korvelan2-uci plays whole games
 // with only legal moves, and an engine that cheats, dies, hangs or mumbles stops the match.
+#include "match.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,7 +10,6 @@
 #include <sstream>
 #include <string>
 
-#include "match.h"
 #include "process.h"
 
 namespace korvelan::match {
@@ -102,8 +103,9 @@ TEST(Match, AnEngineThatAnswersWhilePonderingStopsTheMatch) {
   MatchConfig config = againstStockfish(stockfish, std::string(FAKE_ENGINE_PROGRAM) + " eager");
   config.ponder = true;
   const MatchResult result = runMatch(config);
-  EXPECT_THAT(result.fault, HasSubstr("Fake eager (white, game 1) answered before ponderhit or stop: "
-                                      "bestmove e2e4 ponder e7e5"));
+  EXPECT_THAT(result.fault,
+              HasSubstr("Fake eager (white, game 1) answered before ponderhit or stop: "
+                        "bestmove e2e4 ponder e7e5"));
   EXPECT_EQ(result.movesChecked, 2);  // its e2e4 and the reply it thought on
 }
 
@@ -111,8 +113,9 @@ TEST(Match, AFaultyEngineStopsTheMatch) {
   const std::string stockfish = findStockfish();
   if (stockfish.empty()) GTEST_SKIP() << "stockfish is not installed";
   const std::pair<std::string, std::string> cases[] = {
-      {"illegal", "Fake illegal (white, game 1) played the illegal move e2e5 in "
-                  "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"},
+      {"illegal",
+       "Fake illegal (white, game 1) played the illegal move e2e5 in "
+       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"},
       {"crash", "Fake crash (white, game 1) crashed or quit (killed by signal 9"},
       {"silent", "Fake silent (white, game 1) did not answer go movetime 50 within 500 ms"},
       {"garbage", "Fake garbage (white, game 1) broke the protocol with the line: bestmove"},
@@ -135,7 +138,8 @@ TEST(Match, AProgramThatCannotStartIsNamed) {
   config.engineCommand[0] = config.engineCommand[1] = "true";
   config.refereeCommand = "/nonexistent/referee --flag";
   const MatchResult result = runMatch(config);
-  EXPECT_EQ(result.fault, "the referee: cannot start /nonexistent/referee: No such file or directory");
+  EXPECT_EQ(result.fault,
+            "the referee: cannot start /nonexistent/referee: No such file or directory");
 }
 
 TEST(SplitCommand, WordsAndQuotes) {

@@ -57,7 +57,8 @@ class PolyglotReplay : public SessionTest {
         EXPECT_TRUE(isIterationLine(line) || isUnfinishedIterationLine(line)) << line;
       }
     }
-    EXPECT_TRUE(legalAfter(position, bestMoveOf(out), ponderMoveOf(out))) << position << ": " << out.back();
+    EXPECT_TRUE(legalAfter(position, bestMoveOf(out), ponderMoveOf(out)))
+        << position << ": " << out.back();
     ++answers;
   }
 

@@ -64,7 +64,9 @@ inline bool startsWith(const std::string& line, std::string_view prefix) {
 inline bool isIterationLine(const std::string& line) {
   const std::vector<std::string_view> w = splitWords(line);
   const auto number = [&](std::size_t i) { return i < w.size() && parseInteger(w[i]); };
-  const auto word = [&](std::size_t i, std::string_view text) { return i < w.size() && w[i] == text; };
+  const auto word = [&](std::size_t i, std::string_view text) {
+    return i < w.size() && w[i] == text;
+  };
   if (!word(0, "info") || !word(1, "depth") || !number(2) || !word(3, "score")) return false;
   if (!(word(4, "cp") || word(4, "mate")) || !number(5)) return false;
   if (!word(6, "nodes") || !number(7) || !word(8, "nps") || !number(9)) return false;
@@ -80,9 +82,13 @@ inline bool isIterationLine(const std::string& line) {
 inline bool isUnfinishedIterationLine(const std::string& line) {
   const std::vector<std::string_view> w = splitWords(line);
   const auto number = [&](std::size_t i) { return i < w.size() && parseInteger(w[i]); };
-  const auto word = [&](std::size_t i, std::string_view text) { return i < w.size() && w[i] == text; };
-  if (!word(0, "info") || !word(1, "depth") || !number(2) || !word(3, "nodes") || !number(4)) return false;
-  if (!word(5, "nps") || !number(6) || !word(7, "time") || !number(8) || !word(9, "pv")) return false;
+  const auto word = [&](std::size_t i, std::string_view text) {
+    return i < w.size() && w[i] == text;
+  };
+  if (!word(0, "info") || !word(1, "depth") || !number(2) || !word(3, "nodes") || !number(4))
+    return false;
+  if (!word(5, "nps") || !number(6) || !word(7, "time") || !number(8) || !word(9, "pv"))
+    return false;
   if (w.size() == 10) return false;
   for (std::size_t i = 10; i < w.size(); ++i)
     if (!isMoveText(w[i])) return false;

@@ -70,10 +70,12 @@ TEST_F(SessionTest, BadInputIsRefusedAndLeavesThePosition) {
   };
   const Case cases[] = {
       {"position", "info string position refused, position needs startpos or fen"},
-      {"position midgame", "info string position refused, position needs startpos or fen, not midgame"},
+      {"position midgame",
+       "info string position refused, position needs startpos or fen, not midgame"},
       {"position startpos e2e4", "info string position refused, expected moves, not e2e4"},
       {"position fen", "info string position refused, position fen needs 4 to 6 fields, got 0"},
-      {"position fen 8/8/8/8 w - - 0 1 2", "info string position refused, position fen needs 4 to 6 fields, got 7"},
+      {"position fen 8/8/8/8 w - - 0 1 2",
+       "info string position refused, position fen needs 4 to 6 fields, got 7"},
       {"position startpos moves e2e4 e7e5 e1e3",
        "info string position refused, illegal move e1e3 (move 3 of the list) in "
        "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2"},
@@ -86,7 +88,8 @@ TEST_F(SessionTest, BadInputIsRefusedAndLeavesThePosition) {
       {"position fen 8/P7/8/8/8/8/8/k6K w - - 0 1 moves a7a8",
        "info string position refused, illegal move a7a8 (move 1 of the list) in "
        "8/P7/8/8/8/8/8/k6K w - - 0 1"},
-      {"position startpos moves e2e4 e7e5 \x01\xff\x7f", "info string position refused, not a move: ??? (move 3 of the list)"},
+      {"position startpos moves e2e4 e7e5 \x01\xff\x7f",
+       "info string position refused, not a move: ??? (move 3 of the list)"},
       {"xyzzy", "info string unknown command: xyzzy"},
       {"\x01\x02\xfe go", "info string unknown command: ???"},
       {"ponderhit", "info string ponderhit ignored, no ponder search is running"},
@@ -121,17 +124,22 @@ TEST_F(SessionTest, RefusedFenNamesTheFieldAndWhy) {
       {"P3k3/8/8/8/8/8/8/4K3 w - - 0 1", "FEN field 1 (piece placement): a pawn on rank 8"},
       {"qqqqkqqq/qqqqqqqq/q7/8/8/8/8/4K3 w - - 0 1",
        "FEN field 1 (piece placement): Black has 17 pieces, more than 16"},
-      {"4k3/pppppppp/p7/8/8/8/8/4K3 w - - 0 1", "FEN field 1 (piece placement): Black has 9 pawns, more than 8"},
+      {"4k3/pppppppp/p7/8/8/8/8/4K3 w - - 0 1",
+       "FEN field 1 (piece placement): Black has 9 pawns, more than 8"},
       {"4k3/8/8/8/8/8/8/4K3 x - - 0 1", "FEN field 2 (side to move): w or b, not 'x'"},
       {"4k3/8/8/8/8/8/8/4K3 w KX - 0 1", "FEN field 3 (castling): - or the letters KQkq, not 'KX'"},
       {"4k3/8/8/8/8/8/8/4K3 w KK - 0 1", "FEN field 3 (castling): 'K' is given twice"},
       {"4k3/8/8/8/4P3/8/8/4K3 b - e9 0 1", "FEN field 4 (en passant): - or a square, not 'e9'"},
       {"4k3/8/8/8/4p3/8/8/4K3 w - e3 0 1",
-       "FEN field 4 (en passant): e3 is not on rank 6, where a pawn that has just moved two squares "
+       "FEN field 4 (en passant): e3 is not on rank 6, where a pawn that has just moved two "
+       "squares "
        "passes with White to move"},
-      {"4k3/8/8/8/4p3/8/8/4K3 w - e6 0 1", "FEN field 4 (en passant): no Black pawn has just passed e6"},
-      {"4k3/8/8/8/8/8/8/4K3 w - - -1 1", "FEN field 5 (half-move clock): a count of at most 6 digits, not '-1'"},
-      {"4k3/8/8/8/8/8/8/4K3 w - - 0 1x", "FEN field 6 (move number): a count of at most 6 digits, not '1x'"},
+      {"4k3/8/8/8/4p3/8/8/4K3 w - e6 0 1",
+       "FEN field 4 (en passant): no Black pawn has just passed e6"},
+      {"4k3/8/8/8/8/8/8/4K3 w - - -1 1",
+       "FEN field 5 (half-move clock): a count of at most 6 digits, not '-1'"},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 0 1x",
+       "FEN field 6 (move number): a count of at most 6 digits, not '1x'"},
       {"4k3/8/8/8/8/8/8/4RK2 w - - 0 1", "the side not to move (Black) is in check"},
       {"4k3/8/8/8/8/8/8/4rK2 b - - 0 1", "the side not to move (White) is in check"},
       {longFen, "longer than 128 characters"},
@@ -289,8 +297,8 @@ TEST_F(SessionTest, RefusedGoSaysWhyAndAnswersAtOnce) {
   const std::string first = bestMoveOf(run({"go perft 0"}));
   ASSERT_TRUE(isLegalHere(first)) << first;
   for (const auto& [go, why] : cases) {
-    EXPECT_THAT(run({go}), ElementsAre("info string go refused, " + std::string(why),
-                                       "bestmove " + first))
+    EXPECT_THAT(run({go}),
+                ElementsAre("info string go refused, " + std::string(why), "bestmove " + first))
         << go;
   }
 }
@@ -321,7 +329,8 @@ TEST_F(SessionTest, GoRightAfterABestmoveIsSearched) {
   std::vector<std::string> out;
   for (int round = 1; round <= 5; ++round) {
     session.handleLine("go depth 1");
-    ASSERT_TRUE(log.waitFor([](const std::string& l) { return startsWith(l, "bestmove "); })) << round;
+    ASSERT_TRUE(log.waitFor([](const std::string& l) { return startsWith(l, "bestmove "); }))
+        << round;
     const std::vector<std::string> lines = log.take();
     out.insert(out.end(), lines.begin(), lines.end());
   }
@@ -367,8 +376,10 @@ TEST_F(SessionTest, GoMateEndsAtTheMateOrAtItsDepth) {
     std::string_view best;
   };
   const Case cases[] = {
-      {"position startpos moves f2f3 e7e5 g2g4", "go mate 1", "info depth 2 score mate 1 ", "bestmove d8h4"},
-      {"position startpos moves f2f3 e7e5 g2g4", "go mate 3", "info depth 2 score mate 1 ", "bestmove d8h4"},
+      {"position startpos moves f2f3 e7e5 g2g4", "go mate 1", "info depth 2 score mate 1 ",
+       "bestmove d8h4"},
+      {"position startpos moves f2f3 e7e5 g2g4", "go mate 3", "info depth 2 score mate 1 ",
+       "bestmove d8h4"},
       // A rook mate in two: Kf7 Kh7, Rh1 mate.
       {"position fen 7k/8/5K2/8/8/8/8/6R1 w - - 0 1", "go mate 2", "info depth 4 score mate 2 ",
        "bestmove f6f7 ponder h8h7"},
@@ -380,7 +391,8 @@ TEST_F(SessionTest, GoMateEndsAtTheMateOrAtItsDepth) {
   for (const Case& c : cases) {
     const std::vector<std::string> out = run({c.position, c.go});
     ASSERT_GE(out.size(), 2u) << c.go;
-    EXPECT_TRUE(startsWith(out[out.size() - 2], c.lastInfo)) << c.position << " " << c.go << ": " << out[out.size() - 2];
+    EXPECT_TRUE(startsWith(out[out.size() - 2], c.lastInfo))
+        << c.position << " " << c.go << ": " << out[out.size() - 2];
     if (!c.best.empty()) {
       EXPECT_EQ(out.back(), c.best) << c.go;
     }
@@ -458,15 +470,25 @@ TEST_F(SessionTest, OptionsAreSetAndRefused) {
       {"setoption name move overhead value 0", "", 0, false},
       {"setoption name Ponder value true", "", 0, true},
       {"setoption name Move Overhead value 5001",
-       "info string setoption refused, Move Overhead takes a whole number of ms from 0 to 5000, not 5001", 0, true},
+       "info string setoption refused, Move Overhead takes a whole number of ms from 0 to 5000, "
+       "not 5001",
+       0, true},
       {"setoption name Move Overhead value -1",
-       "info string setoption refused, Move Overhead takes a whole number of ms from 0 to 5000, not -1", 0, true},
-      {"setoption name Move Overhead", 
-       "info string setoption refused, Move Overhead takes a whole number of ms from 0 to 5000, not ", 0, true},
-      {"setoption name Ponder value yes", "info string setoption refused, Ponder takes true or false, not yes", 0, true},
+       "info string setoption refused, Move Overhead takes a whole number of ms from 0 to 5000, "
+       "not -1",
+       0, true},
+      {"setoption name Move Overhead",
+       "info string setoption refused, Move Overhead takes a whole number of ms from 0 to 5000, "
+       "not ",
+       0, true},
+      {"setoption name Ponder value yes",
+       "info string setoption refused, Ponder takes true or false, not yes", 0, true},
       {"setoption name Ponder value false", "", 0, false},
-      {"setoption name Hash value 64", "info string setoption refused, there is no option Hash", 0, false},
-      {"setoption Hash 64", "info string setoption refused, it needs: setoption name <option> [value <value>]", 0, false},
+      {"setoption name Hash value 64", "info string setoption refused, there is no option Hash", 0,
+       false},
+      {"setoption Hash 64",
+       "info string setoption refused, it needs: setoption name <option> [value <value>]", 0,
+       false},
   };
   for (const Case& c : cases) {
     const std::vector<std::string> out = run({c.line});
@@ -535,9 +557,10 @@ TEST_F(SessionTest, InfiniteSearchThatFindsAMateStillWaitsForStop) {
 // go ponder searches the position the GUI gives (the one after the expected reply) until
 // ponderhit, which puts it on the clock from then, or stop.
 TEST_F(SessionTest, PonderhitPutsThePonderSearchOnTheClock) {
-  EXPECT_THAT(run({"setoption name Ponder value true", "position startpos moves e2e4 e7e5",
-                   "go depth 3"}).back(),
-              ::testing::StartsWith("bestmove "));
+  EXPECT_THAT(
+      run({"setoption name Ponder value true", "position startpos moves e2e4 e7e5", "go depth 3"})
+          .back(),
+      ::testing::StartsWith("bestmove "));
   session.handleLine("position startpos moves e2e4 e7e5 g1f3 b8c6");
   session.handleLine("go ponder wtime 3000 btime 3000 winc 0 binc 0 movestogo 10");
   ASSERT_TRUE(log.waitFor([](const std::string& l) { return startsWith(l, "info depth 3 "); }));
@@ -553,7 +576,8 @@ TEST_F(SessionTest, PonderhitPutsThePonderSearchOnTheClock) {
   EXPECT_TRUE(isLegalHere(bestMoveOf(out)));
   EXPECT_TRUE(isLegalHere(ponderMoveOf(out), bestMoveOf(out))) << out.back();
   // A second ponderhit has nothing to do.
-  EXPECT_THAT(run({"ponderhit"}), ElementsAre("info string ponderhit ignored, no ponder search is running"));
+  EXPECT_THAT(run({"ponderhit"}),
+              ElementsAre("info string ponderhit ignored, no ponder search is running"));
 }
 
 TEST_F(SessionTest, APonderSearchThatEndsByItselfWaitsForPonderhit) {
@@ -574,7 +598,8 @@ TEST_F(SessionTest, APonderSearchThatEndsByItselfWaitsForPonderhit) {
 }
 
 TEST_F(SessionTest, StopRightAfterGoStillGivesALegalMove) {
-  for (std::string_view go : {"go infinite", "go", "go ponder", "go depth 30", "go nodes 100000000"}) {
+  for (std::string_view go :
+       {"go infinite", "go", "go ponder", "go depth 30", "go nodes 100000000"}) {
     session.handleLine("position startpos moves g1f3");
     session.handleLine(go);
     session.handleLine("stop");
@@ -720,17 +745,17 @@ TEST(ClockBudget, ShareOfTheClockAfterTheOverhead) {
 
 TEST(ScoreText, CentipawnsAndMovesToMate) {
   const std::pair<int, std::string_view> cases[] = {
-      {0, "cp 0"},         {110, "cp 100"},     {-110, "cp -100"},   {55, "cp 50"},
-      {-56, "cp -51"},     {9000, "cp 8182"},   {9999, "mate 1"},    {9998, "mate 1"},
-      {9997, "mate 2"},    {9001, "mate 500"},  {-9998, "mate -1"},  {-9996, "mate -2"},
-      {-9997, "mate -1"},  {-10000, "mate 0"},
+      {0, "cp 0"},        {110, "cp 100"},    {-110, "cp -100"},  {55, "cp 50"},
+      {-56, "cp -51"},    {9000, "cp 8182"},  {9999, "mate 1"},   {9998, "mate 1"},
+      {9997, "mate 2"},   {9001, "mate 500"}, {-9998, "mate -1"}, {-9996, "mate -2"},
+      {-9997, "mate -1"}, {-10000, "mate 0"},
   };
   for (const auto& [score, text] : cases) EXPECT_EQ(scoreText(score), text) << score;
 }
 
 TEST(LineReader, SplitsLinesAndDropsOverlongOnes) {
-  std::istringstream in(std::string("uci\r\nisready\n") + std::string(100, 'x') + "\n\ngo" +
-                        '\0' + "x\nlast");
+  std::istringstream in(std::string("uci\r\nisready\n") + std::string(100, 'x') + "\n\ngo" + '\0' +
+                        "x\nlast");
   LineReader reader(in, 50);
   std::vector<std::pair<std::string, bool>> lines;
   while (auto line = reader.next()) lines.emplace_back(line->text, line->tooLong);

@@ -612,6 +612,5 @@ TEST_F(MenusTest, AClickDuringAStepBackKeepsTheGamesLastPosition) {
   EXPECT_EQ(GameTestSeam::snapshot(*game, 2).colour, last.colour);
 }
 
-
 }  // namespace
 }  // namespace korvelan::ui::testing

@@ -44,14 +44,14 @@ void drawScene(Device& device, const scene::SceneAssets& assets, const SceneView
       bool marked = false;
       for (const auto& [f, r] : view.marked) marked = marked || (f == file && r == rank);
       const scene::SquareLook look = scene::squareLook(file, rank, marked);
-      items.push_back({scene::DrawItem::Kind::Square, look, Side::White, korvelan::PieceKind::Empty,
-                       world});
+      items.push_back(
+          {scene::DrawItem::Kind::Square, look, Side::White, korvelan::PieceKind::Empty, world});
       const Square& s = view.squares[(file - 1) + 8 * (8 - rank)];
       if (s.kind < Pawn || s.kind > King) continue;
       const Side colour = s.colour == Black ? Side::Black : Side::White;
       items.push_back({scene::DrawItem::Kind::Piece, scene::SquareLook::Light, colour,
-                       korvelan::PieceKind(s.kind), scene::standingPieceWorld(
-                           korvelan::PieceKind(s.kind), colour, world)});
+                       korvelan::PieceKind(s.kind),
+                       scene::standingPieceWorld(korvelan::PieceKind(s.kind), colour, world)});
     }
   }
   const board::Camera camera = sceneCamera(device, view);

@@ -76,8 +76,8 @@ int main(int argc, char** argv) {
   const korvelan::match::MatchResult result = korvelan::match::runMatch(config);
   if (!result.engineName[1].empty()) {
     std::cout << result.engineName[0] << ": " << result.wins[0] << " won, " << result.draws
-              << " drawn, " << result.wins[1] << " lost against " << result.engineName[1]
-              << "; " << result.movesChecked << " moves checked legal";
+              << " drawn, " << result.wins[1] << " lost against " << result.engineName[1] << "; "
+              << result.movesChecked << " moves checked legal";
     if (config.ponder) {
       std::cout << "; pondering: " << result.ponderHits << " ponderhit, " << result.ponderMisses
                 << " stop";

@@ -57,7 +57,8 @@ bool isWellFormedInfo(std::string_view line) {
     }
     if (w[i] == "pv") {
       if (i + 1 == w.size()) return false;
-      return std::all_of(w.begin() + long(i) + 1, w.end(), [](const std::string& m) { return isMoveText(m); });
+      return std::all_of(w.begin() + long(i) + 1, w.end(),
+                         [](const std::string& m) { return isMoveText(m); });
     }
   }
   return true;
@@ -105,8 +106,8 @@ class UciPeer {
 
   // Asks for a move in `position`; `move` is what followed "bestmove", `ponder` the move after
   // "ponder" (empty when none was named).
-  bool play(const std::string& position, const std::string& limits, int timeoutMs, std::string& move,
-            std::string& ponder, std::string& fault) {
+  bool play(const std::string& position, const std::string& limits, int timeoutMs,
+            std::string& move, std::string& ponder, std::string& fault) {
     if (!send(position, fault) || !send("go " + limits, fault)) return false;
     return awaitBestMove(timeoutMs, "go " + limits, move, ponder, fault);
   }
@@ -268,16 +269,26 @@ bool examine(UciPeer& referee, const std::string& position, Verdict& verdict, st
 }
 
 // The FEN's fields: placement, side, castling, en passant, half-move clock, move number.
-std::vector<std::string> fenFields(const std::string& fen) { return words(fen); }
+std::vector<std::string> fenFields(const std::string& fen) {
+  return words(fen);
+}
 
 // No pawn, rook or queen and at most one bishop or knight: neither side can mate.
 bool bareMaterial(const std::string& placement) {
   int minors = 0;
   for (char c : placement) {
     switch (c) {
-      case 'p': case 'P': case 'r': case 'R': case 'q': case 'Q':
+      case 'p':
+      case 'P':
+      case 'r':
+      case 'R':
+      case 'q':
+      case 'Q':
         return false;
-      case 'n': case 'N': case 'b': case 'B':
+      case 'n':
+      case 'N':
+      case 'b':
+      case 'B':
         ++minors;
         break;
       default:
@@ -303,8 +314,8 @@ bool playGame(const MatchConfig& config, UciPeer* players[2], UciPeer& referee, 
     if (!byColour[c]->newGame(fault)) return false;
   }
   const int timeoutMs = config.moveTimeoutMs > 0 ? config.moveTimeoutMs
-                        : config.nodes > 0      ? 10000
-                                                : 5 * config.moveTimeMs + 2000;
+                        : config.nodes > 0       ? 10000
+                                                 : 5 * config.moveTimeMs + 2000;
   const std::string limits = config.nodes > 0 ? "nodes " + std::to_string(config.nodes)
                                               : "movetime " + std::to_string(config.moveTimeMs);
   std::map<std::string, int> seen;
@@ -338,7 +349,8 @@ bool playGame(const MatchConfig& config, UciPeer* players[2], UciPeer& referee, 
     if (++seen[key] >= 3) return end("1/2-1/2", "threefold repetition");
     if (std::stoi(fen[4]) >= 100) return end("1/2-1/2", "fifty-move rule");
     if (bareMaterial(fen[0])) return end("1/2-1/2", "insufficient material");
-    if (int(game.moves.size()) >= config.maxPlies + openingPlies) return end("1/2-1/2", "ply limit");
+    if (int(game.moves.size()) >= config.maxPlies + openingPlies)
+      return end("1/2-1/2", "ply limit");
 
     // The side that has just moved thinks on the reply it named, now that the referee has
     // listed the legal replies.
@@ -348,13 +360,14 @@ bool playGame(const MatchConfig& config, UciPeer* players[2], UciPeer& referee, 
       pendingPonder[waiting].clear();
       if (std::find(verdict.legalMoves.begin(), verdict.legalMoves.end(), expected) ==
           verdict.legalMoves.end()) {
-        fault = byColour[waiting]->role() + " named the illegal ponder move " + expected.substr(0, 40) +
-                " in " + verdict.fen + " (" + position + ")";
+        fault = byColour[waiting]->role() + " named the illegal ponder move " +
+                expected.substr(0, 40) + " in " + verdict.fen + " (" + position + ")";
         return false;
       }
       std::vector<std::string> line = game.moves;
       line.push_back(expected);
-      if (!byColour[waiting]->startPondering(positionCommand(line), limits, expected, fault)) return false;
+      if (!byColour[waiting]->startPondering(positionCommand(line), limits, expected, fault))
+        return false;
     }
     UciPeer& player = *byColour[mover];
     std::string move, ponder;
@@ -381,7 +394,6 @@ bool playGame(const MatchConfig& config, UciPeer* players[2], UciPeer& referee, 
 }
 
 }  // namespace
-
 
 MatchResult runMatch(const MatchConfig& config) {
   MatchResult match;

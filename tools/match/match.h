@@ -22,7 +22,7 @@ struct MatchConfig {
   std::string refereeCommand = "stockfish";
   int games = 2;
   int moveTimeMs = 100;
-  long nodes = 0;         // > 0: each move is searched with `go nodes` instead of `go movetime`
+  long nodes = 0;  // > 0: each move is searched with `go nodes` instead of `go movetime`
   bool ponder = false;
   int moveTimeoutMs = 0;  // how long an answer may take; 0: 5 x moveTimeMs + 2000 (10 s for nodes)
   int maxPlies = 300;     // a game this long is stopped as a draw

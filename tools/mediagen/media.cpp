@@ -59,8 +59,8 @@ std::vector<MediaFile> gameMedia() {
                                       {Piece::Bishop, "fou"}, {Piece::Pawn, "pion"}};
   for (const PieceFile& f : pieceFiles) {
     tasks.push_back({std::string("modele1/") + f.name + ".x", [f] {
-                       return text(
-                           xFileText(f.name, classicPiece(f.piece, Detail::Game), wood("textures/bois1.bmp")));
+                       return text(xFileText(f.name, classicPiece(f.piece, Detail::Game),
+                                             wood("textures/bois1.bmp")));
                      }});
     tasks.push_back({std::string("modele2/") + f.name + ".x", [f] {
                        return text(

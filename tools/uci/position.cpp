@@ -11,7 +11,9 @@ namespace {
 // The undo stack of the checking engine is rebuilt from its FEN before it runs out.
 constexpr int ScratchRebuildAt = UndoStackSize - 10;
 
-bool isIrreversible(Move move) { return move.has(Capture) || move.has(PawnMove); }
+bool isIrreversible(Move move) {
+  return move.has(Capture) || move.has(PawnMove);
+}
 
 // Joins the FEN fields, adding the move counters some front ends leave out.
 std::string joinFen(std::span<const std::string_view> fields) {
@@ -41,8 +43,8 @@ std::optional<Move> findLegalMove(Engine& scratch, std::string_view text) {
 
 // ---- Why a FEN is refused ----------------------------------------------------------------
 
-const char* const FieldNames[] = {"piece placement", "side to move", "castling", "en passant",
-                                  "half-move clock", "move number"};
+const char* const FieldNames[] = {"piece placement", "side to move",    "castling",
+                                  "en passant",      "half-move clock", "move number"};
 
 std::string fieldFault(int field, const std::string& why) {
   return "FEN field " + std::to_string(field + 1) + " (" + FieldNames[field] + "): " + why;
@@ -61,7 +63,9 @@ std::string placementFault(std::string_view field, char board[64]) {
   int rank = 8, file = 0, sq = 0;
   int kings[2] = {0, 0}, pieces[2] = {0, 0}, pawns[2] = {0, 0};
   const auto rankFault = [&]() -> std::string {
-    return file == 8 ? "" : "rank " + std::to_string(rank) + " has " + std::to_string(file) + " squares, not 8";
+    return file == 8 ? ""
+                     : "rank " + std::to_string(rank) + " has " + std::to_string(file) +
+                           " squares, not 8";
   };
   const auto ranks = std::count(field.begin(), field.end(), '/') + 1;
   if (ranks != 8) return std::to_string(ranks) + " ranks, not 8";
@@ -80,7 +84,8 @@ std::string placementFault(std::string_view field, char board[64]) {
     }
     const std::string_view letters = "pnbrqkPNBRQK";
     const std::size_t k = letters.find(c);
-    if (k == std::string_view::npos) return "no piece is written " + quoted(std::string_view(&c, 1));
+    if (k == std::string_view::npos)
+      return "no piece is written " + quoted(std::string_view(&c, 1));
     if (file == 8) {
       ++file;
       return rankFault();
@@ -98,9 +103,13 @@ std::string placementFault(std::string_view field, char board[64]) {
   if (const std::string f = rankFault(); !f.empty()) return f;
   const char* const sideName[2] = {"White", "Black"};
   for (int s = 0; s < 2; ++s) {
-    if (kings[s] != 1) return std::string(sideName[s]) + " has " + std::to_string(kings[s]) + " kings, not 1";
-    if (pieces[s] > 16) return std::string(sideName[s]) + " has " + std::to_string(pieces[s]) + " pieces, more than 16";
-    if (pawns[s] > 8) return std::string(sideName[s]) + " has " + std::to_string(pawns[s]) + " pawns, more than 8";
+    if (kings[s] != 1)
+      return std::string(sideName[s]) + " has " + std::to_string(kings[s]) + " kings, not 1";
+    if (pieces[s] > 16)
+      return std::string(sideName[s]) + " has " + std::to_string(pieces[s]) +
+             " pieces, more than 16";
+    if (pawns[s] > 8)
+      return std::string(sideName[s]) + " has " + std::to_string(pawns[s]) + " pawns, more than 8";
   }
   return "";
 }
@@ -114,7 +123,8 @@ bool isCount(std::string_view text) {
 std::string fenFault(std::span<const std::string_view> fields, Engine& scratch) {
   char board[64];
   if (std::string f = placementFault(fields[0], board); !f.empty()) return fieldFault(0, f);
-  if (fields[1] != "w" && fields[1] != "b") return fieldFault(1, "w or b, not " + quoted(fields[1]));
+  if (fields[1] != "w" && fields[1] != "b")
+    return fieldFault(1, "w or b, not " + quoted(fields[1]));
   const bool white = fields[1] == "w";
   if (fields[2] != "-") {
     for (std::size_t i = 0; i < fields[2].size(); ++i) {
@@ -130,16 +140,21 @@ std::string fenFault(std::span<const std::string_view> fields, Engine& scratch) 
       return fieldFault(3, "- or a square, not " + quoted(e));
     const char wanted = white ? '6' : '3';
     if (e[1] != wanted)
-      return fieldFault(3, std::string(e) + " is not on rank " + wanted + ", where a pawn that has just moved two squares passes with " + (white ? "White" : "Black") + " to move");
+      return fieldFault(3, std::string(e) + " is not on rank " + wanted +
+                               ", where a pawn that has just moved two squares passes with " +
+                               (white ? "White" : "Black") + " to move");
     const int file = e[0] - 'a';
     const int passed = (8 - (e[1] - '0')) * 8 + file;
     const int pawn = white ? passed + 8 : passed - 8, start = white ? passed - 8 : passed + 8;
     if (board[pawn] != (white ? 'p' : 'P') || board[passed] != ' ' || board[start] != ' ')
-      return fieldFault(3, std::string("no ") + (white ? "Black" : "White") + " pawn has just passed " + std::string(e));
+      return fieldFault(3, std::string("no ") + (white ? "Black" : "White") +
+                               " pawn has just passed " + std::string(e));
   }
   if (fields.size() == 6) {
-    if (!isCount(fields[4])) return fieldFault(4, "a count of at most 6 digits, not " + quoted(fields[4]));
-    if (!isCount(fields[5])) return fieldFault(5, "a count of at most 6 digits, not " + quoted(fields[5]));
+    if (!isCount(fields[4]))
+      return fieldFault(4, "a count of at most 6 digits, not " + quoted(fields[4]));
+    if (!isCount(fields[5]))
+      return fieldFault(5, "a count of at most 6 digits, not " + quoted(fields[5]));
   }
   // The fields are sound one by one; the side that has just moved must not be in check.
   std::string placementOnly(fields[0]);

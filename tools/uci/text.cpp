@@ -6,7 +6,9 @@ namespace korvelan::uci {
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isSpace(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 constexpr std::size_t MaxQuotedLength = 40;
 

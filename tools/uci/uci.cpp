@@ -116,8 +116,8 @@ std::string scoreText(int score) {
   }
   // Rounded to the nearest hundredth, halves away from zero.
   const int scaled = score * 100;
-  const int cp = scaled >= 0 ? (scaled + PawnValue / 2) / PawnValue
-                             : -((-scaled + PawnValue / 2) / PawnValue);
+  const int cp =
+      scaled >= 0 ? (scaled + PawnValue / 2) / PawnValue : -((-scaled + PawnValue / 2) / PawnValue);
   return "cp " + std::to_string(cp);
 }
 
@@ -185,7 +185,9 @@ UciSession::UciSession(LineSink sink, SessionLimits limits)
   line_ = startingLine(*checkEngine_);
 }
 
-UciSession::~UciSession() { stopSearch(); }
+UciSession::~UciSession() {
+  stopSearch();
+}
 
 void UciSession::say(const std::string& line) {
   const std::lock_guard lock(sayMutex_);
@@ -205,8 +207,7 @@ void UciSession::waitForSearch() {
 }
 
 void UciSession::lineTooLong() {
-  say("info string input line longer than " + std::to_string(MaxLineLength) +
-      " bytes, ignored");
+  say("info string input line longer than " + std::to_string(MaxLineLength) + " bytes, ignored");
 }
 
 void UciSession::endOfInput() {
@@ -270,10 +271,12 @@ void UciSession::onSetOption(const std::vector<std::string_view>& words) {
     return;
   }
   const auto valueWord = std::find(words.begin() + 2, words.end(), std::string_view("value"));
-  const std::string name = joinWords(std::span<const std::string_view>(words.begin() + 2, valueWord));
-  const std::string value = valueWord == words.end()
-                                ? std::string()
-                                : joinWords(std::span<const std::string_view>(valueWord + 1, words.end()));
+  const std::string name =
+      joinWords(std::span<const std::string_view>(words.begin() + 2, valueWord));
+  const std::string value =
+      valueWord == words.end()
+          ? std::string()
+          : joinWords(std::span<const std::string_view>(valueWord + 1, words.end()));
   if (lowerCase(name) == "move overhead") {
     const std::optional<int64_t> ms = parseInteger(value);
     if (!ms || *ms < 0 || *ms > MaxMoveOverheadMs) {
@@ -331,7 +334,8 @@ std::variant<UciSession::SearchPlan, UciSession::Refusal> UciSession::planSearch
     }
     if (word == "searchmoves") {
       searchMovesGiven = true;
-      while (i + 1 < words.size() && isMoveText(words[i + 1])) searchMoveTexts.push_back(words[++i]);
+      while (i + 1 < words.size() && isMoveText(words[i + 1]))
+        searchMoveTexts.push_back(words[++i]);
       continue;
     }
     if (!isNumericGoWord(word)) return Refusal{"unknown parameter " + printable(word)};
@@ -379,7 +383,8 @@ std::variant<UciSession::SearchPlan, UciSession::Refusal> UciSession::planSearch
       if (!legal) return Refusal{"searchmoves " + std::string(text) + " is not a legal move here"};
       engine.undoMove();
       engine.searchPly = 0;
-      if (std::find(plan.searchMoves.begin(), plan.searchMoves.end(), move) == plan.searchMoves.end())
+      if (std::find(plan.searchMoves.begin(), plan.searchMoves.end(), move) ==
+          plan.searchMoves.end())
         plan.searchMoves.push_back(move);
     }
   }
@@ -387,7 +392,8 @@ std::variant<UciSession::SearchPlan, UciSession::Refusal> UciSession::planSearch
   // A mate in N moves is N moves of ours and N - 1 replies; the search sees it at depth 2N,
   // where the mated side's node finds that it has no move.
   plan.depth = depth ? clampToInt32(*depth, 1, limits_.maxDepth) : limits_.maxDepth;
-  if (mate) plan.depth = int(std::min<int64_t>(plan.depth, 2 * std::min<int64_t>(*mate, MaxSearchDepth)));
+  if (mate)
+    plan.depth = int(std::min<int64_t>(plan.depth, 2 * std::min<int64_t>(*mate, MaxSearchDepth)));
   plan.nodes = nodes ? uint64_t(*nodes) : 0;
 
   const int mover = blackToMove(line_.currentFen()) ? 1 : 0;
@@ -618,7 +624,8 @@ void UciSession::onPonderHit() {
   lastTimeLimitMs_.store(plan_.ponderTimeMs);
   if (plan_.ponderTimeMs >= NoTimeLimitMs) return;
   if (timer_.joinable()) timer_.join();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(plan_.ponderTimeMs);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(plan_.ponderTimeMs);
   timer_ = std::thread([this, deadline] {
     std::unique_lock lock(stateMutex_);
     if (!stateChanged_.wait_until(lock, deadline, [this] { return !searching_; })) {

@@ -141,12 +141,12 @@ class UciSession {
   struct SearchPlan {
     int depth = MaxSearchDepth;
     int32_t timeMs = NoTimeLimitMs;
-    uint64_t nodes = 0;           // > 0: stop within one node check (1,024 nodes) of this many
-    bool waitForStop = false;     // infinite or ponder: bestmove only after stop (or ponderhit)
-    bool ponder = false;          // ponderhit turns it into a search of ponderTimeMs
+    uint64_t nodes = 0;        // > 0: stop within one node check (1,024 nodes) of this many
+    bool waitForStop = false;  // infinite or ponder: bestmove only after stop (or ponderhit)
+    bool ponder = false;       // ponderhit turns it into a search of ponderTimeMs
     int32_t ponderTimeMs = NoTimeLimitMs;
-    bool endsByItself = true;     // a depth, node or time limit was given
-    int perftDepth = 0;           // > 0: count moves instead of searching
+    bool endsByItself = true;       // a depth, node or time limit was given
+    int perftDepth = 0;             // > 0: count moves instead of searching
     std::vector<Move> searchMoves;  // not empty: only these root moves are searched
   };
   struct Refusal {
@@ -190,7 +190,7 @@ class UciSession {
   bool answerHeld_ = false;  // guarded by stateMutex_: the bestmove waits for stop or ponderhit
   std::atomic<bool> stopFlag_{false};
   std::atomic<int32_t> lastTimeLimitMs_{NoTimeLimitMs};
-  SearchPlan plan_;     // of the search running or last run; interface thread only
+  SearchPlan plan_;      // of the search running or last run; interface thread only
   GameLine searchLine_;  // the position searched; written only while no worker runs
   std::chrono::steady_clock::time_point searchStart_;  // the worker's
 };
