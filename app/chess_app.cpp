@@ -71,19 +71,18 @@ ChessApp::~ChessApp() {
 AppResult ChessApp::oneTimeInit() {
   // The mesh files are read on a thread of their own meanwhile; initDeviceObjects loads them.
   assets_.readAhead(settings_.pieceModel);
-  // 1. The meshes and fonts exist from construction (assets_).
-  // 2. The loading text.
+  // The meshes and fonts exist from construction (assets_); the loading text is painted.
   AppEvent paint;
   paint.kind = EventKind::Paint;
   sendMessage(paint);
-  // 3.-4. Input and sound; without them the game still runs.
+  // Input and sound; without them the game still runs.
   initInput();
   initSound();
-  // 5.-6. A new game, then the demo game behind the title menu.
+  // A new game, then the demo game behind the title menu.
   game_->newGame();
   game_->playDemoGame(platform::findMediaFile(DemoGameFile));
   applyGameChanges();
-  // 7.
+  // Loading is over.
   loadingInProgress_ = false;
   return AppResult::Ok;
 }
@@ -137,10 +136,10 @@ AppResult ChessApp::finalCleanup() {
 // ---- The frame -----------------------------------------------------------------------------
 
 AppResult ChessApp::frameMove() {
-  // 1. Keys, buttons, axes, menu clicks, board clicks and game commands (apply).
+  // Keys, buttons, axes, menu clicks, board clicks and game commands (apply).
   input::handleInput(inputManager_.get(), inputState_, *this, typed_, camera_.zoomPlusHeld,
                      camera_.zoomMinusHeld);
-  // 2.-3. The key page and the display page open in the view.
+  // The key page and the display page open in the view.
   if (inputState_.configureInputRequested) {
     inputState_.configureInputRequested = false;
     openKeyPage();
@@ -149,38 +148,38 @@ AppResult ChessApp::frameMove() {
     inputState_.configureDisplayRequested = false;
     openDisplayPage();
   }
-  // 4. The camera.
+  // The camera.
   board::updateCamera(camera_, elapsedTime(), inputState_.yawRate, inputState_.pitchRate);
-  // 5. A print job that has ended says how it went.
+  // A print job that has ended says how it went.
   pollPrinting();
-  // 6. The pace of the frames to come. The camera and the moving pieces keep their speed, being
+  // The pace of the frames to come. The camera and the moving pieces keep their speed, being
   // timed by the clock; the demo's pauses, counted in frames, last longer.
   setRefreshesPerFrame(
       softwareRenderer() && game_->view().demoMode ? SoftwareTitleDemoRefreshesPerFrame : 1);
-  // 7. The game's own advance, the view of the game the frame draws, and the overlays' layout.
+  // The game's own advance, the view of the game the frame draws, and the overlays' layout.
   advanceFrame();
-  // 8. Whatever else the game published is applied before the frame is drawn.
+  // Whatever else the game published is applied before the frame is drawn.
   applyGameChanges();
   return AppResult::Ok;
 }
 
 void ChessApp::advanceFrame() {
   const float dt = elapsedTime();
-  // 1. The title demo turns the board slowly, tilted.
+  // The title demo turns the board slowly, tilted.
   if (game_->view().demoMode) {
     camera_.yaw += dt * 0.1f;
     camera_.pitch = 0.5f;
   }
-  // 2. The demo step and the replay request.
+  // The demo step and the replay request.
   game_->stepPlayback();
-  // 3. The zoom keys.
+  // The zoom keys.
   board::zoomStep(camera_);
-  // 4. The moving pieces: their flight, an arrival (which may start the computer's turn) and
+  // The moving pieces: their flight, an arrival (which may start the computer's turn) and
   // a castling's rook; the last view taken is the frame's.
   scene::advanceFrame(*game_, animator_, dt, motion_);
-  // 5. The move sound, once per landed move, never for the demo's moves.
+  // The move sound, once per landed move, never for the demo's moves.
   if (game_->takeMoveSound()) playMoveSound();
-  // 6. What the pointer is over, for the overlays and the next frame's click.
+  // What the pointer is over, for the overlays and the next frame's click.
   layOutOverlays(motion_.view());
 }
 
@@ -189,16 +188,16 @@ AppResult ChessApp::render() {
   if (motion_.passes.empty()) return AppResult::Ok;
   const GameView& view = motion_.view();
 
-  // 1. A clean back buffer: the scene's pass starts with it (scene::drawScene).
-  // 2. Squares, pieces and the moving ones, then the whole scene.
+  // A clean back buffer: the scene's pass starts with it (scene::drawScene). Then the squares,
+  // pieces and the moving ones, then the whole scene.
   const platform::Matrix world = board::boardWorld(camera_.yaw, camera_.pitch);
   frameItems_.clear();
   scene::planSquares(motion_, world, frameItems_);
   scene::drawScene(device(), assets_,
                    {world, camera_.view(), camera_.projection, view.demoMode, &frameItems_});
-  // 3. The text over the scene.
+  // The text over the scene.
   drawOverlays(view);
-  // 4. Exit ends the program once this frame is drawn.
+  // Exit ends the program once this frame is drawn.
   return exitRequested_ ? AppResult::ExitRequested : AppResult::Ok;
 }
 

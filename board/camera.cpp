@@ -88,11 +88,11 @@ std::optional<FileRank> pickSquare(const platform::Matrix& projection, const pla
   // would give a ray of NaNs, which the triangle test cannot refuse.
   if (width <= 0 || height <= 0) return std::nullopt;
 
-  // 1.-2. The direction through the pointer in view space.
+  // The direction through the pointer in view space.
   const Vec3 v((2.0f * x / width - 1.0f) / at(projection, 1, 1),
                -(2.0f * y / height - 1.0f) / at(projection, 2, 2), 1.0f);
 
-  // 3. The ray in world space, through the inverted view.
+  // The ray in world space, through the inverted view.
   platform::Matrix m;
   if (!platform::inverse(view, m)) return std::nullopt;
   const Vec3 origin(at(m, 4, 1), at(m, 4, 2), at(m, 4, 3));
@@ -100,11 +100,11 @@ std::optional<FileRank> pickSquare(const platform::Matrix& projection, const pla
                  v.x * at(m, 1, 2) + v.y * at(m, 2, 2) + at(m, 3, 2),
                  v.x * at(m, 1, 3) + v.y * at(m, 2, 3) + at(m, 3, 3));
 
-  // 4. The board as the frame draws it.
+  // The board as the frame draws it.
   const platform::Matrix w = boardWorld(yaw, pitch);
   const auto corner = [&w](float cx, float cz) { return platform::transformCoord({cx, 0, cz}, w); };
 
-  // 5. File by file, rank by rank; triangle A, then B; the first hit wins.
+  // File by file, rank by rank; triangle A, then B; the first hit wins.
   for (int f = 1; f <= 8; ++f) {
     for (int r = 1; r <= 8; ++r) {
       const float x0 = SquareSize * (f - 1) - BoardHalf;
@@ -120,7 +120,7 @@ std::optional<FileRank> pickSquare(const platform::Matrix& projection, const pla
     }
   }
 
-  // 6. The ray missed the board.
+  // The ray missed the board.
   return std::nullopt;
 }
 

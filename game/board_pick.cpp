@@ -6,18 +6,18 @@ namespace korvelan {
 void Game::pick(std::optional<FileRank> target) {
   if (demoMode || !inputAllowed || animation.isActive()) return;
 
-  // 1. A new pick clears the messages and the mark.
+  // A new pick clears the messages and the mark.
   statusLine.clear();
   resultLine.clear();
   clearFile(pickTo);
 
-  // 2.-3. The square under the pointer.
+  // The square under the pointer.
   if (!target) return;
   const FileRank t = *target;
   pickTo = t;
 
-  // 4. Playing on from an earlier position cuts the game back to it. If the computer is to move
-  //    there, it moves now; the pick is not the human's.
+  // Playing on from an earlier position cuts the game back to it. If the computer is to move
+  // there, it moves now; the pick is not the human's.
   const Side human = record.humanPlaysBlack ? Side::Black : Side::White;
   if (record.viewedPly != record.plyCount) {
     resumeFromViewedPly();
@@ -31,7 +31,7 @@ void Game::pick(std::optional<FileRank> target) {
     }
   }
 
-  // 5. What the pick means, from the selection and what stands on the square.
+  // What the pick means, from the selection and what stands on the square.
   const FileRank from = pickFrom;
   bool highlighted = pickHighlight;
   const bool firstPick = awaitingFirstPick;

@@ -102,13 +102,13 @@ bool Game::gameFull() const {
 // ---- The worker -----------------------------------------------------------------------------
 
 void Game::computerTurnWorker(const WorkerTask& task) {
-  // 1. The root list and the search limits.
+  // The root list and the search limits.
   engine.generateMoves();
   engine.timeLimitMs = task.thinkingTimeMs;
   engine.depthLimit = ComputerDepthLimit;
   animation.navigationStep = false;
 
-  // 2. A submitted human move; before the computer's first move as White there is none.
+  // A submitted human move; before the computer's first move as White there is none.
   const Side side = computerSide;
   const bool computerOpens = record.humanPlaysBlack && record.plyCount == 0;
   if (!computerOpens && side == Side::Empty) {
@@ -116,13 +116,13 @@ void Game::computerTurnWorker(const WorkerTask& task) {
     return;
   }
 
-  // 3. The computer's move.
+  // The computer's move.
   if (engine.sideToMove == side) {
     playComputerMove(task);
     return;
   }
 
-  // 4. Nobody's move to make here.
+  // Nobody's move to make here.
   std::lock_guard published(viewMutex_);
   statusLine.clear();
   inputAllowed.store(true, std::memory_order_release);

@@ -310,7 +310,7 @@ void Game::newGame() {
   // A running worker owns the engine; the menus refuse "New game" then, and so does this.
   if (!inputAllowed) return;
 
-  // 1. Nothing moves any more.
+  // Nothing moves any more.
   animation.handOver = true;
   restartAnimation();
   animation.active.store(false, std::memory_order_release);
@@ -318,17 +318,17 @@ void Game::newGame() {
   moveSoundRequested = false;
   replayRequested = false;
 
-  // 2. The starting position everywhere.
+  // The starting position everywhere.
   engine.resetPosition();
   resetGameRecord();
   engine.generateMoves();
   commitDisplay();
 
-  // 3. No square chosen.
+  // No square chosen.
   clearFile(pickTo);
   clearFile(pickFrom);
 
-  // 4.-5. The message and the counters.
+  // The message and the counters.
   statusLine.set(messages::NewGame);
   record.humanSeconds = 0;
   record.computerSeconds = 0;
@@ -336,10 +336,10 @@ void Game::newGame() {
   record.plyCount = 0;
   record.listTop = 0;
 
-  // 6. The camera.
+  // The camera.
   changes_.cameraDistance = demoMode ? DemoCameraDistance : PlayCameraDistance;
 
-  // 7. Both turns start now; the clock of the side to move runs.
+  // Both turns start now; the clock of the side to move runs.
   const double now = readClockMs();
   record.humanTurnStartMs = now;
   record.computerTurnStartMs = now;
@@ -401,13 +401,13 @@ void Game::clearMessages() {
 void Game::cancelMove() {
   if (demoMode || !inputAllowed || animation.isActive() || record.plyCount < 2) return;
 
-  // 1.-2. One move of each side goes; the board is the snapshot of the position before them.
+  // One move of each side goes; the board is the snapshot of the position before them.
   const int plies = record.plyCount - 2;
   takeBackTo(plies);
   record.viewedPly = plies;
   animation.handOver = true;
 
-  // 3.-4.
+  // The board shown is the position taken back to, unmarked, with its message.
   commitDisplay();
   followListTop(plies);
   pickHighlight = false;
@@ -442,25 +442,25 @@ void Game::browseTo(int ply, FileRank from, FileRank to) {
 void Game::previousMove() {
   if (demoMode || !inputAllowed || animation.isActive()) return;
 
-  // 1. A browsing step: the marked square goes out and the move list marks the move stepped
-  //    over, also when there is none.
+  // A browsing step: the marked square goes out and the move list marks the move stepped
+  // over, also when there is none.
   animation.handOver = false;
   animation.navigationStep = true;
   pickHighlight = false;
   steppedBack = true;
 
-  // 2. At the starting position there is nothing to step back over.
+  // At the starting position there is nothing to step back over.
   if (record.viewedPly <= 0) {
     record.viewedPly = 0;
     return;
   }
   const int viewed = --record.viewedPly;
 
-  // 3.-5. The move is played backwards; the display still shows the later position.
+  // The move is played backwards; the display still shows the later position.
   const Move move = moveAt(viewed);
   browseTo(viewed, fileRankOf(move.to()), fileRankOf(move.from()));
 
-  // 6. Keep the viewed ply inside the move list window.
+  // Keep the viewed ply inside the move list window.
   if (record.listTop > viewed) {
     int top = (viewed % 2 == 0) ? viewed - 10 : viewed - 9;
     record.listTop = top < 0 ? 0 : top;
@@ -470,24 +470,24 @@ void Game::previousMove() {
 void Game::nextMove() {
   if (demoMode || !inputAllowed || animation.isActive()) return;
 
-  // 1. As for a step back, the end of the game included.
+  // As for a step back, the end of the game included.
   animation.handOver = false;
   animation.navigationStep = true;
   pickHighlight = false;
   steppedBack = false;
 
-  // 2. At the last position there is nothing to step over.
+  // At the last position there is nothing to step over.
   if (record.viewedPly >= record.plyCount) {
     record.viewedPly = record.plyCount.load();
     return;
   }
   const int viewed = ++record.viewedPly;
 
-  // 3.-5.
+  // The move is played forwards; the display still shows the earlier position.
   const Move move = moveAt(viewed - 1);
   browseTo(viewed, fileRankOf(move.from()), fileRankOf(move.to()));
 
-  // 6.
+  // Keep the viewed ply inside the move list window.
   followListTop(viewed);
 }
 
@@ -527,7 +527,7 @@ void Game::resumeFromViewedPly() {
   const int viewed = record.viewedPly;
   if (viewed == record.plyCount) return;
 
-  // 1.-2. The plies after the viewed position are taken back for good.
+  // The plies after the viewed position are taken back for good.
   takeBackTo(viewed);
   animation.handOver = true;
   commitDisplay();
@@ -537,20 +537,20 @@ void Game::resumeFromViewedPly() {
 }
 
 bool Game::finishMoveAnimation(bool handOver) {
-  // 1.-4.
+  // The piece has landed: the board shown is the committed position, its square marked.
   animation.active.store(false, std::memory_order_release);
   restartAnimation();
   if (handOver) record.viewedPly = record.plyCount.load();
   commitDisplay();
   pickHighlight = true;
 
-  // 5. The human's move has arrived: the computer's turn.
+  // The human's move has arrived: the computer's turn.
   if (handOver && computerSide == Side::Empty) {
     computerSide = engine.sideToMove;
     startComputerTurn();
   }
 
-  // 6.
+  // The move sound, once for each move that lands.
   moveSoundRequested = true;
   return true;
 }
@@ -565,12 +565,12 @@ void Game::arrive() {
 // The castling rook phase after the king has arrived: the committed board shows king and rook
 // moved; the rook goes back to its corner and makes its own move.
 void Game::startRookPhase(const AnimationRequest& king) {
-  // 1. Browsing steps show no rook; only a king's start square can begin a castling.
+  // Browsing steps show no rook; only a king's start square can begin a castling.
   if (king.navigationStep || king.from.file != 5) return;
   const int8_t rank = king.from.rank;
   if (rank != 1 && rank != 8) return;
 
-  // 2. Which castling, if the king stands where it lands.
+  // Which castling, if the king stands where it lands.
   const BoardImage shown = record.display.read();
   const auto kingOn = [&](int8_t file) {
     return shown.piece[squareOf({file, rank})] == PieceKind::King;
@@ -586,12 +586,12 @@ void Game::startRookPhase(const AnimationRequest& king) {
     return;
   }
 
-  // 3. The rook back on its corner.
+  // The rook back on its corner.
   const Side side = rank == 1 ? Side::White : Side::Black;
   record.display.setSquare(squareOf(rookFrom), PieceKind::Rook, side);
   record.display.setSquare(squareOf(rookTo), PieceKind::Empty, side);
 
-  // 4.-5. Its move; in play the turn passes when it arrives.
+  // Its move; in play the turn passes when it arrives.
   if (!demoMode) animation.handOver = true;
   animation.start(rookFrom, rookTo);
 }
@@ -601,8 +601,8 @@ bool Game::takeMoveSound() {
 }
 
 void Game::stepPlayback() {
-  // 1. The title demo: one move after every 20 quiet frames, the final position held for 1500,
-  //    then from the start again.
+  // The title demo: one move after every 20 quiet frames, the final position held for 1500,
+  // then from the start again.
   if (demoMode && !animation.isActive()) {
     // Only frames without a piece in flight count: the pause begins when the move has landed,
     // so each move is seen to arrive and rest on its square before the next one starts,
@@ -629,7 +629,7 @@ void Game::stepPlayback() {
     }
   }
 
-  // 2. "Replay the last move", requested by the menu in this frame's input.
+  // "Replay the last move", requested by the menu in this frame's input.
   if (replayRequested) {
     replayRequested = false;
     const int plies = record.plyCount;

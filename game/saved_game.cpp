@@ -169,18 +169,18 @@ bool Game::replaySavedGame(const std::filesystem::path& path) {
   if (decoded.error != SavedGameError::None) return false;
   const SavedGameFile& file = decoded.file;
 
-  // 1. Start over from the starting position.
+  // Start over from the starting position.
   engine.resetPosition();
   resetGameRecord();
   engine.generateMoves();
 
-  // 2.-4. The header.
+  // The header: the side the human plays and both clocks' totals.
   record.humanPlaysBlack = file.humanPlaysBlack;
   record.humanSeconds = file.humanSeconds;
   record.computerSeconds = file.computerSeconds;
   if (file.humanPlaysBlack) computerSide = engine.sideToMove;
 
-  // 5. Replay the moves through the engine; a record that is no legal move here is skipped, so
+  // Replay the moves through the engine; a record that is no legal move here is skipped, so
   // the game holds exactly the moves made.
   int made = 0;
   PositionState reached = PositionState::InPlay;
@@ -193,10 +193,11 @@ bool Game::replaySavedGame(const std::filesystem::path& path) {
     storeSnapshot(made);
   }
 
-  // 6.-7. In the title demo the display stays on the starting position the demo replays from.
+  // The board shown is the position reached; in the title demo it stays on the starting position
+  // the demo replays from.
   if (!demoMode) showEngineBoard();
 
-  // 8.-9. No highlight, the last position viewed, the move list at its end.
+  // No highlight, the last position viewed, the move list at its end.
   pickHighlight = false;
   clearFile(pickTo);
   record.plyCount = made;
@@ -213,7 +214,7 @@ bool Game::replaySavedGame(const std::filesystem::path& path) {
     restartAnimation();
   }
 
-  // 10. The totals go on from the stored values, both turns from now; the clock of the side
+  // The totals go on from the stored values, both turns from now; the clock of the side
   // to move runs, none when the stored game is over.
   const double now = readClockMs();
   record.humanTurnStartMs = now;

@@ -124,18 +124,18 @@ void dispatch(const InputEvent& event, DeviceInputState& s, Frame& f) {
 
 void handleInput(InputDeviceManager* manager, InputState& state, InputCommands& commands,
                  ui::TypedText& typed, bool& zoomPlusHeld, bool& zoomMinusHeld) {
-  // Step 1: no devices, nothing to read.
+  // No devices, nothing to read.
   if (!manager) return;
   Frame frame{state, commands, typed, zoomPlusHeld, zoomMinusHeld};
 
-  // Steps 2 and 3: each device's events, at most ten a frame, in order.
+  // Each device's events, at most ten a frame, in order.
   for (InputDevice& device : manager->devices()) {
     InputEvent events[EventsReadPerFrame];
     const int n = device.read(events);
     for (int i = 0; i < n; ++i) dispatch(events[i], device.state(), frame);
   }
 
-  // Step 4: the rates. Within a device a held key overrides its axis; a later device's held key
+  // The rates. Within a device a held key overrides its axis; a later device's held key
   // overrides the earlier ones, a later axis only a smaller rate.
   state.yawRate = 0;
   state.pitchRate = 0;

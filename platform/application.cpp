@@ -254,7 +254,7 @@ AppResult ApplicationBase::create() {
   if (backend_) return AppResult::Ok;
   auto b = std::make_unique<Backend>();
 
-  // Step 1: the video system.
+  // The video system.
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "%s: SDL could not start: %s\n", windowTitle_.c_str(), SDL_GetError());
     showError(AppResult::NoGraphics, true);
@@ -275,7 +275,7 @@ AppResult ApplicationBase::create() {
   }
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // no controllers is not an error
 
-  // Step 2: the splash picture while loading. Its window is drawn by plain copies: a window
+  // The splash picture while loading. Its window is drawn by plain copies: a window
   // surface drawn through a renderer of SDL's own would bring a second OpenGL context, which
   // would take the place of the game's as the current one.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -293,7 +293,7 @@ AppResult ApplicationBase::create() {
     }
   }
 
-  // Step 3: the window and its OpenGL 3.3 core context. The scene is drawn into a back buffer
+  // The window and its OpenGL 3.3 core context. The scene is drawn into a back buffer
   // of our own, copied to the window at present.
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -333,7 +333,7 @@ AppResult ApplicationBase::create() {
   }
   SDL_GL_SetSwapInterval(vsync_ ? 1 : 0);
 
-  // Step 4: the device and its statistics text.
+  // The device and its statistics text.
   DepthFormat depth = DepthFormat::D24X8;
   if (minStencilBits_ > 0) {
     depth = DepthFormat::D24S8;
@@ -361,7 +361,7 @@ AppResult ApplicationBase::create() {
   b->timer.reset();
   backend_ = std::move(b);
 
-  // Steps 5 to 7: the program's own objects, then its device objects.
+  // The program's own objects, then its device objects.
   const auto fail = [this](AppResult r, bool objectsLoaded) {
     if (objectsLoaded) {
       invalidateDeviceObjects();
@@ -375,7 +375,7 @@ AppResult ApplicationBase::create() {
   if (const AppResult r = initDeviceObjects(); r != AppResult::Ok) return fail(r, true);
   if (const AppResult r = restoreDeviceObjects(); r != AppResult::Ok) return fail(r, true);
 
-  // Steps 8 to 10: splash away, window up, ready.
+  // Splash away, window up, ready.
   if (backend_->splash) SDL_HideWindow(backend_->splash);
   if (startFullScreen_) {
     toggleFullScreen();
@@ -453,8 +453,8 @@ void ApplicationBase::dispatch(const AppEvent& event) {
 
 bool ApplicationBase::frameStep() {
   Backend& b = *backend_;
-  // Step 1: an OpenGL context is never lost; a new window size arrives as an event.
-  // Step 2: application time and the elapsed time of this frame.
+  // An OpenGL context is never lost; a new window size arrives as an event.
+  // Application time and the elapsed time of this frame.
   float elapsed = 0.0f;
   if (fixedElapsed_ > 0.0f) {
     elapsed = fixedElapsed_;
@@ -468,7 +468,7 @@ bool ApplicationBase::frameStep() {
   if (elapsed <= 0.0f) return false;
   elapsedTime_ = elapsed;
 
-  // Steps 3 and 4: the program's frame. Exit closes the window without a message once the
+  // The program's frame. Exit closes the window without a message once the
   // frame is drawn; any other failure says what went wrong before the program ends.
   AppResult r = frameMove();
   if (r == AppResult::Ok || r == AppResult::ExitRequested) {
@@ -483,9 +483,9 @@ bool ApplicationBase::frameStep() {
     }
     return true;
   }
-  // Step 5: the frame statistics, once a second.
+  // The frame statistics, once a second.
   updateStats();
-  // Step 6: present.
+  // The frame is presented.
   int ww = 0, wh = 0;
   SDL_GL_GetDrawableSize(b.window, &ww, &wh);
   b.device->impl().present(ww, wh);

@@ -16,7 +16,8 @@ namespace korvelan::platform {
 // when none does, the path unchanged.
 std::string findMediaFile(const std::string& path);
 
-// The media folder of step 3, with a trailing '/'. Setting an empty folder restores the default.
+// The media folder of the third place looked in, with a trailing '/'. Setting an empty folder
+// restores the default.
 std::string mediaFolder();
 void setMediaFolder(const std::string& folder);
 

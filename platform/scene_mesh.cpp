@@ -145,7 +145,7 @@ bool readBytes(const std::string& path, std::string& bytes, std::string& error) 
   return true;
 }
 
-// Steps 1 and 2 of loading: read the file and post-process it. Null with `error` set when the
+// The first half of loading: read the file and post-process it. Null with `error` set when the
 // file cannot be read, or holds less than it declares: the importer is given only files whose
 // counts it can reserve room for without running out of memory.
 std::shared_ptr<FileContents> readMeshFile(const std::string& resolved, std::string& error) {
@@ -307,7 +307,7 @@ bool SceneMesh::loadSceneMesh(Device& device, const std::string& path,
   Impl& m = *impl_;
   m.deviceAlive = device.impl().alive;
 
-  // Steps 1 and 2: find and read the file; the post-processing replaces the optimisation.
+  // Find and read the file; the post-processing replaces the optimisation.
   const std::string resolved = findMediaFile(path);
   std::string error;
   m.source = meshFile(resolved, error);
@@ -319,7 +319,7 @@ bool SceneMesh::loadSceneMesh(Device& device, const std::string& path,
   }
   const FileContents& file = *m.source;
 
-  // Step 3: materials.
+  // Materials.
   m.hasMaterials = !file.materials.empty();
   std::size_t materialCount = file.materials.size();
   if (m.hasMaterials && !textureOverride.empty()) materialCount = 1;
@@ -358,7 +358,7 @@ bool SceneMesh::loadSceneMesh(Device& device, const std::string& path,
       m.boundsMax = glm::max(m.boundsMax, p);
     }
   }
-  // Step 4: the importer's buffers went with it.
+  // The importer's buffers went with it.
   m.loaded = true;
   return true;
 }

@@ -78,26 +78,26 @@ void planPass(const PlanPass& pass, const Matrix& boardWorld, uint8_t number,
       const PieceKind p = v.board.piece[sq];
       const Side c = v.board.colour[sq];
 
-      // 1.-2. The square, marked when it is the highlighted pick.
+      // The square, marked when it is the highlighted pick.
       const Matrix squareWorld = board::squareWorld(f, r, boardWorld);
       Matrix world = squareWorld;
       const bool marked = v.pickHighlight && v.pickTo == here;
       out.push_back({DrawItem::Kind::Square, squareLook(f, r, marked), Side::White,
                      PieceKind::Empty, squareWorld, number});
 
-      // 3. The moving piece starts here; on its arrival nothing more of this pass is drawn.
+      // The moving piece starts here; on its arrival nothing more of this pass is drawn.
       const bool movingHere = a.active && a.from == here;
       if (movingHere) {
         if (pass.arrived) return;
         world = movingPieceWorld(pass.progress, a.from, a.to, p, blackKnight(p, c), squareWorld);
       }
 
-      // 4. The piece taken here rises.
+      // The piece taken here rises.
       const bool capturedHere = a.active && a.to == here && p != PieceKind::Empty;
       if (capturedHere)
         world = risingPieceWorld(pass.progress.captureRise, blackKnight(p, c), squareWorld);
 
-      // 5. The piece. A black knight standing (or rising) is turned; the moving one already is.
+      // The piece. A black knight standing (or rising) is turned; the moving one already is.
       if (!drawable(p)) continue;
       if (blackKnight(p, c) && !movingHere) {
         world = standingPieceWorld(p, c, squareWorld);

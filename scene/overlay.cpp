@@ -264,16 +264,16 @@ void overlayPass(ui::UiHost& host, const ui::UiState& ui, const GameView& game, 
     drawPage(p);
     return;
   }
-  // 1.-2. The mode's own blocks.
+  // The mode's own blocks.
   if (demo) {
     drawDemo(p);
   } else {
     drawStatsAndClock(p);
     drawGameMenu(p);
   }
-  // 3.-4. The text entry box and the browser.
+  // The text entry box and the browser.
   if (ui.textEntry()) drawTextEntry(p);
-  // 5.-6.
+  // The message lines and the move list, unless a text entry covers them.
   if (!ui.textEntry()) drawMessageLines(p);
   if (!demo && host.settings().displayMoves && !ui.textEntry()) drawMoveList(p);
 }

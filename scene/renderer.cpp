@@ -15,7 +15,7 @@ void useLighting(Device& device, bool playLighting) {
 }
 
 void restoreSceneState(Device& device, const board::Camera& camera, bool playLighting) {
-  // 1.-3. Material, texture stage 0 and the render states.
+  // Material, texture stage 0 and the render states.
   device.setMaterial(initMaterial(1, 0, 0, 1));
   device.setColorOp(ColorOp::Modulate);
   device.setTextureFilter(TextureFilter::Linear);
@@ -23,12 +23,12 @@ void restoreSceneState(Device& device, const board::Camera& camera, bool playLig
   device.setDepthWrite(true);
   device.setAmbient(AmbientColour);
 
-  // 4. Transforms.
+  // Transforms.
   device.setTransform(TransformKind::World, identity());
   device.setTransform(TransformKind::View, camera.view());
   device.setTransform(TransformKind::Projection, camera.projection);
 
-  // 5. The point light of the title demo and the directional light of a game in play.
+  // The point light of the title demo and the directional light of a game in play.
   Light point = initLight(LightType::Point, 5, 12, -5);
   point.attenuation0 = 0.9f;
   point.attenuation1 = 0.01f;

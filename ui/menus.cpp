@@ -75,17 +75,17 @@ void click(UiHost& host, UiState& ui) {
   Game& game = host.game();
   if (!game.view().inputAllowed) return;
 
-  // 1.-2.
+  // A click clears the messages, and the hover when the last layout asked for it.
   game.clearMessages();
   if (ui.clearHoverOnClick) {
     ui.hoveredItem = 0;
     ui.clearHoverOnClick = false;
   }
 
-  // 3. The browser's page buttons.
+  // The browser's page buttons.
   if (ui.nameEntry() && ui.browserPages.turn()) return;
 
-  // 4.-5. A listed file completes the entry.
+  // A listed file completes the entry.
   const bool fileHovered = ui.hoveredFile.find(SavedGameExtension) != std::string::npos;
   if (ui.entry == Entry::Load && fileHovered) {
     loadListedFile(game, ui.hoveredFile, host.savesFolder());
@@ -98,16 +98,17 @@ void click(UiHost& host, UiState& ui) {
     return;
   }
 
-  // 6.-7. A move on its way already hands over as it should; a step through the game must
-  // not, or its arrival would store the browsed board as the last position.
+  // A move on its way already hands over as it should; a step through the game must
+  // not, or its arrival would store the browsed board as the last position. The About screen
+  // closes.
   game.handOverNextArrival();
   ui.aboutShown = false;
 
-  // 8. The move list's buttons; the click goes on.
+  // The move list's buttons; the click goes on.
   if (ui.hoveredArrow == 2) game.moveListForward();
   if (ui.hoveredArrow == 1) game.moveListBack();
 
-  // 9. The hovered row; the demo's "New game" goes on with the game's "New game".
+  // The hovered row; the demo's "New game" goes on with the game's "New game".
   if (ui.hoveredItem != 0) {
     const bool demo = game.view().demoMode;
     if (const MenuRow* row = menuRow(demo, ui.menuPage, ui.hoveredItem)) {
@@ -121,7 +122,7 @@ void click(UiHost& host, UiState& ui) {
     return;
   }
 
-  // 10.
+  // Anything else is a click on the board.
   host.boardClick();
 }
 
@@ -133,7 +134,7 @@ void escape(UiHost& host, UiState& ui) {
   Game& game = host.game();
   if (!game.view().inputAllowed) return;
 
-  // 1. The entry is abandoned: nothing is loaded, saved or changed.
+  // The entry is abandoned: nothing is loaded, saved or changed.
   if (ui.textEntry()) {
     ui.entry = Entry::None;
     forgetBrowserFiles(ui);
@@ -141,12 +142,12 @@ void escape(UiHost& host, UiState& ui) {
     host.typed().clear();
     return;
   }
-  // 2.
+  // The About screen closes.
   if (ui.aboutShown) {
     ui.aboutShown = false;
     return;
   }
-  // 3.
+  // Otherwise the messages go.
   game.clearMessages();
 }
 

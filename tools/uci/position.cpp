@@ -194,7 +194,7 @@ PositionResult parsePosition(std::span<const std::string_view> words, Engine& sc
     return std::move(result);
   };
 
-  // 1. The starting position.
+  // The starting position.
   std::size_t next = 0;
   if (words.empty()) return fail("position needs startpos or fen");
   if (words[0] == "startpos") {
@@ -219,7 +219,7 @@ PositionResult parsePosition(std::span<const std::string_view> words, Engine& sc
     return fail("position needs startpos or fen, not " + printable(words[0]));
   }
 
-  // 2. The moves.
+  // The moves.
   if (next < words.size()) {
     if (words[next] != "moves") return fail("expected moves, not " + printable(words[next]));
     ++next;
