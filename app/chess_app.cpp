@@ -281,8 +281,8 @@ void ChessApp::playMoveSound() {
 // check the game's own flag again (ui::click, ui::escape).
 input::InputContext ChessApp::context() const {
   const GameView view = game_->view();
-  return {view.demoMode, ui_.textEntry(), view.inputAllowed || ui::pageOpen(ui_),
-          view.computerSearching(), ui_.menuVisible};
+  return {view.demoMode, ui_.textEntry(), ui::clickTaken(ui_, view), view.computerSearching(),
+          ui_.menuVisible};
 }
 
 // Every command of the keys, buttons and wheel, and then what the game's commands changed
@@ -291,7 +291,7 @@ void ChessApp::apply(const input::InputCommand& command) {
   using Kind = input::InputCommand::Kind;
   switch (command.kind) {
     case Kind::Click:
-      click();
+      click(command);
       break;
     case Kind::Escape:
       escape();

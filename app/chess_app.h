@@ -106,14 +106,15 @@ class ChessApp final : public platform::ApplicationBase,
   void openKeyPage();
   void openDisplayPage();
   void advanceFrame();
-  void layOutOverlays(const GameView& view);
+  // The pointer as the window last reported it, or at (x, y) for a click's own position.
+  void layOutOverlays(const GameView& view, const input::InputCommand* click = nullptr);
   void drawOverlays(const GameView& view);
   void playMoveSound();
   bool popupEvent(const platform::AppEvent& event);
   void pollPrinting();
   void releaseHeldInputs();
   void applyGameChanges();
-  void click();
+  void click(const input::InputCommand& command);
   void escape();
 
   AppOptions options_;

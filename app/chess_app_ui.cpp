@@ -16,11 +16,13 @@ using platform::EventKind;
 
 // ---- The keys' commands that go through the menus -------------------------------------------
 
-void ChessApp::click() {
+// The click goes to what lies under it now. The frame's layout may be older than the menus'
+// page: a piece-set switch earlier among this frame's events turns the page, and the clicks read
+// after it must hit the rows of the page shown, at the place each button went down.
+void ChessApp::click(const input::InputCommand& click) {
+  layOutOverlays(game_->view(), &click);
   if (popup_.isOpen()) {
-    int x = 0, y = 0;
-    pointerPosition(x, y);
-    const std::optional<int> command = popup_.commandAt(x, y);
+    const std::optional<int> command = popup_.commandAt(pointerX_, pointerY_);
     popup_.close();
     if (command) {
       AppEvent e;
@@ -41,10 +43,10 @@ void ChessApp::escape() {
   ui::escape(*this, ui_);
 }
 
+// Where the click's layout put the pointer.
 void ChessApp::boardClick() {
-  int x = 0, y = 0;
-  pointerPosition(x, y);
-  game_->pick(board::pickSquare(camera_, x, y, backBufferWidth(), backBufferHeight()));
+  game_->pick(
+      board::pickSquare(camera_, pointerX_, pointerY_, backBufferWidth(), backBufferHeight()));
 }
 
 bool ChessApp::printGame() {
@@ -117,9 +119,10 @@ bool ChessApp::popupEvent(const AppEvent& event) {
 
 // Once a frame, after the game's advance: what the pointer is over and what the browser and an
 // open page show, for the frame's overlays and the next frame's click.
-void ChessApp::layOutOverlays(const GameView& view) {
+void ChessApp::layOutOverlays(const GameView& view, const input::InputCommand* click) {
   scene::OverlayFrame& frame = overlayFrame_;
   pointerPosition(pointerX_, pointerY_);
+  if (click && click->pointed) pointerX_ = click->x, pointerY_ = click->y;
   frame.pointerX = pointerX_;
   frame.pointerY = pointerY_;
   frame.width = backBufferWidth();

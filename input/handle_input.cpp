@@ -84,7 +84,9 @@ void dispatch(const InputEvent& event, DeviceInputState& s, Frame& f) {
       f.zoomMinusHeld = pressed && !c.demoMode;
       break;
     case Selection:
-      if (pressed && c.inputAllowed) command(Kind::Click);
+      if (pressed && c.inputAllowed) {
+        f.commands.apply({Kind::Click, 0, event.pointed, event.x, event.y});
+      }
       break;
     case Stats:
       if (pressed) command(Kind::ToggleStats);

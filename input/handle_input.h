@@ -36,6 +36,10 @@ struct InputCommand {
   };
   Kind kind;
   uint32_t movement = 0;  // WheelZoom: below 200 a forward turn, a large number a backward one
+  // Click by a mouse button: where the pointer was when it went down, in back-buffer pixels
+  // (a key bound to the click clicks where the pointer is when the click is carried out).
+  bool pointed = false;
+  int x = 0, y = 0;
 };
 
 // What the commands depend on: the application as it stands before each event.

@@ -22,18 +22,20 @@ int InputDevice::read(std::span<InputEvent> out) {
   return n;
 }
 
-bool InputDevice::push(ActionId action, uint32_t data) {
+bool InputDevice::push(ActionId action, uint32_t data, const InputEvent* where) {
   if (count_ == DeviceBufferSize) return false;
-  events_[std::size_t((head_ + count_) % DeviceBufferSize)] = {action, data};
+  InputEvent event{action, data};
+  if (where) event.pointed = true, event.x = where->x, event.y = where->y;
+  events_[std::size_t((head_ + count_) % DeviceBufferSize)] = event;
   ++count_;
   return true;
 }
 
-void InputDevice::button(ActionId action, bool down) {
+void InputDevice::button(ActionId action, bool down, const InputEvent* where) {
   const auto a = std::size_t(action);
   if (down) {
     down_[a] = true;
-    if (push(action, PressedData)) bufferedDown_[a] = true;
+    if (push(action, PressedData, where)) bufferedDown_[a] = true;
     return;
   }
   if (!down_[a]) return;  // its press was never taken (an accelerator, or before we started)
@@ -120,7 +122,10 @@ void InputDeviceManager::feed(const AppEvent& event) {
     case EventKind::MouseButtonDown:
     case EventKind::MouseButtonUp: {
       const ActionId a = action(Kind::MouseButton, event.button);
-      if (a != NoAction) mouse().button(a, event.kind == EventKind::MouseButtonDown);
+      InputEvent where;
+      where.x = event.x;
+      where.y = event.y;
+      if (a != NoAction) mouse().button(a, event.kind == EventKind::MouseButtonDown, &where);
       return;
     }
     case EventKind::MouseWheel: {

@@ -35,7 +35,13 @@ struct DeviceInputState {
 struct InputEvent {
   ActionId action = NoAction;
   uint32_t data = 0;
-  friend bool operator==(const InputEvent&, const InputEvent&) = default;
+  // A mouse button's event: where the pointer was, in back-buffer pixels. Events are told apart
+  // by their action and data alone.
+  bool pointed = false;
+  int x = 0, y = 0;
+  friend bool operator==(const InputEvent& a, const InputEvent& b) {
+    return a.action == b.action && a.data == b.data;
+  }
 };
 
 class InputDevice {
@@ -58,8 +64,8 @@ class InputDevice {
  private:
   friend class InputDeviceManager;
 
-  // A key or button of `action` went down or up.
-  void button(ActionId action, bool down);
+  // A key or button of `action` went down or up; a mouse button's with the pointer there.
+  void button(ActionId action, bool down, const InputEvent* where = nullptr);
   // An axis of `action` now reads `value` (−100 … 100).
   void axis(ActionId action, int value);
   // One wheel notch: +1 away from the user, −1 towards.
@@ -67,7 +73,7 @@ class InputDevice {
   // Empties the buffer and forgets what is held, as a device found anew.
   void reset();
 
-  bool push(ActionId action, uint32_t data);
+  bool push(ActionId action, uint32_t data, const InputEvent* where = nullptr);
   // Buffers the releases and axis values that found the buffer full, while there is room.
   void settle();
 

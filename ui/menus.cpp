@@ -39,13 +39,23 @@ bool menuDrawn(const UiState& ui, bool demoMode) {
   return ui.menuVisible && !ui.textEntry() && !pageOpen(ui) && !(demoMode && ui.aboutShown);
 }
 
+bool clickTaken(const UiState& ui, const GameView& view) {
+  return pageOpen(ui) || view.inputAllowed;
+}
+
 uint8_t hoveredMenuItem(const UiState& ui, bool demoMode, int x, int y, int height) {
   if (!menuDrawn(ui, demoMode)) return 0;
   return menuRowAt(menuLayout(demoMode, height), x, y);
 }
 
-void updateHover(UiState& ui, bool demoMode, int x, int y, int width, int height) {
+void updateHover(UiState& ui, bool demoMode, bool clicksTaken, int x, int y, int width,
+                 int height) {
   const OverlayLayout layout = overlayLayout(demoMode, width, height);
+  ui.hoveredItem = 0;
+  ui.hoveredCell = {};
+  ui.browserPages.nextHovered = ui.browserPages.lastHovered = false;
+  ui.hoveredArrow = 0;
+  if (!clicksTaken) return;
   ui.hoveredItem = menuDrawn(ui, demoMode) ? menuRowAt(layout.menu, x, y) : 0;
   ui.hoveredCell = browserCellAt(layout.browser, x, y);
   hoverBrowserButtons(layout.browser, x, y, ui.browserPages);
@@ -53,7 +63,7 @@ void updateHover(UiState& ui, bool demoMode, int x, int y, int width, int height
 }
 
 void layOutOverlays(UiHost& host, UiState& ui, bool demoMode, int x, int y, int width, int height) {
-  updateHover(ui, demoMode, x, y, width, height);
+  updateHover(ui, demoMode, clickTaken(ui, host.game().view()), x, y, width, height);
   ui.hoveredFile.clear();
   ui.browserPages.more = false;
   ui.shownFiles.clear();
@@ -73,14 +83,10 @@ void click(UiHost& host, UiState& ui) {
     return;
   }
   Game& game = host.game();
-  if (!game.view().inputAllowed) return;
+  if (!clickTaken(ui, game.view())) return;
 
-  // A click clears the messages, and the hover when the last layout asked for it.
+  // A click clears the messages.
   game.clearMessages();
-  if (ui.clearHoverOnClick) {
-    ui.hoveredItem = 0;
-    ui.clearHoverOnClick = false;
-  }
 
   // The browser's page buttons.
   if (ui.nameEntry() && ui.browserPages.turn()) return;
@@ -210,7 +216,6 @@ void beginSaveEntry(UiHost& host, UiState& ui) {
 
 void switchModel(UiHost& host, UiState& ui, int set) {
   host.switchModel(set);
-  ui.clearHoverOnClick = true;
   ui.menuPage = 2;
 }
 

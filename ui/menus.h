@@ -19,6 +19,12 @@ inline constexpr const char* WaitForComputer = "Please wait for the computer's m
 
 // ---- What the pointer is over (the frame's layout step applies it every frame)
 
+// Whether a click is taken now: an open in-view page takes it at any time; the menus, the
+// browser, the move list's buttons and the board only between the computer's turns. The click
+// and the hover both ask this, so nothing lights up under the pointer that a click would not
+// take.
+bool clickTaken(const UiState& ui, const GameView& view);
+
 // The menu is drawn: shown, no text entry and no in-view page, and in the demo no About screen.
 bool menuDrawn(const UiState& ui, bool demoMode);
 
@@ -28,8 +34,8 @@ bool menuDrawn(const UiState& ui, bool demoMode);
 uint8_t hoveredMenuItem(const UiState& ui, bool demoMode, int x, int y, int height);
 
 // Writes hoveredItem, hoveredCell, nextPageHovered, lastPageHovered and hoveredArrow for the
-// pointer at (x, y) of a width × height back buffer.
-void updateHover(UiState& ui, bool demoMode, int x, int y, int width, int height);
+// pointer at (x, y) of a width × height back buffer; none of them while `clicksTaken` is false.
+void updateHover(UiState& ui, bool demoMode, bool clicksTaken, int x, int y, int width, int height);
 
 // The frame's layout of the overlays, once a frame before they are drawn and for the clicks of
 // the next frame: updateHover, then what an open in-view page shows (ui::layOutPage) or, in a

@@ -69,9 +69,8 @@ struct UiState {
   bool menuVisible = true;  // Ctrl shows and hides it; leaving the demo hides it
   // 1 main, 2 configuration; in play 3 load/save and 4 piece models, in the demo 3 piece models.
   uint8_t menuPage = 1;
-  uint8_t hoveredItem = 0;         // menu row under the pointer, 1..n; 0 = none
-  bool clearHoverOnClick = false;  // the next click forgets the hovered row (after a model switch)
-  bool aboutShown = false;         // the About screen replaces the demo menu
+  uint8_t hoveredItem = 0;  // menu row under the pointer, 1..n; 0 = none
+  bool aboutShown = false;  // the About screen replaces the demo menu
 
   // ---- The text entry (the typed line itself is the host's TypedText)
   Entry entry = Entry::None;

@@ -99,6 +99,37 @@ TEST_F(AppGame, LeavesTheDemoAndPlaysShortGameByClicks) {
   EXPECT_EQ(game.view().viewedPly, 8);
 }
 
+// A piece-set switch reloads the meshes in the middle of the frame's events. The clicks read
+// after it, in the same frame or later, take the rows under the pointer where each button went
+// down on the configuration page the switch brings back; none is swallowed.
+TEST_F(AppGame, ClicksAfterAPieceSetSwitchTakeTheirOwnRows) {
+  leaveDemo();
+  ASSERT_TRUE(runUntil([&] { return quiet(); }));
+  constexpr int LeftCtrl = 224;
+  key(LeftCtrl);
+  ASSERT_TRUE(app_->uiState().menuVisible);
+  clickMenuRow(8);  // "Configuration"
+  clickMenuRow(6);  // "Pieces model (2)"
+  ASSERT_EQ(app_->uiState().menuPage, 4);
+
+  // "Model 1", then at once, before any frame, "Show stats" of the page that comes back.
+  send(platform::EventKind::MouseMove, 20, 20 * 1 + 10);
+  app_->run(2);
+  for (const int row : {1, 4}) {
+    send(platform::EventKind::MouseMove, 20, 20 * row + 10);
+    send(platform::EventKind::MouseButtonDown, 20, 20 * row + 10);
+    send(platform::EventKind::MouseButtonUp, 20, 20 * row + 10);
+  }
+  app_->run(2);
+  EXPECT_EQ(app_->pieceModelOnScreen(), 1);
+  EXPECT_EQ(app_->uiState().menuPage, 2);
+  EXPECT_TRUE(app_->currentSettings().showStats);
+
+  // The next click, a frame later, is its row's too.
+  clickMenuRow(7);  // "Previous menu"
+  EXPECT_EQ(app_->uiState().menuPage, 1);
+}
+
 // "Print a game" opens the printer choice over the view; its "PDF file…" row writes the game,
 // as it stood at the click, into the documents folder and says where.
 TEST_F(AppGame, PrintsTheGameIntoAPdfFileThroughThePrinterChoice) {

@@ -5,6 +5,7 @@
 
 #include "tests/game/game_seam.h"
 #include "ui/menu_table.h"
+#include "ui/overlay_layout.h"
 #include "ui_test_support.h"
 
 namespace korvelan::ui::testing {
@@ -133,7 +134,6 @@ TEST(MenuRows, EveryRowOfBothModesDoesItsAction) {
     return [set, configPage](UiWorld& t) {
       EXPECT_TRUE(t.called("switchModel " + std::to_string(set)));
       EXPECT_EQ(t.ui.menuPage, configPage);
-      EXPECT_TRUE(t.ui.clearHoverOnClick);
     };
   };
 
@@ -289,17 +289,30 @@ TEST_F(MenusTest, RefusedPrintSaysNothing) {
   EXPECT_EQ(game->view().resultLine, "");
 }
 
-TEST_F(MenusTest, AfterAModelSwitchTheNextClickForgetsTheHoveredRow) {
-  startPlay();
-  ui.menuPage = 4;
-  clickGameRow(1);
-  ASSERT_EQ(ui.menuPage, 2);
-  host.calls.clear();
-  clickGameRow(1);  // "Display", forgotten: the click goes to the board
-  EXPECT_EQ(host.calls, std::vector<std::string>{"boardClick"});
-  EXPECT_FALSE(ui.clearHoverOnClick);
-  clickGameRow(1);
-  EXPECT_TRUE(called("requestDisplayPage"));
+// After a piece-set switch the configuration page is back, and the next click on one of its
+// rows is that row's, in play and in the title demo alike, also after a computer's turn.
+TEST_F(MenusTest, AfterAModelSwitchTheNextClickTakesTheRowUnderThePointer) {
+  for (const bool demo : {true, false}) {
+    SCOPED_TRACE(demo ? "demo" : "play");
+    const auto clickRow = [&](int row) { demo ? clickDemoRow(row) : clickGameRow(row); };
+    GameTestSeam::setDemoMode(*game, demo);
+    ui.menuVisible = true;
+    ui.menuPage = demo ? 3 : 4;
+    clickRow(2);
+    ASSERT_EQ(ui.menuPage, 2);
+    ASSERT_TRUE(called("switchModel 2"));
+
+    // A click while the computer thinks is refused, and then the row takes the next one.
+    GameTestSeam::setInputAllowed(*game, false);
+    host.calls.clear();
+    clickRow(1);
+    EXPECT_TRUE(host.calls.empty());
+    GameTestSeam::setInputAllowed(*game, true);
+    clickRow(1);  // "Display"
+    EXPECT_EQ(host.calls, std::vector<std::string>{"requestDisplayPage"});
+    clickRow(7);  // "Previous menu"
+    EXPECT_EQ(ui.menuPage, 1);
+  }
 }
 
 TEST_F(MenusTest, ClicksAndEscapeAreIgnoredWhileTheComputerThinks) {
@@ -312,6 +325,59 @@ TEST_F(MenusTest, ClicksAndEscapeAreIgnoredWhileTheComputerThinks) {
   EXPECT_TRUE(host.calls.empty());
   EXPECT_EQ(game->view().statusLine, "Thinking in progress...");
   GameTestSeam::setInputAllowed(*game, true);
+}
+
+// While the computer thinks no row, arrow, file or page button is drawn hot: a click on it
+// would not be taken. Between the turns the same pointer lights each of them again.
+TEST_F(MenusTest, NothingIsShownHotWhileAClickWouldBeRefused) {
+  writeSavedGame("one.ech", {"e2e4"});
+  startPlay();
+  playMoves({"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "g8f6", "d2d3", "f8c5", "c2c3", "d7d6", "b1d2",
+             "a7a6"});
+  const MoveListLayout list = overlayLayout(false, W, H).moveList;
+  const struct {
+    const char* what;
+    std::function<void(UiWorld&)> open;
+    int x, y;
+    std::function<bool(const UiState&)> hot;
+  } cases[] = {
+      {"a menu row", [](UiWorld&) {}, 10, 45, [](const UiState& u) { return u.hoveredItem == 2; }},
+      {"the move list's <", [](UiWorld&) {}, (list.backLeft + list.backRight) / 2,
+       (list.arrowTop + list.arrowBottom) / 2,
+       [](const UiState& u) { return u.hoveredArrow == 1; }},
+      {"a listed file",
+       [](UiWorld& t) {
+         t.ui.menuPage = 3;
+         t.clickGameRow(1);
+       },
+       120, 345, [](const UiState& u) { return u.hoveredFile == "saves/one.ech"; }},
+  };
+  // The texts drawn in the hot colour (the last move and the entry's heading are so whatever the
+  // pointer does).
+  const auto hotTexts = [&] {
+    std::vector<std::string> texts;
+    for (const Drawn& d : sink.drawn) {
+      if (d.argb == scene::HotColour) texts.push_back(d.text);
+    }
+    return texts;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.open(*this);
+    frame(W - 1, 1);
+    const std::vector<std::string> pointerAway = hotTexts();
+    frame(c.x, c.y);
+    EXPECT_TRUE(c.hot(ui));
+    EXPECT_NE(hotTexts(), pointerAway);
+    GameTestSeam::setInputAllowed(*game, false);
+    frame(c.x, c.y);
+    EXPECT_FALSE(c.hot(ui));
+    EXPECT_FALSE(clickTaken(ui, game->view()));
+    EXPECT_EQ(hotTexts(), pointerAway);
+    GameTestSeam::setInputAllowed(*game, true);
+    frame(c.x, c.y);
+    EXPECT_TRUE(c.hot(ui));
+  }
 }
 
 TEST_F(MenusTest, ClickClearsBothLinesAndHandsOverOnlyInPlay) {
