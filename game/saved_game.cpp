@@ -93,6 +93,7 @@ void loadTypedName(Game& game, std::string_view name, const std::filesystem::pat
 
 void saveOntoListedFile(Game& game, std::string_view listedFile,
                         const std::filesystem::path& savesFolder) {
+  game.clearStatus();
   game.leaveDemo();
   saveAndReport(game, savesFolder, listedGamePath(savesFolder, listedFile),
                 listedFileName(listedFile));
@@ -100,7 +101,7 @@ void saveOntoListedFile(Game& game, std::string_view listedFile,
 
 void loadListedFile(Game& game, std::string_view listedFile,
                     const std::filesystem::path& savesFolder) {
-  loadAndReport(game, listedGamePath(savesFolder, listedFile), listedFileName(listedFile), false);
+  loadAndReport(game, listedGamePath(savesFolder, listedFile), listedFileName(listedFile), true);
 }
 
 // ---- The members of Game ------------------------------------------------------------------

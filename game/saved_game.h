@@ -55,10 +55,11 @@ void saveUnderTypedName(Game& game, std::string_view name,
 // Enter in the load entry: clears statusLine, leaves the demo, loads NAME.ech.
 void loadTypedName(Game& game, std::string_view name,
                    const std::filesystem::path& savesFolder = defaultSavesFolder());
-// A click on a listed file ("saves/NAME.ech") during a save entry: leaves the demo, saves onto it.
+// A click on a listed file ("saves/NAME.ech") during a save entry: clears statusLine, leaves the
+// demo, saves onto it.
 void saveOntoListedFile(Game& game, std::string_view listedFile,
                         const std::filesystem::path& savesFolder = defaultSavesFolder());
-// A click on a listed file during a load entry: leaves the demo, loads it.
+// A click on a listed file during a load entry: clears statusLine, leaves the demo, loads it.
 void loadListedFile(Game& game, std::string_view listedFile,
                     const std::filesystem::path& savesFolder = defaultSavesFolder());
 

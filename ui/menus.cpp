@@ -85,8 +85,12 @@ void click(UiHost& host, UiState& ui) {
   Game& game = host.game();
   if (!clickTaken(ui, game.view())) return;
 
-  // A click clears the messages.
-  game.clearMessages();
+  // A click clears the messages; the prompt of an entry stays while the entry is open.
+  if (ui.textEntry()) {
+    game.showResult({});
+  } else {
+    game.clearMessages();
+  }
 
   // The browser's page buttons.
   if (ui.nameEntry() && ui.browserPages.turn()) return;

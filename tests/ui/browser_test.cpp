@@ -184,6 +184,44 @@ TEST_F(BrowserTest, TheHoveredFileIsDrawnHotAndLoadsOnAClick) {
   EXPECT_EQ(host.typed().typedLength, 0);
 }
 
+// The entry's prompt stays while the entry is open, whatever the clicks do meanwhile: the pages
+// turn, the board is clicked; it goes when a listed file ends the entry.
+TEST_F(BrowserTest, ThePromptStaysWhileTheEntryIsOpen) {
+  fillSaves(12);
+  openLoadEntry();
+  ASSERT_EQ(game->view().statusLine, korvelan::messages::EnterName);
+  game->showResult("Please wait for the computer's move !");
+  clickAt(150, H - 35);  // "Next page"
+  ASSERT_EQ(ui.browserPages.shown, 1);
+  EXPECT_EQ(game->view().statusLine, korvelan::messages::EnterName);
+  EXPECT_EQ(game->view().resultLine, "");
+  clickAt(150, H / 2 + 80);  // "Last page"
+  ASSERT_EQ(ui.browserPages.shown, 0);
+  clickAt(400, 50);  // the board
+  EXPECT_EQ(game->view().statusLine, korvelan::messages::EnterName);
+  frame(0, 0);
+  EXPECT_TRUE(sink.has(korvelan::messages::EnterName));
+
+  clickAt(120, 345);
+  EXPECT_EQ(ui.entry, Entry::None);
+  EXPECT_NE(game->view().statusLine, korvelan::messages::EnterName);
+}
+
+// A game loaded from the title screen by a click in the list: the demo's "New game" does not
+// stay in the status line, and neither does the prompt.
+TEST_F(BrowserTest, ALoadFromTheTitleScreenLeavesNoNewGameInTheStatusLine) {
+  writeSavedGame("short.ech", {"e2e4", "e7e5", "d2d4", "d7d5"});
+  GameTestSeam::setDemoMode(*game, true);
+  ui.menuVisible = true;
+  clickDemoRow(2);  // "Load a game"
+  ASSERT_EQ(ui.entry, Entry::Load);
+  clickAt(120, 345);
+  EXPECT_FALSE(game->view().demoMode);
+  EXPECT_EQ(game->view().plyCount, 4);
+  EXPECT_EQ(game->view().resultLine, "short.ech has been loaded !");
+  EXPECT_EQ(game->view().statusLine, "");
+}
+
 TEST_F(BrowserTest, SavingOntoAListedFileOverwritesIt) {
   writeSavedGame("old.ech", {"e2e4"});
   startPlay();
