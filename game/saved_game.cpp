@@ -124,10 +124,15 @@ void Game::finishSaveEntry(const std::optional<std::filesystem::path>& path,
 // ("Thinking in progress...") is not overwritten.
 void Game::finishLoadEntry(const std::optional<std::filesystem::path>& path,
                            std::string_view shownName, bool clearStatus) {
+  // A load from the title demo starts a game first; in play the game is replaced only by a
+  // file that loads, and a failure says that the game on the screen stays.
+  const bool inPlay = !demoMode;
   leaveDemo();
   demoMode = false;
   const bool loaded = path && replaySavedGame(*path);
-  resultLine.set(loaded ? loadedMessage(shownName) : messages::ImpossibleToLoad);
+  resultLine.set(loaded   ? loadedMessage(shownName)
+                 : inPlay ? messages::ImpossibleToLoadGameKept
+                          : messages::ImpossibleToLoad);
   // After leaving the demo, so that its "New game" does not stay.
   if (clearStatus) statusLine.clear();
   if (loaded) continueLoadedGame();

@@ -26,6 +26,9 @@ namespace messages {
 inline constexpr const char* EnterName = "Please enter your name :";
 inline constexpr const char* ImpossibleToSave = "Impossible to save !";
 inline constexpr const char* ImpossibleToLoad = "Impossible to load !";
+// A load that failed in play: the game on the screen stays as it was.
+inline constexpr const char* ImpossibleToLoadGameKept =
+    "Impossible to load ! The game on screen is kept.";
 }  // namespace messages
 
 // $XDG_DATA_HOME/Korvelan2/saves when that variable holds an absolute path, else

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -388,11 +389,37 @@ TEST_F(SavedGameTest, TypedNamesSaveAndLoadInTheSavesFolder) {
   expectE4E5Kept();
 
   loadTypedName(*game, "nobody", saves);
-  EXPECT_EQ(game->view().resultLine, "Impossible to load !");
+  EXPECT_EQ(game->view().resultLine, messages::ImpossibleToLoadGameKept);
   expectE4E5Kept();
 
   saveUnderTypedName(*game, "%s %d", saves);
   EXPECT_EQ(game->view().resultLine, "%s %d has been saved !");
+}
+
+// A load that fails in play keeps the game on the screen, and the result line says both that the
+// load failed and that the game stays; from the title demo a new game stands there instead.
+TEST_F(SavedGameTest, AFailedLoadKeepsTheGameOnTheScreenAndSaysSo) {
+  const std::filesystem::path saves = folder.path() / "saves";
+  std::filesystem::create_directories(saves);
+  std::ofstream(saves / "damaged.ech") << "not a saved game";
+  playE4E5();
+  const GameView before = game->view();
+  for (const char* name : {"damaged", "missing"}) {
+    SCOPED_TRACE(name);
+    loadTypedName(*game, name, saves);
+    EXPECT_EQ(game->view().resultLine, "Impossible to load ! The game on screen is kept.");
+    expectE4E5Kept();
+    EXPECT_EQ(game->view().board.piece, before.board.piece);
+    loadListedFile(*game, std::string("saves/") + name + ".ech", saves);
+    EXPECT_EQ(game->view().resultLine, messages::ImpossibleToLoadGameKept);
+    expectE4E5Kept();
+  }
+
+  GameTestSeam::setDemoMode(*game, true);
+  loadTypedName(*game, "damaged", saves);
+  EXPECT_EQ(game->view().resultLine, "Impossible to load !");
+  EXPECT_FALSE(game->view().demoMode);
+  EXPECT_EQ(game->view().plyCount, 0);
 }
 
 TEST_F(SavedGameTest, ListedFilesAreNamedByTheirFileName) {
@@ -408,7 +435,7 @@ TEST_F(SavedGameTest, ListedFilesAreNamedByTheirFileName) {
   expectE4E5Kept();
 
   loadListedFile(*game, "saves/gone.ech", saves);
-  EXPECT_EQ(game->view().resultLine, "Impossible to load !");
+  EXPECT_EQ(game->view().resultLine, messages::ImpossibleToLoadGameKept);
   EXPECT_EQ(listedFileName("saves/a/b.ech"), "a/b.ech");
   EXPECT_EQ(listedFileName("plain.ech"), "plain.ech");
 }
@@ -455,7 +482,7 @@ TEST_F(SavedGameTest, NamesThatWouldLeaveTheSavesFolderAreRefused) {
     saveUnderTypedName(*game, name, saves);
     EXPECT_EQ(game->view().resultLine, "Impossible to save !");
     loadTypedName(*game, name, saves);
-    EXPECT_EQ(game->view().resultLine, "Impossible to load !");
+    EXPECT_EQ(game->view().resultLine, messages::ImpossibleToLoadGameKept);
     expectE4E5Kept();
   }
   for (const char* listed : {"saves/..", "saves/../escape.ech", "saves/", "saves/a/b.ech"}) {
@@ -463,7 +490,7 @@ TEST_F(SavedGameTest, NamesThatWouldLeaveTheSavesFolderAreRefused) {
     saveOntoListedFile(*game, listed, saves);
     EXPECT_EQ(game->view().resultLine, "Impossible to save !");
     loadListedFile(*game, listed, saves);
-    EXPECT_EQ(game->view().resultLine, "Impossible to load !");
+    EXPECT_EQ(game->view().resultLine, messages::ImpossibleToLoadGameKept);
   }
   // Nothing was written anywhere: not even the saves folder was needed.
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "inner" / "escape.ech"));
@@ -478,7 +505,7 @@ TEST_F(SavedGameTest, EmptyTypedNames) {
   EXPECT_EQ(game->view().resultLine, "before");
   EXPECT_FALSE(std::filesystem::exists(saves));
   loadTypedName(*game, "", saves);
-  EXPECT_EQ(game->view().resultLine, "Impossible to load !");
+  EXPECT_EQ(game->view().resultLine, messages::ImpossibleToLoadGameKept);
 }
 
 // ---- A loaded game goes on --------------------------------------------------------------------
@@ -674,9 +701,9 @@ TEST_F(SavedGameTest, WithoutADataFolderNothingIsSavedOrLoaded) {
   saveOntoListedFile(*game, "saves/" + name + ".ech");
   EXPECT_EQ(game->view().resultLine, "Impossible to save !");
   loadTypedName(*game, name);
-  EXPECT_EQ(game->view().resultLine, "Impossible to load !");
+  EXPECT_EQ(game->view().resultLine, messages::ImpossibleToLoadGameKept);
   loadListedFile(*game, "saves/" + name + ".ech");
-  EXPECT_EQ(game->view().resultLine, "Impossible to load !");
+  EXPECT_EQ(game->view().resultLine, messages::ImpossibleToLoadGameKept);
   expectE4E5Kept();
   for (const std::filesystem::path& stray :
        {std::filesystem::path(name + ".ech"), std::filesystem::path("saves") / (name + ".ech")}) {
