@@ -152,6 +152,8 @@ void drawTextEntry(Pass& p) {
     p.centred(FontId::Heading, half - 140, HotColour,
               p.ui.entry == ui::Entry::Load ? "LOAD A GAME" : "SAVE A GAME");
     p.centred(FontId::Body, half - 10, HintColour, "(Press ESC for cancel)");
+    if (!p.ui.browserFiles.empty())
+      p.centred(FontId::Body, half + 20, HintColour, ui::BrowserOrderNote);
   }
   // A refused Enter says why between the typed line and the hint.
   const std::string& result = p.game.resultLine;

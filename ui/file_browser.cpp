@@ -130,7 +130,11 @@ void hoverBrowserButtons(const BrowserLayout& layout, int x, int y, Pager& pages
 }
 
 std::vector<std::string> listSavedGames(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
+  struct Listed {
+    std::filesystem::file_time_type written;
+    std::string name;
+  };
+  std::vector<Listed> listed;
   std::error_code ec;
   std::filesystem::directory_iterator it(folder, ec);
   for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
@@ -138,9 +142,20 @@ std::vector<std::string> listSavedGames(const std::filesystem::path& folder) {
     if (!it->is_regular_file(typeError)) continue;
     std::string name = it->path().filename().string();
     if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".ech") == 0) {
-      names.push_back(std::move(name));
+      // A file whose time cannot be read goes last.
+      std::error_code timeError;
+      const std::filesystem::file_time_type written = it->last_write_time(timeError);
+      listed.push_back(
+          {timeError ? std::filesystem::file_time_type::min() : written, std::move(name)});
     }
   }
+  std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
+    if (a.written != b.written) return a.written > b.written;
+    return a.name < b.name;
+  });
+  std::vector<std::string> names;
+  names.reserve(listed.size());
+  for (Listed& l : listed) names.push_back(std::move(l.name));
   return names;
 }
 

@@ -49,9 +49,12 @@ BrowserCell browserCellAt(const BrowserLayout& layout, int x, int y);
 // Whether the pointer at (x, y) is over "Next page" or "Last page", into pages.
 void hoverBrowserButtons(const BrowserLayout& layout, int x, int y, Pager& pages);
 
-// The names of the saved games in `folder` (the regular files ending in ".ech"), in the order
-// the file system returns them; none when the folder is missing or unreadable.
+// The names of the saved games in `folder` (the regular files ending in ".ech"), the most
+// recently written first, those written at the same time by name; none when the folder is
+// missing or unreadable.
 std::vector<std::string> listSavedGames(const std::filesystem::path& folder);
+// What the browser says of the order of its files.
+inline constexpr const char* BrowserOrderNote = "Newest first";
 
 // The browser's page as the frame shows it, from the files the entry listed (ui.browserFiles):
 // ui.shownFiles, ui.hoveredFile ("saves/NAME" of the file in ui.hoveredCell) and

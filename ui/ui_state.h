@@ -83,7 +83,7 @@ struct UiState {
   std::string
       hoveredFile;  // "saves/NAME" of the listed file under the pointer, with its real bytes
   BrowserCell hoveredCell;
-  // The saved games listed, in the order the folder gave them: read when a load or save entry
+  // The saved games listed, newest first (ui::listSavedGames): read when a load or save entry
   // opens (a save ends its entry, so the next one lists it); each page drawn is a slice of it.
   std::vector<std::string> browserFiles;
 

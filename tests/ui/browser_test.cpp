@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <set>
 
 #include "ui/file_browser.h"
@@ -222,6 +223,39 @@ TEST_F(BrowserTest, ALoadFromTheTitleScreenLeavesNoNewGameInTheStatusLine) {
   EXPECT_EQ(game->view().statusLine, "");
 }
 
+// The newest game comes first; games written at the same time come by name. The page says so.
+TEST_F(BrowserTest, SavedGamesAreListedNewestFirst) {
+  writeSavedGame("b.ech", {"e2e4"});
+  const auto now = std::filesystem::file_time_type::clock::now();
+  const struct {
+    const char* name;
+    int minutesAgo;
+  } files[] = {{"old.ech", 600}, {"b.ech", 5}, {"newest.ech", 1}, {"a.ech", 5}, {"c.ech", 5}};
+  for (const auto& f : files) {
+    if (!std::filesystem::exists(saves / f.name)) {
+      std::filesystem::copy_file(saves / "b.ech", saves / f.name);
+    }
+    std::filesystem::last_write_time(saves / f.name, now - std::chrono::minutes(f.minutesAgo));
+  }
+  EXPECT_EQ(listSavedGames(saves),
+            (std::vector<std::string>{"newest.ech", "a.ech", "b.ech", "c.ech", "old.ech"}));
+
+  openLoadEntry();
+  frame(0, 0);
+  std::vector<std::string> shown;
+  for (const Drawn& d : fileDraws()) shown.push_back(d.text);
+  EXPECT_EQ(shown, (std::vector<std::string>{"newest.ech", "a.ech", "b.ech", "c.ech", "old.ech"}));
+  EXPECT_EQ(sink.front(BrowserOrderNote).argb, scene::HintColour);
+
+  // A new save onto the oldest file brings it to the front at the next opening.
+  escape(host, ui);
+  clickGameRow(2);
+  ASSERT_EQ(ui.entry, Entry::Save);
+  typeText("old");
+  enter(host, ui);
+  EXPECT_EQ(listSavedGames(saves).front(), "old.ech");
+}
+
 TEST_F(BrowserTest, SavingOntoAListedFileOverwritesIt) {
   writeSavedGame("old.ech", {"e2e4"});
   startPlay();
@@ -237,7 +271,7 @@ TEST_F(BrowserTest, SavingOntoAListedFileOverwritesIt) {
 
 // The folder is read when an entry opens, not at every frame: drawing the pages, hovering every
 // file and paging through them leave the disk alone, and the pages hold the files in the order
-// the folder gave them. A file that arrives meanwhile shows from the next opening on, and so
+// listSavedGames gives them. A file that arrives meanwhile shows from the next opening on, and so
 // does a game saved from the entry.
 TEST_F(BrowserTest, TheFolderIsReadWhenAnEntryOpensNotAtEveryFrame) {
   fillSaves(25);  // nine a page: three pages
