@@ -337,7 +337,8 @@ void ChessApp::apply(const input::InputCommand& command) {
 }
 
 // What the game's commands changed around the board: the camera and the lighting of a new
-// game, and the menu that leaving the title demo closes. Taken after every command, the
+// game, the menu that leaving the title demo closes, and the board turned towards the human's
+// side when it changes (the tilt stays as the player left it). Taken after every command, the
 // changes apply before anything else reads the camera, the lighting or the menu.
 void ChessApp::applyGameChanges() {
   const GameChanges changes = game_->takeChanges();
@@ -348,6 +349,7 @@ void ChessApp::applyGameChanges() {
   }
   if (changes.menuClosed) ui_.menuVisible = false;
   if (changes.cameraAnglesReset) camera_.yaw = camera_.pitch = 0.0f;
+  if (changes.cameraBehind) camera_.yaw = board::yawBehind(*changes.cameraBehind);
 }
 
 void ChessApp::openHelp() {

@@ -22,6 +22,10 @@ constexpr float BoardHalf = 12.0f;
 
 }  // namespace
 
+float yawBehind(Side side) {
+  return side == Side::Black ? std::numbers::pi_v<float> / 2 : 0.0f;
+}
+
 // ---- Per frame ------------------------------------------------------------------------------
 
 void updateCamera(Camera& c, float dt, float yawRate, float pitchRate) {

@@ -39,6 +39,10 @@ struct Camera {
 // degrees, depth from 1 to 100. Set whenever the device is restored (a new size).
 void setViewport(Camera& c, int width, int height);
 
+// The turn that puts `side`'s pieces nearest the camera: 0 for White (the eye stands beyond
+// rank 1), π/2 for Black (the board transform applies the yaw twice: half a turn).
+float yawBehind(Side side);
+
 // ---- Per frame
 
 // The camera update of a frame: dt seconds at the given rates (radians per second, a key gives

@@ -499,6 +499,7 @@ void Game::switchSides() {
     if (engine.undoCount > 1 || (engine.undoCount == 1 && animation.isActive())) return;
     if (engine.undoCount == 1) takeBackOpeningMove();
     record.humanPlaysBlack = false;
+    changes_.cameraBehind = Side::White;
     resultLine.set(messages::PlayWhites);
     runClock(clockOfSideToMove(false), false);
     return;
@@ -506,6 +507,7 @@ void Game::switchSides() {
   if (engine.undoCount != 0) return;
   resultLine.set(messages::PlayBlacks);
   record.humanPlaysBlack = true;
+  changes_.cameraBehind = Side::Black;
   awaitingFirstPick = true;
   runClock(clockOfSideToMove(false), false);
   computerSide = engine.sideToMove;

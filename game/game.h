@@ -192,6 +192,9 @@ struct GameChanges {
   bool gameLighting = false;
   bool menuClosed = false;
   bool cameraAnglesReset = false;
+  // The human's side changed in play (the side switch, a loaded game of the other side): the
+  // board turns so that this side's pieces are nearest the camera, after any reset above.
+  std::optional<Side> cameraBehind;
 
   friend bool operator==(const GameChanges&, const GameChanges&) = default;
 };

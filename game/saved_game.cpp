@@ -180,7 +180,11 @@ bool Game::replaySavedGame(const std::filesystem::path& path) {
   resetGameRecord();
   engine.generateMoves();
 
-  // The header: the side the human plays and both clocks' totals.
+  // The header: the side the human plays and both clocks' totals. In play the camera turns
+  // with a side that changes.
+  if (!demoMode && file.humanPlaysBlack != record.humanPlaysBlack) {
+    changes_.cameraBehind = file.humanPlaysBlack ? Side::Black : Side::White;
+  }
   record.humanPlaysBlack = file.humanPlaysBlack;
   record.humanSeconds = file.humanSeconds;
   record.computerSeconds = file.computerSeconds;

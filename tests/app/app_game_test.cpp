@@ -130,6 +130,44 @@ TEST_F(AppGame, ClicksAfterAPieceSetSwitchTakeTheirOwnRows) {
   EXPECT_EQ(app_->uiState().menuPage, 1);
 }
 
+// Playing Black, the board is seen from Black's side: Black's pieces stand nearest, at the
+// bottom of the screen; back to White, White's do. The arrow keys turn it from there as before.
+TEST_F(AppGame, PlayingBlackShowsTheBoardFromBlacksSide) {
+  leaveDemo();
+  ASSERT_TRUE(runUntil([&] { return quiet(); }));
+  const auto e1BelowE8 = [&] {
+    int x1, y1, x8, y8;
+    squarePixel("e1", x1, y1);
+    squarePixel("e8", x8, y8);
+    return y1 > y8;
+  };
+  ASSERT_TRUE(e1BelowE8());
+  constexpr int LeftCtrl = 224;
+  key(LeftCtrl);
+  clickMenuRow(2);  // "Play with Blacks"
+  ASSERT_TRUE(app_->game().view().humanPlaysBlack);
+  EXPECT_FALSE(e1BelowE8());
+  ASSERT_TRUE(runUntil([&] { return quiet(); }));
+
+  // The left arrow, held for a few frames, turns the board on from there.
+  const float yaw = app_->camera().yaw;
+  constexpr int Left = 80;
+  platform::AppEvent press;
+  press.kind = platform::EventKind::KeyDown;
+  press.scancode = Left;
+  app_->sendMessage(press);
+  app_->run(10);
+  platform::AppEvent release = press;
+  release.kind = platform::EventKind::KeyUp;
+  app_->sendMessage(release);
+  app_->run(2);
+  EXPECT_GT(app_->camera().yaw, yaw);
+
+  clickMenuRow(2);  // "Play with Whites", before Black's first move
+  ASSERT_FALSE(app_->game().view().humanPlaysBlack);
+  EXPECT_TRUE(e1BelowE8());
+}
+
 // "Print a game" opens the printer choice over the view; its "PDF file…" row writes the game,
 // as it stood at the click, into the documents folder and says where.
 TEST_F(AppGame, PrintsTheGameIntoAPdfFileThroughThePrinterChoice) {

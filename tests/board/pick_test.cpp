@@ -32,6 +32,42 @@ void centrePixel(int file, int rank, float yaw, float pitch, const Matrix& view,
   y = int(std::lround((1 - ndc.y) / 2 * Height));
 }
 
+// Behind White's pieces or Black's, from every distance the zoom reaches: the side's first rank
+// is drawn lowest on the screen (nearest the camera), its last rank highest, and the pixel of
+// each square picks it back, with the tilt the player gives it as well.
+TEST(CameraBehindASide, TheSidesOwnRankIsNearestAndPicksStayExact) {
+  for (const Side side : {Side::White, Side::Black}) {
+    const int own = side == Side::White ? 1 : 8, far = side == Side::White ? 8 : 1;
+    for (const float distance : {23.5f, 10.0f, 45.0f}) {
+      for (const float pitch : {0.0f, 0.4f}) {
+        SCOPED_TRACE(std::string(side == Side::White ? "White" : "Black") + " at " +
+                     std::to_string(distance) + " tilted " + std::to_string(pitch));
+        Camera c;
+        c.cameraDistance = distance;
+        c.projection = projection();
+        c.yaw = yawBehind(side);
+        c.pitch = pitch;
+        int ownX, ownY, farX, farY;
+        centrePixel(5, own, c.yaw, c.pitch, c.view(), ownX, ownY);
+        centrePixel(5, far, c.yaw, c.pitch, c.view(), farX, farY);
+        EXPECT_GT(ownY, farY);
+        // Files run left to right as the side sees them: a to h for White, h to a for Black.
+        int aX, aY, hX, hY;
+        centrePixel(1, own, c.yaw, c.pitch, c.view(), aX, aY);
+        centrePixel(8, own, c.yaw, c.pitch, c.view(), hX, hY);
+        EXPECT_EQ(aX < hX, side == Side::White);
+        for (const int rank : {own, far}) {
+          int x, y;
+          centrePixel(4, rank, c.yaw, c.pitch, c.view(), x, y);
+          const std::optional<FileRank> picked = pickSquare(c, x, y, Width, Height);
+          ASSERT_TRUE(picked.has_value());
+          EXPECT_EQ(name(*picked), name({4, int8_t(rank)}));
+        }
+      }
+    }
+  }
+}
+
 struct Orientation {
   float yaw, pitch;
   const char* what;

@@ -177,7 +177,7 @@ TEST_F(RecordTest, NewGameStartsOverAndKeepsColourAndResult) {
 
   // The pieces go back to their squares, and the camera to the distance of play.
   EXPECT_EQ(game->view().animationRestarts, restarts + 1);
-  EXPECT_EQ(game->takeChanges(), (GameChanges{23.5f, false, false, false}));
+  EXPECT_EQ(game->takeChanges(), (GameChanges{23.5f, false, false, false, std::nullopt}));
 }
 
 TEST(NewGameInDemo, UsesTheDemoCameraAndLeavingTheDemoSetsUpPlay) {
@@ -187,7 +187,7 @@ TEST(NewGameInDemo, UsesTheDemoCameraAndLeavingTheDemoSetsUpPlay) {
   ASSERT_EQ(game.view().animationRestarts, 0u);
 
   game.newGame();
-  EXPECT_EQ(game.takeChanges(), (GameChanges{22.0f, false, false, false}));
+  EXPECT_EQ(game.takeChanges(), (GameChanges{22.0f, false, false, false, std::nullopt}));
   EXPECT_EQ(game.view().animationRestarts, 1u);
 
   GameTestSeam::setHumanPlaysBlack(game, true);
@@ -196,7 +196,7 @@ TEST(NewGameInDemo, UsesTheDemoCameraAndLeavingTheDemoSetsUpPlay) {
   EXPECT_FALSE(game.view().humanPlaysBlack);
   EXPECT_EQ(engine.undoCount, 0) << "the human plays White: nobody has moved";
   // The lighting of play, the menu closed, the camera of play with its angles back to 0.
-  EXPECT_EQ(game.takeChanges(), (GameChanges{23.5f, true, true, true}));
+  EXPECT_EQ(game.takeChanges(), (GameChanges{23.5f, true, true, true, std::nullopt}));
   EXPECT_EQ(game.view().animationRestarts, 2u);
   EXPECT_EQ(game.takeChanges(), GameChanges{}) << "the changes are handed over once";
 
@@ -312,7 +312,9 @@ TEST_F(RecordTest, CancelMoveAfterTheComputerHadNoMoveLetsItPlayAgain) {
 }
 
 TEST_F(RecordTest, PlayWithBlacksMakesTheComputerOpenAndIsRefusedAfterAMove) {
+  game->takeChanges();
   game->switchSides();
+  EXPECT_EQ(game->takeChanges().cameraBehind, Side::Black) << "Black's pieces come nearest";
   EXPECT_EQ(game->view().resultLine, "You play now Blacks");
   EXPECT_TRUE(game->view().humanPlaysBlack);
   EXPECT_TRUE(game->view().awaitingFirstPick);
@@ -330,6 +332,7 @@ TEST_F(RecordTest, PlayWithBlacksMakesTheComputerOpenAndIsRefusedAfterAMove) {
   game->switchSides();
   EXPECT_TRUE(game->view().humanPlaysBlack);
   EXPECT_EQ(game->view().resultLine, "");
+  EXPECT_EQ(game->takeChanges().cameraBehind, std::nullopt) << "a refused switch turns nothing";
 }
 
 TEST_F(RecordTest, PlayWithWhitesBeforeTheHumansFirstMoveTakesBackTheComputersOpening) {
@@ -337,8 +340,10 @@ TEST_F(RecordTest, PlayWithWhitesBeforeTheHumansFirstMoveTakesBackTheComputersOp
   settle();
   ASSERT_EQ(game->view().plyCount, 1);
 
+  game->takeChanges();
   game->switchSides();
   EXPECT_FALSE(game->view().humanPlaysBlack);
+  EXPECT_EQ(game->takeChanges().cameraBehind, Side::White);
   EXPECT_EQ(game->view().resultLine, "You play new Whites");
   EXPECT_EQ(game->view().plyCount, 0);
   EXPECT_EQ(engine.undoCount, 0);

@@ -422,6 +422,34 @@ TEST_F(SavedGameTest, AFailedLoadKeepsTheGameOnTheScreenAndSaysSo) {
   EXPECT_EQ(game->view().plyCount, 0);
 }
 
+// A loaded game of the other side turns the board towards the human's pieces; a game of the
+// same side leaves the camera as the player turned it, and so does the title demo's own game.
+TEST_F(SavedGameTest, ALoadedGameOfTheOtherSideTurnsTheCamera) {
+  const struct {
+    const char* file;
+    bool demo;
+    std::optional<Side> behind;
+  } loads[] = {
+      {"human_black_mate.ech", false, Side::Black}, {"castling.ech", false, Side::White},
+      {"e4_e5.ech", false, std::nullopt},           {"human_black_mate.ech", true, std::nullopt},
+  };
+  for (const auto& l : loads) {
+    SCOPED_TRACE(std::string(l.file) + (l.demo ? " in the demo" : ""));
+    GameTestSeam::setDemoMode(*game, l.demo);
+    game->takeChanges();
+    ASSERT_TRUE(game->replaySavedGame(fixtureFolder() / l.file));
+    EXPECT_EQ(game->takeChanges().cameraBehind, l.behind);
+  }
+  // From the title screen the load leaves the demo (White) and then takes Black's side.
+  const std::filesystem::path saves = fixtureFolder();
+  GameTestSeam::setDemoMode(*game, true);
+  game->takeChanges();
+  loadTypedName(*game, "human_black_mate", saves);
+  const GameChanges changes = game->takeChanges();
+  EXPECT_TRUE(changes.cameraAnglesReset);
+  EXPECT_EQ(changes.cameraBehind, Side::Black);
+}
+
 TEST_F(SavedGameTest, ListedFilesAreNamedByTheirFileName) {
   const std::filesystem::path saves = folder.path() / "saves";
   playE4E5();
