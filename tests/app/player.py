@@ -243,12 +243,14 @@ class Player:
         return os.path.join(self.data, 'Korvelan2', 'saves')
 
     def saved_games(self):
-        """The saved games' file names in the order the folder lists them, as the browser does."""
+        """The saved games' file names as the browser lists them: newest first, then by name."""
         folder = self.saves()
         if not os.path.isdir(folder):
             return []
-        return [n for n in os.listdir(folder)
-                if n.endswith('.ech') and os.path.isfile(os.path.join(folder, n))]
+        names = [n for n in os.listdir(folder)
+                 if n.endswith('.ech') and os.path.isfile(os.path.join(folder, n))]
+        written = {n: os.stat(os.path.join(folder, n)).st_mtime_ns for n in names}
+        return sorted(names, key=lambda n: (-written[n], n.encode()))
 
     # ---- where things are on the screen
     def demo_row(self, i):

@@ -100,14 +100,19 @@ def main(program, uci, pgn):
         p.wait_for(lambda: p.shot().region_difference(loaded_view, 150, 40, 1140, 740) > 3000, 30,
                    'the pieces of set 2')
         assert s.game_page() == 2  # back on the configuration page
-        # After a switch the next click forgets the row under the pointer: spend it on the board.
-        s.click_square(empty)
         model2 = s.settled()
 
-        # ---- F12: the statistics in the top right-hand corner
+        # ---- the statistics in the top right-hand corner: the first click after the switch is
+        # taken by the row under the pointer ("Show stats"), then F12 hides and shows them
+        def stats_shown():
+            return p.shot().region_difference(model2, p.width - 215, 8, p.width, 48,
+                                              threshold=30) > 40
+        s.click_game_row(4)  # "Show stats (NO)"
+        p.wait_for(stats_shown, 10, 'the statistics after the first click')
         p.key('F12')
-        p.wait_for(lambda: p.shot().region_difference(model2, p.width - 215, 8, p.width, 48,
-                                                      threshold=30) > 40, 10, 'the statistics')
+        p.wait_for(lambda: not stats_shown(), 10, 'the statistics hidden by F12')
+        p.key('F12')
+        p.wait_for(stats_shown, 10, 'the statistics')
         s.fail_shot('statistics')
 
         # ---- Exit from the menu
