@@ -106,7 +106,7 @@ class ChessApp final : public platform::ApplicationBase,
   void openKeyPage();
   void openDisplayPage();
   void advanceFrame();
-  // The pointer as the window last reported it, or at (x, y) for a click's own position.
+  // With the pointer where the window last put it, or where a click's button went down.
   void layOutOverlays(const GameView& view, const input::InputCommand* click = nullptr);
   void drawOverlays(const GameView& view);
   void playMoveSound();

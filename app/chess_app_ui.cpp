@@ -122,7 +122,7 @@ bool ChessApp::popupEvent(const AppEvent& event) {
 void ChessApp::layOutOverlays(const GameView& view, const input::InputCommand* click) {
   scene::OverlayFrame& frame = overlayFrame_;
   pointerPosition(pointerX_, pointerY_);
-  if (click && click->pointed) pointerX_ = click->x, pointerY_ = click->y;
+  if (click && click->pointer) pointerX_ = click->pointer->x, pointerY_ = click->pointer->y;
   frame.pointerX = pointerX_;
   frame.pointerY = pointerY_;
   frame.width = backBufferWidth();

@@ -85,7 +85,7 @@ void dispatch(const InputEvent& event, DeviceInputState& s, Frame& f) {
       break;
     case Selection:
       if (pressed && c.inputAllowed) {
-        f.commands.apply({Kind::Click, 0, event.pointed, event.x, event.y});
+        f.commands.apply({Kind::Click, 0, event.pointer});
       }
       break;
     case Stats:

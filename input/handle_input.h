@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "input/input_manager.h"
 #include "ui/typed_text.h"
@@ -34,12 +35,14 @@ struct InputCommand {
     ShowMenu,            // Ctrl while the menu is hidden, and always in demo mode
     HideMenu,            // Ctrl while the menu is shown, outside the demo
   };
+  InputCommand(Kind k, uint32_t wheel = 0, std::optional<PointerAt> at = std::nullopt)
+      : kind(k), movement(wheel), pointer(at) {}
+
   Kind kind;
   uint32_t movement = 0;  // WheelZoom: below 200 a forward turn, a large number a backward one
-  // Click by a mouse button: where the pointer was when it went down, in back-buffer pixels
-  // (a key bound to the click clicks where the pointer is when the click is carried out).
-  bool pointed = false;
-  int x = 0, y = 0;
+  // Click by a mouse button: where the pointer was when it went down (a key bound to the click
+  // clicks where the pointer is when the click is carried out).
+  std::optional<PointerAt> pointer;
 };
 
 // What the commands depend on: the application as it stands before each event.

@@ -22,20 +22,18 @@ int InputDevice::read(std::span<InputEvent> out) {
   return n;
 }
 
-bool InputDevice::push(ActionId action, uint32_t data, const InputEvent* where) {
+bool InputDevice::push(ActionId action, uint32_t data, std::optional<PointerAt> pointer) {
   if (count_ == DeviceBufferSize) return false;
-  InputEvent event{action, data};
-  if (where) event.pointed = true, event.x = where->x, event.y = where->y;
-  events_[std::size_t((head_ + count_) % DeviceBufferSize)] = event;
+  events_[std::size_t((head_ + count_) % DeviceBufferSize)] = {action, data, pointer};
   ++count_;
   return true;
 }
 
-void InputDevice::button(ActionId action, bool down, const InputEvent* where) {
+void InputDevice::button(ActionId action, bool down, std::optional<PointerAt> pointer) {
   const auto a = std::size_t(action);
   if (down) {
     down_[a] = true;
-    if (push(action, PressedData, where)) bufferedDown_[a] = true;
+    if (push(action, PressedData, pointer)) bufferedDown_[a] = true;
     return;
   }
   if (!down_[a]) return;  // its press was never taken (an accelerator, or before we started)
@@ -122,10 +120,9 @@ void InputDeviceManager::feed(const AppEvent& event) {
     case EventKind::MouseButtonDown:
     case EventKind::MouseButtonUp: {
       const ActionId a = action(Kind::MouseButton, event.button);
-      InputEvent where;
-      where.x = event.x;
-      where.y = event.y;
-      if (a != NoAction) mouse().button(a, event.kind == EventKind::MouseButtonDown, &where);
+      if (a != NoAction) {
+        mouse().button(a, event.kind == EventKind::MouseButtonDown, PointerAt{event.x, event.y});
+      }
       return;
     }
     case EventKind::MouseWheel: {

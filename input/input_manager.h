@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -32,13 +33,21 @@ struct DeviceInputState {
   bool downHeld = false;
 };
 
+// Where the pointer was, in back-buffer pixels.
+struct PointerAt {
+  int x = 0, y = 0;
+};
+
 struct InputEvent {
+  InputEvent() = default;
+  InputEvent(ActionId a, uint32_t d, std::optional<PointerAt> at = std::nullopt)
+      : action(a), data(d), pointer(at) {}
+
   ActionId action = NoAction;
   uint32_t data = 0;
-  // A mouse button's event: where the pointer was, in back-buffer pixels. Events are told apart
-  // by their action and data alone.
-  bool pointed = false;
-  int x = 0, y = 0;
+  // A mouse button's event: where the pointer was when it came. Events are told apart by their
+  // action and data alone.
+  std::optional<PointerAt> pointer;
   friend bool operator==(const InputEvent& a, const InputEvent& b) {
     return a.action == b.action && a.data == b.data;
   }
@@ -65,7 +74,7 @@ class InputDevice {
   friend class InputDeviceManager;
 
   // A key or button of `action` went down or up; a mouse button's with the pointer there.
-  void button(ActionId action, bool down, const InputEvent* where = nullptr);
+  void button(ActionId action, bool down, std::optional<PointerAt> pointer = std::nullopt);
   // An axis of `action` now reads `value` (−100 … 100).
   void axis(ActionId action, int value);
   // One wheel notch: +1 away from the user, −1 towards.
@@ -73,7 +82,7 @@ class InputDevice {
   // Empties the buffer and forgets what is held, as a device found anew.
   void reset();
 
-  bool push(ActionId action, uint32_t data, const InputEvent* where = nullptr);
+  bool push(ActionId action, uint32_t data, std::optional<PointerAt> pointer = std::nullopt);
   // Buffers the releases and axis values that found the buffer full, while there is room.
   void settle();
 

@@ -430,8 +430,10 @@ TEST_F(SavedGameTest, ALoadedGameOfTheOtherSideTurnsTheCamera) {
     bool demo;
     std::optional<Side> behind;
   } loads[] = {
-      {"human_black_mate.ech", false, Side::Black}, {"castling.ech", false, Side::White},
-      {"e4_e5.ech", false, std::nullopt},           {"human_black_mate.ech", true, std::nullopt},
+      {"human_black_mate.ech", false, Side::Black},
+      {"castling.ech", false, Side::White},
+      {"e4_e5.ech", false, std::nullopt},
+      {"human_black_mate.ech", true, std::nullopt},
   };
   for (const auto& l : loads) {
     SCOPED_TRACE(std::string(l.file) + (l.demo ? " in the demo" : ""));
