@@ -4,8 +4,9 @@
 //
 // An event is an action number with 32-bit data: 0x80 for a press and 0 for a release of a key
 // or button, ±120 for one notch of the wheel (positive away from the user), −100 … 100 for an
-// axis outside its 5 % dead zone. A device buffers at most 16 events and a frame reads at most
-// 10 of them; the rest wait. Beyond 16 events are dropped, with two exceptions that keep a
+// axis outside its 5 % dead zone. A device buffers at most 128 events (a whole name typed during
+// one slow frame) and a frame reads at most 10 of them; the rest wait. Beyond 128 events are
+// dropped, with two exceptions that keep a
 // flood of events from leaving the camera turning: an axis event replaces the axis's unread
 // event when there is one, and a release or an axis value that found the buffer full is
 // buffered as soon as there is room again.

@@ -125,7 +125,7 @@ class Monkey:
         return f3
 
     def press_f3(self):
-        # The game keeps 16 events a device, as its input layer does: after a burst the F3
+        # The game keeps 128 events a device, as its input layer does: after a burst the F3
         # could find the buffer full. A moment without input lets the frames empty it.
         time.sleep(0.5)
         self.p.key('F3')

@@ -403,8 +403,9 @@ TEST(HandleInput, AThousandEventsInOneFrame) {
   // The mouse was read as well: its first ten events, press, notch, release, notch, ...
   EXPECT_EQ(std::count(f.commands.calls.begin(), f.commands.calls.end(), "click"), 3);
   EXPECT_EQ(std::count(f.commands.calls.begin(), f.commands.calls.end(), "wheelZoom 120"), 5);
-  // Within a few frames every device has settled: no Left held, the stick's last value.
-  for (int i = 0; i < 4; ++i) f.frame();
+  // Once a full buffer has been read every device has settled: no Left held, the stick's last
+  // value.
+  for (int i = 0; i < DeviceBufferSize / EventsReadPerFrame + 1; ++i) f.frame();
   EXPECT_EQ(f.state.yawRate, 0.0f);
   EXPECT_FLOAT_EQ(f.state.pitchRate, 0.8f);
   for (const InputDevice& d : f.manager.devices()) EXPECT_EQ(d.buffered(), 0);

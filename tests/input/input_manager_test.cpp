@@ -1,9 +1,10 @@
-// The devices and their buffers: what an event becomes, 16 buffered and 10 read a frame, the
+// The devices and their buffers: what an event becomes, 128 buffered and 10 read a frame, the
 // controllers coming and going, and floods of events.
 #include "input/input_manager.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "input_events.h"
@@ -122,19 +123,43 @@ TEST(InputDevices, AWheelTurnOfSeveralNotchesIsOneEventPerNotch) {
   EXPECT_EQ(mouseOf(m).buffered(), DeviceBufferSize);
 }
 
-TEST(InputDevices, SixteenBufferedTheRestDropped) {
+TEST(InputDevices, ABufferFullDropsTheRest) {
   InputDeviceManager m;
-  for (int i = 0; i < 20; ++i) m.feed(key(KeyA + i));  // A … T, pressed and held
   InputDevice& k = keyboardOf(m);
-  EXPECT_EQ(k.buffered(), 16);
+  // Z pressed and released until the buffer holds all but one event, then A … D held.
+  for (int i = 0; i < DeviceBufferSize - 1; ++i) m.feed(key(KeyA + 25, i % 2 == 0));
+  for (int i = 0; i < 4; ++i) m.feed(key(KeyA + i));
+  EXPECT_EQ(k.buffered(), DeviceBufferSize);
   const std::vector<InputEvent> events = drain(k);
-  ASSERT_EQ(events.size(), 16u);
-  EXPECT_EQ(events.front(), (InputEvent{LetterA, 0x80}));
-  EXPECT_EQ(events.back(), (InputEvent{ActionId(LetterA + 15), 0x80}));  // P; Q … T lost
+  ASSERT_EQ(events.size(), std::size_t(DeviceBufferSize));
+  EXPECT_EQ(events.back(), (InputEvent{LetterA, 0x80}));  // B … D lost
   // The lost presses have nothing to release; the kept ones do.
-  m.feed(key(KeyA + 19, false));
+  m.feed(key(KeyA + 3, false));
   m.feed(key(KeyA, false));
   EXPECT_EQ(drain(k), (std::vector<InputEvent>{{LetterA, 0}}));
+}
+
+// A name typed while one frame takes long (a slow software renderer, a loaded machine) is
+// buffered whole and read ten events a frame: no letter is lost.
+TEST(InputDevices, ANameTypedDuringOneSlowFrameArrivesWhole) {
+  InputDeviceManager m;
+  InputDevice& k = keyboardOf(m);
+  const std::string name = "averylongnameforasavedgame";
+  for (const char c : name) {
+    m.feed(key(KeyA + (c - 'a')));
+    m.feed(key(KeyA + (c - 'a'), false));
+  }
+  m.feed(key(KeyBackspace));
+  m.feed(key(KeyBackspace, false));
+  std::string typed;
+  const std::vector<InputEvent> events = drain(k);
+  for (const InputEvent& e : events) {
+    if (e.data == 0x80 && e.action >= LetterA && e.action < ActionId(LetterA + 26)) {
+      typed += char('a' + (e.action - LetterA));
+    }
+  }
+  EXPECT_EQ(typed, name);
+  EXPECT_EQ(events.size(), name.size() * 2 + 2);
 }
 
 TEST(InputDevices, ReadTakesAtMostWhatItIsGivenAndKeepsTheRest) {
@@ -155,8 +180,8 @@ TEST(InputDevices, AReleaseThatFindsTheBufferFullFollowsWhenThereIsRoom) {
   InputDeviceManager m;
   InputDevice& k = keyboardOf(m);
   m.feed(key(KeyLeft));
-  for (int i = 0; i < 30; ++i) m.feed(key(KeyA + i % 10, i % 2 == 0));
-  ASSERT_EQ(k.buffered(), 16);
+  for (int i = 0; i < 2 * DeviceBufferSize; ++i) m.feed(key(KeyA + i % 10, i % 2 == 0));
+  ASSERT_EQ(k.buffered(), DeviceBufferSize);
   m.feed(key(KeyLeft, false));  // no room
   std::vector<InputEvent> first(10);
   first.resize(std::size_t(k.read(first)));
@@ -186,8 +211,8 @@ TEST(InputDevices, AnAxisValueThatFindsTheBufferFullFollowsWhenThereIsRoom) {
   InputDeviceManager m(map);
   m.feed(controllerAdded(1));
   InputDevice& pad = *m.controller(1);
-  for (int i = 0; i < 16; ++i) m.feed(controllerButton(1, 0, i % 2 == 0));
-  ASSERT_EQ(pad.buffered(), 16);
+  for (int i = 0; i < DeviceBufferSize; ++i) m.feed(controllerButton(1, 0, i % 2 == 0));
+  ASSERT_EQ(pad.buffered(), DeviceBufferSize);
   m.feed(controllerAxis(1, 1, 0.525f));  // no room
   std::vector<InputEvent> first(10);
   first.resize(std::size_t(pad.read(first)));
