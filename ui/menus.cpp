@@ -39,13 +39,13 @@ bool menuDrawn(const UiState& ui, bool demoMode) {
   return ui.menuVisible && !ui.textEntry() && !pageOpen(ui) && !(demoMode && ui.aboutShown);
 }
 
-uint8_t hoveredMenuItem(const UiState& ui, bool demoMode, int x, int y, int height) {
+uint8_t hoveredMenuItem(const UiState& ui, bool demoMode, int x, int y, int height, float scale) {
   if (!menuDrawn(ui, demoMode)) return 0;
-  return menuRowAt(menuLayout(demoMode, height), x, y);
+  return menuRowAt(menuLayout(demoMode, height, scale), x, y);
 }
 
-void updateHover(UiState& ui, bool demoMode, int x, int y, int width, int height) {
-  const OverlayLayout layout = overlayLayout(demoMode, width, height);
+void updateHover(UiState& ui, bool demoMode, int x, int y, int width, int height, float scale) {
+  const OverlayLayout layout = overlayLayout(demoMode, width, height, scale);
   ui.hoveredItem = menuDrawn(ui, demoMode) ? menuRowAt(layout.menu, x, y) : 0;
   ui.hoveredCell = browserCellAt(layout.browser, x, y);
   hoverBrowserButtons(layout.browser, x, y, ui.browserPages);
@@ -53,15 +53,17 @@ void updateHover(UiState& ui, bool demoMode, int x, int y, int width, int height
 }
 
 void layOutOverlays(UiHost& host, UiState& ui, bool demoMode, int x, int y, int width, int height) {
-  updateHover(ui, demoMode, x, y, width, height);
+  const float scale = overlayScale(host.settings().textSize, height);
+  ui.overlayScale = scale;
+  updateHover(ui, demoMode, x, y, width, height, scale);
   ui.hoveredFile.clear();
   ui.browserPages.more = false;
   ui.shownFiles.clear();
   // The page covers the menus, the entry and the browser.
   if (pageOpen(ui)) {
-    layOutPage(host, ui, x, y, width, height);
+    layOutPage(host, ui, x, y, width, height, scale);
   } else if (ui.nameEntry()) {
-    layOutBrowser(ui, width, height);
+    layOutBrowser(ui, width, height, scale);
   }
 }
 
