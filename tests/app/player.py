@@ -509,12 +509,12 @@ class Ui:
     def page_title(self, shot):
         """The in-view page shown, told by the width of its hot title at the top: "keys",
         "display" or None."""
-        w = self.p.width
-        xs = [x for y in range(32, 58, 2) for x in range(w // 2 - 250, w // 2 + 250, 2)
-              if shot.hot(x, y, x + 1, y + 1)]
+        w, px = self.p.width, self.p.px
+        xs = [x for y in range(px(32), px(58), 2)
+              for x in range(w // 2 - px(250), w // 2 + px(250), 2) if shot.hot(x, y, x + 1, y + 1)]
         if len(xs) < 20:
             return None
-        return 'keys' if max(xs) - min(xs) > 180 else 'display'
+        return 'keys' if max(xs) - min(xs) > px(180) else 'display'
 
     # ---- the title menu
     def hover_demo_row(self, i, timeout=10):
