@@ -61,8 +61,8 @@ struct ScaledWorld : UiWorld {
     host.displayList = {{"Main screen", {}, -1}};
     for (int m = 0; m < 200; ++m) host.displayList[0].modes.push_back({640 + m, 480, 60});
   }
-  void show(int x, int y) {
-    frame(x, y, Width, Height);
+  void show(int x, int y, int width = Width, int height = Height) {
+    frame(x, y, width, height);
     if (popup.isOpen()) popup.draw(sink, x, y);
   }
   void savedGames(int count) {
@@ -196,6 +196,81 @@ TEST(OverlayScale, ThePointerOnADrawnTextFindsWhatItBelongsTo) {
         t.show(midX, midY);
         t.click(t.host, t.ui);
         c.clicked(t);
+      }
+    }
+  }
+}
+
+// A frame at k00 % on a window k times as wide and high as one at 100 % is that frame k times
+// as large: every text in the same font and colour, k times as far from the corner, the shadows
+// k times as far from their texts, and the same row, cell or button under a pointer k times as
+// far. No block keeps a fixed number of pixels.
+TEST(OverlayScale, KTimesTheSizeOnAWindowKTimesAsLargeIsTheSameFrameKTimesAsLarge) {
+  constexpr int W = 640, H = 480;
+  const struct {
+    const char* what;
+    std::function<void(ScaledWorld&, int k)> setUp;
+    int x, y;  // the pointer at 100 %
+  } states[] = {
+      {"title menu, row 2 hot", nullptr, W / 2, H / 2 - 40 + 5},
+      {"About screen", [](ScaledWorld& t, int) { t.ui.aboutShown = true; }, 0, 0},
+      {"play: menu, stats, clock, status, result line and move list",
+       [](ScaledWorld& t, int) {
+         t.startPlay();
+         t.playMoves({"e2e4", "e7e5", "g1f3", "b8c6"});
+         t.host.settings().showStats = true;
+         t.game->showResult("Impossible to load !");
+       },
+       10, 65},
+      {"play: the menu hidden",
+       [](ScaledWorld& t, int) {
+         t.startPlay();
+         t.ui.menuVisible = false;
+       },
+       W - 85, H - 45},
+      {"load entry with the browser",
+       [](ScaledWorld& t, int) {
+         t.startPlay();
+         t.savedGames(20);
+         beginLoadEntry(t.host, t.ui);
+       },
+       255, H / 2 + 100 + 35},
+      {"display page",
+       [](ScaledWorld& t, int) {
+         t.startPlay();
+         openPage(t.ui, t.displayPage);
+       },
+       W / 2, 100 + 22 * 3 + 5},
+      {"pop-up menu",
+       [](ScaledWorld& t, int k) {
+         t.startPlay();
+         t.show(0, 0, W * k, H * k);
+         t.popup.openAt(100 * k, 50 * k, W * k, H * k, t.ui.overlayScale);
+       },
+       130, 50 + 18 + 5},
+  };
+  for (const int k : {2, 3}) {
+    for (const auto& state : states) {
+      SCOPED_TRACE(std::to_string(k) + " times: " + state.what);
+      ScaledWorld one(100), large(100 * k);
+      if (state.setUp) {
+        state.setUp(one, 1);
+        state.setUp(large, k);
+      }
+      one.show(state.x, state.y, W, H);
+      large.show(state.x * k, state.y * k, W * k, H * k);
+      const std::vector<Drawn>& a = one.sink.drawn;
+      const std::vector<Drawn>& b = large.sink.drawn;
+      ASSERT_EQ(a.size(), b.size());
+      ASSERT_GT(a.size(), 1u);
+      for (std::size_t i = 0; i < a.size(); ++i) {
+        SCOPED_TRACE(a[i].text);
+        // The clocks may have turned a second between the two games; their texts keep a length.
+        EXPECT_EQ(a[i].text.size(), b[i].text.size());
+        EXPECT_EQ(a[i].font, b[i].font);
+        EXPECT_EQ(a[i].argb, b[i].argb);
+        EXPECT_FLOAT_EQ(a[i].x * float(k), b[i].x);
+        EXPECT_FLOAT_EQ(a[i].y * float(k), b[i].y);
       }
     }
   }
