@@ -1,5 +1,6 @@
 // The application's side of the menus, the in-view pages and the overlays.
 #include <algorithm>
+#include <cstdio>
 
 #include "app/chess_app.h"
 #include "app/printed_page.h"
@@ -109,7 +110,9 @@ void ChessApp::chooseDisplay(int display, int mode) {
 // A right click in a window opens the pop-up menu; while it is open, clicks belong to it.
 bool ChessApp::popupEvent(const AppEvent& event) {
   if (event.kind == EventKind::MouseButtonDown && event.button == 3) {
-    if (windowed()) popup_.openAt(event.x, event.y, backBufferWidth(), backBufferHeight());
+    if (windowed()) {
+      popup_.openAt(event.x, event.y, backBufferWidth(), backBufferHeight(), ui_.overlayScale);
+    }
     return true;
   }
   return false;
@@ -133,6 +136,12 @@ void ChessApp::layOutOverlays(const GameView& view, const input::InputCommand* c
   if (popup_.isOpen()) frame.pointerX = frame.pointerY = -1000;
   ui::layOutOverlays(*this, ui_, view.demoMode, frame.pointerX, frame.pointerY, frame.width,
                      frame.height);
+  // The fonts follow the scale the overlays were laid out at; if they cannot be made, the ones
+  // there are kept and the text is drawn at their size.
+  std::string failed;
+  if (!assets_.scaleFonts(device(), ui_.overlayScale, failed)) {
+    std::fprintf(stderr, "Korvelan2: %s\n", failed.c_str());
+  }
 }
 
 void ChessApp::drawOverlays(const GameView& view) {

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "scene/overlay.h"
+#include "ui/overlay_layout.h"
 
 namespace korvelan::app {
 
@@ -16,15 +17,22 @@ using scene::TextColour;
 
 }  // namespace
 
-void PopupMenu::openAt(int x, int y, int width, int height) {
-  x_ = std::clamp(x, 0, std::max(width - Width, 0));
-  y_ = std::clamp(y, 0, std::max(height - RowHeight * RowCount, 0));
+void PopupMenu::openAt(int x, int y, int width, int height, float scale) {
+  scale_ = scale;
+  rowHeight_ = px(RowHeight);
+  width_ = px(Width);
+  x_ = std::clamp(x, 0, std::max(width - width_, 0));
+  y_ = std::clamp(y, 0, std::max(height - rowHeight_ * RowCount, 0));
   open_ = true;
 }
 
+int PopupMenu::px(float pixels) const {
+  return ui::scaledPixels(scale_, pixels);
+}
+
 int PopupMenu::rowAt(int x, int y) const {
-  if (!open_ || x < x_ || x >= x_ + Width || y < y_) return -1;
-  const int row = (y - y_) / RowHeight;
+  if (!open_ || x < x_ || x >= x_ + width_ || y < y_) return -1;
+  const int row = (y - y_) / rowHeight_;
   return row < RowCount ? row : -1;
 }
 
@@ -52,20 +60,22 @@ void PopupMenu::draw(ui::TextSink& text, int pointerX, int pointerY) const {
   if (!open_) return;
   const int hovered = rowAt(pointerX, pointerY);
   for (int row = 0; row < RowCount; ++row) {
-    const float y = float(y_ + row * RowHeight);
+    const float y = float(y_ + row * rowHeight_);
     const PopupRow& r = PopupRows[row];
     if (r.command == 0) {
-      text.drawText(ui::FontId::List, float(x_ + 8), y, ShadowColour, "--------------------------");
+      text.drawText(ui::FontId::List, float(x_ + px(8)), y, ShadowColour,
+                    "--------------------------");
       continue;
     }
     const uint32_t colour = row == hovered ? HotColour : TextColour;
     const std::string name = label(r.text);
     const std::string key = keyText(r.text);
-    text.drawText(ui::FontId::Body, float(x_ + 10), y + 2, ShadowColour, name);
-    text.drawText(ui::FontId::Body, float(x_ + 8), y, colour, name);
+    const float shadow = float(px(2));
+    text.drawText(ui::FontId::Body, float(x_ + px(10)), y + shadow, ShadowColour, name);
+    text.drawText(ui::FontId::Body, float(x_ + px(8)), y, colour, name);
     if (!key.empty()) {
-      const float kx = float(x_ + Width - 8) - text.textWidth(ui::FontId::Body, key);
-      text.drawText(ui::FontId::Body, kx + 2, y + 2, ShadowColour, key);
+      const float kx = float(x_ + width_ - px(8)) - text.textWidth(ui::FontId::Body, key);
+      text.drawText(ui::FontId::Body, kx + shadow, y + shadow, ShadowColour, key);
       text.drawText(ui::FontId::Body, kx, y, colour, key);
     }
   }

@@ -29,11 +29,13 @@ inline constexpr PopupRow PopupRows[] = {
 
 class PopupMenu {
  public:
+  // At scale 1 (ui/overlay_layout.h); the menu opened at a scale has each times that scale.
   static constexpr int RowHeight = 18;
   static constexpr int Width = 300;
 
-  // Opens with its top-left corner at the pointer, moved in so the menu stays in the window.
-  void openAt(int x, int y, int width, int height);
+  // Opens with its top-left corner at the pointer, moved in so the menu stays in the window,
+  // laid out at `scale`.
+  void openAt(int x, int y, int width, int height, float scale = 1);
   void close() { open_ = false; }
   bool isOpen() const { return open_; }
 
@@ -47,8 +49,11 @@ class PopupMenu {
 
  private:
   int rowAt(int x, int y) const;
+  int px(float pixels) const;
   bool open_ = false;
   int x_ = 0, y_ = 0;
+  float scale_ = 1;
+  int rowHeight_ = RowHeight, width_ = Width;
 };
 
 }  // namespace korvelan::app

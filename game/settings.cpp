@@ -1,5 +1,6 @@
 #include "game/settings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,9 +16,9 @@ namespace korvelan {
 
 namespace {
 
-// The seven values in the order they are written. Each accepts a decimal integer within its
-// range; the flags accept any integer, non-zero meaning on.
-enum class Kind { Integer, Flag };
+// The eight values in the order they are written. Each accepts a decimal integer within its
+// range; the flags accept any integer, non-zero meaning on; a text size only one of TextSizes.
+enum class Kind { Integer, Flag, TextSize };
 
 struct SettingField {
   const char* name;
@@ -37,6 +38,7 @@ constexpr SettingField settingFields[] = {
     {"Width", Kind::Integer, 1, MaxWindowSide, &Settings::width, nullptr},
     {"Height", Kind::Integer, 1, MaxWindowSide, &Settings::height, nullptr},
     {"Modele", Kind::Integer, 1, 2, &Settings::pieceModel, nullptr},
+    {"TailleTexte", Kind::TextSize, 0, 0, &Settings::textSize, nullptr},
 };
 
 // The whole text as one decimal integer (an optional sign, then digits, nothing else).
@@ -50,6 +52,8 @@ void applyValue(const SettingField& field, std::string_view text, Settings& sett
   if (!parseInteger(text, value)) return;
   if (field.kind == Kind::Flag) {
     settings.*field.flag = value != 0;
+  } else if (field.kind == Kind::TextSize) {
+    if (isTextSize(value)) settings.*field.integer = value;
   } else if (value >= field.min && value <= field.max) {
     settings.*field.integer = value;
   }
@@ -60,6 +64,15 @@ std::filesystem::path settingsFile(const std::filesystem::path& folder) {
 }
 
 }  // namespace
+
+bool isTextSize(int32_t value) {
+  return std::find(std::begin(TextSizes), std::end(TextSizes), value) != std::end(TextSizes);
+}
+
+int32_t nextTextSize(int32_t textSize) {
+  const int32_t* at = std::find(std::begin(TextSizes), std::end(TextSizes), textSize);
+  return at == std::end(TextSizes) || at + 1 == std::end(TextSizes) ? TextSizes[0] : at[1];
+}
 
 const Settings& defaultSettings() {
   static const Settings defaults;

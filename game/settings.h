@@ -1,6 +1,7 @@
-// The player's preferences: thinking time, the three display flags, the window's creation size
-// and the piece model set. They are read once at start-up and written once at exit, as a small
-// text file `settings.ini` of `Name=value` lines (decimal integers) in the configuration folder.
+// The player's preferences: thinking time, the three display flags, the window's creation size,
+// the piece model set and the size of the overlays' text. They are read once at start-up and
+// written once at exit, as a small text file `settings.ini` of `Name=value` lines (decimal
+// integers) in the configuration folder.
 //
 // Every file operation takes the folder as a parameter, so tests work in a folder of their own;
 // the program passes `defaultSettingsFolder()`.
@@ -21,6 +22,7 @@ struct Settings {
   int32_t width = 500;            // "Width": client width at window creation, pixels
   int32_t height = 375;           // "Height": client height at window creation, pixels
   int32_t pieceModel = 1;         // "Modele": piece model set 1 or 2
+  int32_t textSize = 0;           // "TailleTexte": the overlays' text size in per cent, 0 for Auto
 
   friend bool operator==(const Settings&, const Settings&) = default;
 };
@@ -34,6 +36,13 @@ constexpr int32_t MaxThinkingTimeMs = 3600000;
 constexpr int32_t MaxWindowSide = 16384;
 
 constexpr const char* SettingsFileName = "settings.ini";
+
+// The text sizes the Configuration menu steps through, in per cent; Auto (0) follows the
+// window's height. Any other value read from the file is Auto.
+inline constexpr int32_t TextSizes[] = {0, 100, 150, 200, 300};
+bool isTextSize(int32_t value);
+// The size after `textSize` in TextSizes, back to Auto after the last.
+int32_t nextTextSize(int32_t textSize);
 
 // ---- The settings file ----------------------------------------------------------------------
 
@@ -54,7 +63,7 @@ enum class SettingsLoad {
 // those values. Unless the result is Read, `settings` is unchanged.
 SettingsLoad loadSettings(Settings& settings, const std::filesystem::path& folder);
 
-// Writes all seven values to `folder`/settings.ini, creating the folder if needed. The file is
+// Writes all eight values to `folder`/settings.ini, creating the folder if needed. The file is
 // replaced whole: an old file stays as it was unless the new one was written completely.
 bool saveSettings(const Settings& settings, const std::filesystem::path& folder);
 

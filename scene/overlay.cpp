@@ -45,6 +45,8 @@ struct Pass {
     text.drawText(font, x + dx, y + dy, ShadowColour, s);
     text.drawText(font, x, y, colour, s);
   }
+  // `pixels` of the layout at scale 1, at the frame's scale.
+  float px(float pixels) const { return layout.px(pixels); }
   float centredX(FontId font, const std::string& s) const {
     return float(w / 2) - text.textWidth(font, s) / 2;
   }
@@ -52,7 +54,7 @@ struct Pass {
     draw(font, centredX(font, s), y, colour, s);
   }
   void centredShadowed(FontId font, float y, uint32_t colour, const std::string& s) {
-    shadowed(font, centredX(font, s), y, colour, s, 3, 3);
+    shadowed(font, centredX(font, s), y, colour, s, px(3), px(3));
   }
   TextBox boxOf(FontId font, float x, float y, const std::string& s, float dx, float dy) const {
     const float width = text.textWidth(font, s), height = text.lineHeight(font);
@@ -66,7 +68,7 @@ struct Pass {
     menuBoxes.push_back(boxOf(font, x, y, s, dx, dy));
   }
   void centredMenuText(FontId font, float y, uint32_t colour, const std::string& s) {
-    menuText(font, centredX(font, s), y, colour, s, 3, 3);
+    menuText(font, centredX(font, s), y, colour, s, px(3), px(3));
   }
   // "Next page" while more lies beyond the page shown, "Last page" past the first.
   void pagerButtons(const ui::Pager& pager, float nextX, float nextY, float lastX, float lastY) {
@@ -83,11 +85,12 @@ struct Pass {
 
 void drawAbout(Pass& p) {
   const float y0 = float(p.layout.menu.top);
-  p.centredMenuText(FontId::Centre, y0 + 40, TextColour, "Korvelan 2");
-  p.centredMenuText(FontId::Centre, y0 + 80, TextColour, std::string("Revision ") + RevisionText);
-  p.centredMenuText(FontId::Centre, y0 + 140, TextColour, "Programming :");
-  p.centredMenuText(FontId::Centre, y0 + 180, TextColour, AboutCredit);
-  p.centredMenuText(FontId::Centre, y0 + 240, TextColour, RevisionDate);
+  p.centredMenuText(FontId::Centre, y0 + p.px(40), TextColour, "Korvelan 2");
+  p.centredMenuText(FontId::Centre, y0 + p.px(80), TextColour,
+                    std::string("Revision ") + RevisionText);
+  p.centredMenuText(FontId::Centre, y0 + p.px(140), TextColour, "Programming :");
+  p.centredMenuText(FontId::Centre, y0 + p.px(180), TextColour, AboutCredit);
+  p.centredMenuText(FontId::Centre, y0 + p.px(240), TextColour, RevisionDate);
 }
 
 void drawDemoMenu(Pass& p) {
@@ -102,7 +105,7 @@ void drawDemo(Pass& p) {
   if (p.ui.aboutShown && !p.ui.textEntry()) drawAbout(p);
   if (p.ui.aboutShown || p.ui.textEntry()) return;
   if (p.ui.menuVisible) drawDemoMenu(p);
-  p.centredShadowed(FontId::List, float(p.h - 50), TextColour,
+  p.centredShadowed(FontId::List, float(p.h) - p.px(50), TextColour,
                     std::string("Korvelan 2 - Revision ") + RevisionText + " - 11/14/2002");
 }
 
@@ -110,22 +113,25 @@ void drawDemo(Pass& p) {
 
 void drawStatsAndClock(Pass& p) {
   if (p.host.settings().showStats) {
-    p.draw(FontId::Corner, float(p.w - 210), 30, TextColour, p.frame.deviceStats);
-    p.draw(FontId::Corner, float(p.w - 210), 10, TextColour, p.frame.frameStats);
+    p.draw(FontId::Corner, float(p.w) - p.px(210), p.px(30), TextColour, p.frame.deviceStats);
+    p.draw(FontId::Corner, float(p.w) - p.px(210), p.px(10), TextColour, p.frame.frameStats);
   }
   const std::string& clock = p.game.clockLine;
-  p.shadowed(FontId::Body, p.centredX(FontId::Body, clock), 10, TextColour, clock, 0, 2);
+  p.shadowed(FontId::Body, p.centredX(FontId::Body, clock), p.px(10), TextColour, clock, 0,
+             p.px(2));
 }
 
 void drawGameMenu(Pass& p) {
   if (!ui::menuDrawn(p.ui, false)) {
-    p.shadowed(FontId::Corner, 2, 10, TextColour, "Press CTRL for menu", 2, 2);
+    p.shadowed(FontId::Corner, p.px(2), p.px(10), TextColour, "Press CTRL for menu", p.px(2),
+               p.px(2));
     return;
   }
   for (const ui::MenuRow& row : ui::menuRows(false, p.ui.menuPage)) {
     const bool hot = row.row == p.ui.hoveredItem;
     p.menuText(hot ? FontId::Body : FontId::List, p.layout.menu.left, p.layout.menu.rowY(row.row),
-               hot ? HotColour : TextColour, ui::rowText(p.host, p.game, row), 2, row.shadowDy);
+               hot ? HotColour : TextColour, ui::rowText(p.host, p.game, row), p.px(2),
+               p.px(row.shadowDy));
   }
 }
 
@@ -146,20 +152,21 @@ void drawBrowser(Pass& p) {
 
 void drawTextEntry(Pass& p) {
   const float half = float(p.h / 2);
-  p.centred(FontId::Centre, half - 100, HintColour, p.game.statusLine);
-  p.centred(FontId::Centre, half - 70, TextColour, p.host.typed().str() + "_");
+  p.centred(FontId::Centre, half - p.px(100), HintColour, p.game.statusLine);
+  p.centred(FontId::Centre, half - p.px(70), TextColour, p.host.typed().str() + "_");
   if (p.ui.nameEntry()) {
-    p.centred(FontId::Heading, half - 140, HotColour,
+    p.centred(FontId::Heading, half - p.px(140), HotColour,
               p.ui.entry == ui::Entry::Load ? "LOAD A GAME" : "SAVE A GAME");
-    p.centred(FontId::Body, half - 10, HintColour, "(Press ESC for cancel)");
+    p.centred(FontId::Body, half - p.px(10), HintColour, "(Press ESC for cancel)");
     if (!p.ui.browserFiles.empty())
-      p.centred(FontId::Body, half + 20, HintColour, ui::BrowserOrderNote);
+      p.centred(FontId::Body, half + p.px(20), HintColour, ui::BrowserOrderNote);
   }
   // A refused Enter says why between the typed line and the hint.
   const std::string& result = p.game.resultLine;
   if (!result.empty()) {
     const float x = p.centredX(FontId::Centre, result);
-    p.shadowed(FontId::Centre, x, half - 50 + 3, TextColour, result, -3, -3);
+    p.shadowed(FontId::Centre, x, half - p.px(50) + p.px(3), TextColour, result, -p.px(3),
+               -p.px(3));
   }
   if (p.ui.nameEntry()) drawBrowser(p);
 }
@@ -170,11 +177,11 @@ void drawTextEntry(Pass& p) {
 // title demo's centred menu always is): then it moves just clear of them, above or below,
 // whichever is nearer and on the screen.
 float resultLineY(const Pass& p, float x, const std::string& result) {
-  constexpr float Gap = 6;
-  const float usual = float(p.h / 2 - 50 + 3);
+  const float Gap = p.px(6), shadow = p.px(3);
+  const float usual = float(p.h / 2) - p.px(50) + shadow;
   const float height = p.text.lineHeight(FontId::Centre);
   const auto rowHit = [&](float y) -> const TextBox* {
-    const TextBox box = p.boxOf(FontId::Centre, x, y, result, -3, -3);
+    const TextBox box = p.boxOf(FontId::Centre, x, y, result, -shadow, -shadow);
     for (const TextBox& row : p.menuBoxes) {
       if (box.meets(row)) return &row;
     }
@@ -182,11 +189,13 @@ float resultLineY(const Pass& p, float x, const std::string& result) {
   };
   if (!rowHit(usual)) return usual;
   float up = usual, down = usual;
-  for (const TextBox* row; up - 3 >= 0 && (row = rowHit(up));) up = row->top - Gap - height;
-  for (const TextBox* row; down + height <= float(p.h) && (row = rowHit(down));) {
-    down = row->bottom + Gap + 3;
+  for (const TextBox* row; up - shadow >= 0 && (row = rowHit(up));) {
+    up = row->top - Gap - height;
   }
-  const bool upClear = up - 3 >= 0 && !rowHit(up);
+  for (const TextBox* row; down + height <= float(p.h) && (row = rowHit(down));) {
+    down = row->bottom + Gap + shadow;
+  }
+  const bool upClear = up - shadow >= 0 && !rowHit(up);
   const bool downClear = down + height <= float(p.h) && !rowHit(down);
   if (upClear && (!downClear || usual - up <= down - usual)) return up;
   return downClear ? down : usual;
@@ -195,13 +204,14 @@ float resultLineY(const Pass& p, float x, const std::string& result) {
 void drawMessageLines(Pass& p) {
   const std::string& status = p.game.statusLine;
   if (!status.empty()) {
-    const float y = float(status.find('\n') != std::string::npos ? p.h - 45 : p.h - 30);
-    p.shadowed(FontId::Status, 4, y - 2, TextColour, status, 0, 2);
+    const float y = float(p.h) - p.px(status.find('\n') != std::string::npos ? 45 : 30);
+    p.shadowed(FontId::Status, p.px(4), y - p.px(2), TextColour, status, 0, p.px(2));
   }
   const std::string& result = p.game.resultLine;
   if (!result.empty()) {
     const float x = p.centredX(FontId::Centre, result);
-    p.shadowed(FontId::Centre, x, resultLineY(p, x, result), TextColour, result, -3, -3);
+    p.shadowed(FontId::Centre, x, resultLineY(p, x, result), TextColour, result, -p.px(3),
+               -p.px(3));
   }
 }
 
@@ -256,7 +266,8 @@ void drawPage(Pass& p) {
 
 void overlayPass(ui::UiHost& host, const ui::UiState& ui, const GameView& game, ui::TextSink& text,
                  const OverlayFrame& frame) {
-  const ui::OverlayLayout layout = ui::overlayLayout(game.demoMode, frame.width, frame.height);
+  const ui::OverlayLayout layout =
+      ui::overlayLayout(game.demoMode, frame.width, frame.height, ui.overlayScale);
   Pass p{host, ui, text, frame, game, frame.width, frame.height, layout, {}};
   const bool demo = game.demoMode;
 

@@ -1,5 +1,8 @@
 #include "scene/scene_assets.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace korvelan::scene {
 
 using platform::SceneMesh;
@@ -128,6 +131,27 @@ bool SceneAssets::replacePieces(platform::Device& device, int model, std::string
     for (auto& mesh : colour) mesh->destroy();
   }
   pieces_.swap(incoming);
+  return true;
+}
+
+int scaledFontPoints(ui::FontId id, float scale) {
+  return std::max(1, int(std::lround(double(FontPoints[int(id)]) * double(scale))));
+}
+
+bool SceneAssets::scaleFonts(platform::Device& device, float scale, std::string& failed) {
+  if (scale == fontScale_) return true;
+  fontScale_ = scale;
+  std::array<std::unique_ptr<platform::TextFont>, ui::FontCount> made;
+  for (int i = 0; i < ui::FontCount; ++i) {
+    made[i] =
+        std::make_unique<platform::TextFont>("Arial", scaledFontPoints(ui::FontId(i), scale), true);
+    if (!made[i]->initDeviceObjects(device)) {
+      failed = made[i]->errorText();
+      return false;
+    }
+    made[i]->restoreDeviceObjects();
+  }
+  fonts_.swap(made);
   return true;
 }
 

@@ -63,6 +63,13 @@ class SceneAssets {
   const platform::SceneMesh& title() const { return title_; }
   const platform::TextFont& font(ui::FontId id) const { return *fonts_[int(id)]; }
 
+  // Makes the six fonts anew at their point sizes times `scale` (rounded, at least 1 point) and
+  // ready to draw, unless they are at that scale already. When one cannot be made the fonts
+  // there stay, `failed` says why and false is returned once for that scale. The fonts are
+  // made at 1 until the first call.
+  bool scaleFonts(platform::Device& device, float scale, std::string& failed);
+  float fontScale() const { return fontScale_; }
+
  private:
   using PieceSet = std::array<std::array<std::unique_ptr<platform::SceneMesh>, 6>, 2>;
   static std::vector<Source> pieceSources(PieceSet& set, int model);
@@ -75,6 +82,10 @@ class SceneAssets {
   platform::SceneMesh squares_[SquareMeshCount];
   platform::SceneMesh sky_, board_, title_;
   std::array<std::unique_ptr<platform::TextFont>, ui::FontCount> fonts_;
+  float fontScale_ = 1;  // the scale last asked of scaleFonts
 };
+
+// The point size font `id` is made at for overlays at `scale`.
+int scaledFontPoints(ui::FontId id, float scale);
 
 }  // namespace korvelan::scene

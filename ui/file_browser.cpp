@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "game/saved_game.h"
+#include "ui/overlay_layout.h"
 
 namespace korvelan::ui {
 
@@ -50,52 +51,60 @@ std::size_t utf8SequenceLength(std::string_view text, std::size_t i) {
 
 }  // namespace
 
-BrowserLayout browserLayout(int width, int height) {
+BrowserLayout browserLayout(int width, int height, float scale) {
+  const auto px = [scale](float pixels) { return scaledPixels(scale, pixels); };
   BrowserLayout layout;
+  layout.left = px(BrowserLeft);
+  layout.columnStep = px(BrowserColumnStep);
+  layout.rowStep = px(BrowserRowStep);
+  layout.buttonsX = float(layout.left);
+  layout.buttonsLeft = layout.left;
+  layout.buttonsRight = layout.left + px(100);
+  const int rowStep = layout.rowStep;
   const int half = floorDiv(height, 2);
   const float halfF = height / 2.0f;
-  layout.columns = std::max(1, floorDiv(width - BrowserLeft, BrowserColumnStep));
-  layout.nameWidth = std::clamp(float(width - BrowserLeft - 4), 0.0f, BrowserNameWidth);
+  layout.columns = std::max(1, floorDiv(width - layout.left, layout.columnStep));
+  layout.nameWidth =
+      std::clamp(float(width - layout.left - px(4)), 0.0f, float(px(BrowserNameWidth)));
 
-  if (height >= 340) {
+  if (height >= px(340)) {
     // The rows fill the lower half, from H/2 + 100 down to 70 pixels above the bottom;
     // "Next page" below them, "Last page" above.
-    layout.rows = floorDiv(height - half - 170, BrowserRowStep) + 1;
-    layout.firstY = half + 100;
-    layout.lastY = layout.firstY + BrowserRowStep * (layout.rows - 1);
-    layout.nextPageY = float(height - 40);
+    layout.rows = floorDiv(height - half - px(170), rowStep) + 1;
+    layout.firstY = half + px(100);
+    layout.lastY = layout.firstY + rowStep * (layout.rows - 1);
+    layout.nextPageY = float(height - px(40));
     layout.nextTop =
-        halfF + 100 +
-        BrowserRowStep * std::trunc((height - 70 - (halfF + 100)) / BrowserRowStep + 1);
-    layout.nextBottom = float(height - 20);
-    layout.lastPageY = halfF + 70;
-    layout.lastTop = halfF + 70;
-    layout.lastBottom = halfF + 90;
+        halfF + px(100) + rowStep * std::trunc((height - px(70) - (halfF + px(100))) / rowStep + 1);
+    layout.nextBottom = float(height - px(20));
+    layout.lastPageY = halfF + px(70);
+    layout.lastTop = halfF + px(70);
+    layout.lastBottom = halfF + px(90);
     return layout;
   }
 
   // A low back buffer: one row, 70 pixels above the bottom as the last row of a taller one,
   // between the two page buttons, and never above the window.
   layout.rows = 1;
-  layout.firstY = std::max(0, height - 70);
+  layout.firstY = std::max(0, height - px(70));
   layout.lastY = layout.firstY;
-  layout.nextPageY = float(std::max(0, height - 40));
-  layout.nextTop = float(layout.firstY + BrowserRowStep);
-  layout.nextBottom = float(height - 20);
-  layout.lastPageY = float(std::max(0, layout.firstY - BrowserRowStep));
+  layout.nextPageY = float(std::max(0, height - px(40)));
+  layout.nextTop = float(layout.firstY + rowStep);
+  layout.nextBottom = float(height - px(20));
+  layout.lastPageY = float(std::max(0, layout.firstY - rowStep));
   layout.lastTop = layout.lastPageY;
-  layout.lastBottom = layout.lastPageY + 20;
+  layout.lastBottom = layout.lastPageY + px(20);
   return layout;
 }
 
-void layOutBrowser(UiState& ui, int width, int height) {
+void layOutBrowser(UiState& ui, int width, int height, float scale) {
   const std::vector<std::string>& files = ui.browserFiles;
-  const BrowserLayout layout = browserLayout(width, height);
+  const BrowserLayout layout = browserLayout(width, height, scale);
   const int64_t pageSize = int64_t(layout.rows) * layout.columns;
   const int64_t skip = int64_t(std::max(0, ui.browserPages.shown)) * pageSize;
   const int hovered = ui.hoveredCell.row * layout.columns + ui.hoveredCell.column;
 
-  int x = BrowserLeft;
+  int x = layout.left;
   int y = layout.firstY;
   int k = 0;
   for (int64_t i = skip; i < int64_t(files.size()) && !ui.browserPages.more; ++i) {
@@ -103,10 +112,10 @@ void layOutBrowser(UiState& ui, int width, int height) {
     const bool hot = k == hovered;
     ui.shownFiles.push_back({name, x, y, hot});
     if (hot) ui.hoveredFile = std::string(SavesFolderName) + "/" + name;
-    x += BrowserColumnStep;
-    if (x >= BrowserColumnStep * layout.columns) {
-      x = BrowserLeft;
-      y += BrowserRowStep;
+    x += layout.columnStep;
+    if (x >= layout.columnStep * layout.columns) {
+      x = layout.left;
+      y += layout.rowStep;
     }
     if (y > layout.lastY) ui.browserPages.more = true;
     ++k;
@@ -114,8 +123,8 @@ void layOutBrowser(UiState& ui, int width, int height) {
 }
 
 BrowserCell browserCellAt(const BrowserLayout& layout, int x, int y) {
-  const int column = (x - BrowserLeft) / BrowserColumnStep;  // truncates towards zero
-  const uint32_t row = (uint32_t(y) - uint32_t(layout.firstY)) / uint32_t(BrowserRowStep);
+  const int column = (x - layout.left) / layout.columnStep;  // truncates towards zero
+  const uint32_t row = (uint32_t(y) - uint32_t(layout.firstY)) / uint32_t(layout.rowStep);
   if (column < 0 || column >= layout.columns) return {};
   return {int8_t(uint8_t(column)), int8_t(uint8_t(row))};
 }

@@ -14,36 +14,42 @@
 
 namespace korvelan::ui {
 
+// At scale 1 (ui/overlay_layout.h); each is that times the scale in a scaled layout.
 constexpr int BrowserLeft = 100;         // x of the first column and of the page buttons
 constexpr int BrowserColumnStep = 150;   // cell width
 constexpr int BrowserRowStep = 30;       // cell height
 constexpr float BrowserNameWidth = 140;  // widest name shown in a cell, pixels
 
 struct BrowserLayout {
-  int columns = 1;  // cells per row, at x = 100, 250, ...
-  int rows = 1;     // rows per page, at y = firstY, firstY + 30, ... lastY
+  int left = BrowserLeft;              // x of the first column
+  int columnStep = BrowserColumnStep;  // cell width
+  int rowStep = BrowserRowStep;        // cell height
+  int columns = 1;                     // cells per row, at x = left, left + columnStep, ...
+  int rows = 1;                        // rows per page, at y = firstY, firstY + rowStep, ... lastY
   int firstY = 0;
   int lastY = 0;
   float nameWidth = BrowserNameWidth;  // a name is cut to this width
   // The page buttons are drawn at x = buttonsX and hovered while buttonsLeft < x < buttonsRight.
   float buttonsX = BrowserLeft;
   int buttonsLeft = BrowserLeft, buttonsRight = BrowserLeft + 100;
-  // "Next page" at (100, nextPageY); hovered while 100 < x < 200 and nextTop < y < nextBottom.
+  // "Next page" at (buttonsX, nextPageY); hovered while buttonsLeft < x < buttonsRight and
+  // nextTop < y < nextBottom.
   float nextPageY = 0;
   float nextTop = 0, nextBottom = 0;
-  // "Last page" at (100, lastPageY); hovered while 100 < x < 200 and lastTop < y < lastBottom.
+  // "Last page" at (buttonsX, lastPageY); hovered while buttonsLeft < x < buttonsRight and
+  // lastTop < y < lastBottom.
   float lastPageY = 0;
   float lastTop = 0, lastBottom = 0;
 };
 
-// The layout for a back buffer of width × height pixels. From 340 pixels high up, the rows fill
-// the lower half below y = H/2 + 100; lower back buffers get one row, kept inside the window
-// with the page buttons above and below it. Narrow ones keep one column.
-BrowserLayout browserLayout(int width, int height);
+// The layout for a back buffer of width × height pixels. At scale 1: from 340 pixels high up,
+// the rows fill the lower half below y = H/2 + 100; lower back buffers get one row, kept inside
+// the window with the page buttons above and below it. Narrow ones keep one column.
+BrowserLayout browserLayout(int width, int height, float scale = 1);
 
-// The cell under the pointer: column (x - 100) / 150 and row (y - firstY) / 30 (the row as an
-// unsigned division, so a pointer above the list gives a row no page has); -1, -1 outside the
-// columns. Each is kept as its low byte.
+// The cell under the pointer: column (x - left) / columnStep and row (y - firstY) / rowStep (the
+// row as an unsigned division, so a pointer above the list gives a row no page has); -1, -1
+// outside the columns. Each is kept as its low byte.
 BrowserCell browserCellAt(const BrowserLayout& layout, int x, int y);
 
 // Whether the pointer at (x, y) is over "Next page" or "Last page", into pages.
@@ -60,7 +66,7 @@ inline constexpr const char* BrowserOrderNote = "Newest first";
 // ui.shownFiles, ui.hoveredFile ("saves/NAME" of the file in ui.hoveredCell) and
 // ui.browserPages.more (the page is full), for a back buffer of width × height pixels. Cells fill
 // the rows from the left; a page ends with the file that passes its last row.
-void layOutBrowser(UiState& ui, int width, int height);
+void layOutBrowser(UiState& ui, int width, int height, float scale = 1);
 
 // A file name as it can be drawn: bytes that are not valid UTF-8 and control characters
 // become '?'.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ui/overlay_layout.h"
+
 namespace korvelan::ui {
 
 void InViewPage::escape(UiHost&, UiState& ui) {
@@ -26,12 +28,20 @@ void closePage(UiState& ui) {
   ui.pageScreens.forgetHover();
 }
 
-PageLayout pageLayout(int width, int height) {
+PageLayout pageLayout(int width, int height, float scale) {
+  const auto px = [scale](float pixels) { return scaledPixels(scale, pixels); };
   PageLayout layout;
-  layout.buttonsY = std::max(layout.firstRowY, height - 40);
-  layout.rowsPerScreen = std::max(1, (layout.buttonsY - 10 - layout.firstRowY) / layout.rowStep);
-  layout.lastPageX = width / 2 - 150.0f;
-  layout.nextPageX = width / 2 + 70.0f;
+  layout.titleY = float(px(layout.titleY));
+  layout.hintY = float(px(layout.hintY));
+  layout.firstRowY = px(float(layout.firstRowY));
+  layout.rowStep = px(float(layout.rowStep));
+  layout.buttonWidth = float(px(layout.buttonWidth));
+  layout.buttonHeight = float(px(layout.buttonHeight));
+  layout.buttonsY = std::max(layout.firstRowY, height - px(40));
+  layout.rowsPerScreen =
+      std::max(1, (layout.buttonsY - px(10) - layout.firstRowY) / layout.rowStep);
+  layout.lastPageX = float(width / 2 - px(150));
+  layout.nextPageX = float(width / 2 + px(70));
   return layout;
 }
 
@@ -42,12 +52,12 @@ int pageSlotAt(const PageLayout& layout, int y) {
 }
 
 bool overPageButton(const PageLayout& layout, float buttonX, int x, int y) {
-  return x >= buttonX && x < buttonX + PageLayout::buttonWidth && y >= layout.buttonsY &&
-         y < layout.buttonsY + PageLayout::buttonHeight;
+  return x >= buttonX && x < buttonX + layout.buttonWidth && y >= layout.buttonsY &&
+         y < layout.buttonsY + layout.buttonHeight;
 }
 
-void layOutPage(UiHost& host, UiState& ui, int x, int y, int width, int height) {
-  const PageLayout layout = pageLayout(width, height);
+void layOutPage(UiHost& host, UiState& ui, int x, int y, int width, int height, float scale) {
+  const PageLayout layout = pageLayout(width, height, scale);
   ui.pageRows = ui.page->rows(host);
   const int count = int(ui.pageRows.size());
   const int perScreen = layout.rowsPerScreen;

@@ -33,7 +33,8 @@ inline bool pageOpen(const UiState& ui) {
   return ui.page != nullptr;
 }
 
-// Where a page's texts lie on a back buffer of width × height pixels.
+// Where a page's texts lie on a back buffer of width × height pixels (at scale 1 the numbers
+// below; a scaled layout has each times the scale).
 struct PageLayout {
   float titleY = 30;
   float hintY = 60;
@@ -43,11 +44,11 @@ struct PageLayout {
   int buttonsY = 0;       // "Last page" and "Next page"
   float lastPageX = 0;
   float nextPageX = 0;
-  static constexpr float buttonWidth = 80;
-  static constexpr float buttonHeight = 20;
+  float buttonWidth = 80;
+  float buttonHeight = 20;
 };
 
-PageLayout pageLayout(int width, int height);
+PageLayout pageLayout(int width, int height, float scale = 1);
 // The slot (0 .. rowsPerScreen - 1) of the screen row under pointer height y, or -1.
 int pageSlotAt(const PageLayout& layout, int y);
 bool overPageButton(const PageLayout& layout, float buttonX, int x, int y);
@@ -55,7 +56,7 @@ bool overPageButton(const PageLayout& layout, float buttonX, int x, int y);
 // The open page as the frame shows it with the pointer at (x, y) of a width × height back buffer:
 // its rows (ui.pageRows), the screenful shown (a page whose rows shrank shows its last one), the
 // row and the buttons under the pointer, and whether rows lie beyond the screenful.
-void layOutPage(UiHost& host, UiState& ui, int x, int y, int width, int height);
+void layOutPage(UiHost& host, UiState& ui, int x, int y, int width, int height, float scale = 1);
 
 // The click on an open page: the page buttons, else the hovered row.
 void pageClick(UiHost& host, UiState& ui);

@@ -44,6 +44,11 @@ std::string piecesModelText(UiHost& host, const GameView&) {
   return "Pieces model (" + std::to_string(host.settings().pieceModel) + ")";
 }
 
+std::string textSizeText(UiHost& host, const GameView&) {
+  const int32_t size = host.settings().textSize;
+  return "Text size (" + (size == 0 ? std::string("Auto") : std::to_string(size) + " %") + ")";
+}
+
 // ---- Actions
 
 void newGame(UiHost& host, UiState&) {
@@ -121,6 +126,10 @@ void toggleDisplayMoves(UiHost& host, UiState&) {
   host.settings().displayMoves = !host.settings().displayMoves;
 }
 
+void cycleTextSize(UiHost& host, UiState&) {
+  host.settings().textSize = nextTextSize(host.settings().textSize);
+}
+
 void print(UiHost& host, UiState&) {
   if (host.printGame()) host.game().showResult(korvelan::PrintingInProgress);
 }
@@ -152,7 +161,8 @@ constexpr MenuRow menuTable[] = {
     {false, 2, 4, nullptr, showStatsText, toggleShowStats},
     {false, 2, 5, nullptr, displayMovesText, toggleDisplayMoves},
     {false, 2, 6, nullptr, piecesModelText, toGameModelsPage, 3},
-    {false, 2, 7, "Previous menu", nullptr, toMainPage},
+    {false, 2, 7, nullptr, textSizeText, cycleTextSize},
+    {false, 2, 8, "Previous menu", nullptr, toMainPage},
     // Play, page 3: load and save
     {false, 3, 1, "Load a game", nullptr, loadEntry},
     {false, 3, 2, "Save a game", nullptr, saveEntry},
@@ -175,7 +185,8 @@ constexpr MenuRow menuTable[] = {
     {true, 2, 4, nullptr, showStatsText, toggleShowStats},
     {true, 2, 5, nullptr, displayMovesText, toggleDisplayMoves},
     {true, 2, 6, nullptr, piecesModelText, toDemoModelsPage},
-    {true, 2, 7, "Previous menu", nullptr, toMainPage},
+    {true, 2, 7, nullptr, textSizeText, cycleTextSize},
+    {true, 2, 8, "Previous menu", nullptr, toMainPage},
     // Title demo, page 3: piece models
     {true, 3, 1, "Model 1", nullptr, model1},
     {true, 3, 2, "Model 2", nullptr, model2},

@@ -43,14 +43,14 @@ bool clickTaken(const UiState& ui, const GameView& view) {
   return pageOpen(ui) || view.inputAllowed;
 }
 
-uint8_t hoveredMenuItem(const UiState& ui, bool demoMode, int x, int y, int height) {
+uint8_t hoveredMenuItem(const UiState& ui, bool demoMode, int x, int y, int height, float scale) {
   if (!menuDrawn(ui, demoMode)) return 0;
-  return menuRowAt(menuLayout(demoMode, height), x, y);
+  return menuRowAt(menuLayout(demoMode, height, scale), x, y);
 }
 
-void updateHover(UiState& ui, bool demoMode, bool clicksTaken, int x, int y, int width,
-                 int height) {
-  const OverlayLayout layout = overlayLayout(demoMode, width, height);
+void updateHover(UiState& ui, bool demoMode, bool clicksTaken, int x, int y, int width, int height,
+                 float scale) {
+  const OverlayLayout layout = overlayLayout(demoMode, width, height, scale);
   ui.hoveredItem = 0;
   ui.hoveredCell = {};
   ui.browserPages.nextHovered = ui.browserPages.lastHovered = false;
@@ -63,15 +63,17 @@ void updateHover(UiState& ui, bool demoMode, bool clicksTaken, int x, int y, int
 }
 
 void layOutOverlays(UiHost& host, UiState& ui, bool demoMode, int x, int y, int width, int height) {
-  updateHover(ui, demoMode, clickTaken(ui, host.game().view()), x, y, width, height);
+  const float scale = overlayScale(host.settings().textSize, height);
+  ui.overlayScale = scale;
+  updateHover(ui, demoMode, clickTaken(ui, host.game().view()), x, y, width, height, scale);
   ui.hoveredFile.clear();
   ui.browserPages.more = false;
   ui.shownFiles.clear();
   // The page covers the menus, the entry and the browser.
   if (pageOpen(ui)) {
-    layOutPage(host, ui, x, y, width, height);
+    layOutPage(host, ui, x, y, width, height, scale);
   } else if (ui.nameEntry()) {
-    layOutBrowser(ui, width, height);
+    layOutBrowser(ui, width, height, scale);
   }
 }
 

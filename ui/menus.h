@@ -29,17 +29,21 @@ bool clickTaken(const UiState& ui, const GameView& view);
 bool menuDrawn(const UiState& ui, bool demoMode);
 
 // The row under pointer (x, y) of a back buffer `height` pixels high, by the menu's layout
-// (ui::menuRowAt): in play y / 20 while x < 150; in the demo (y - H/2 + 120) / 40 on unsigned
-// 32-bit numbers. Only the low byte is kept; 0 when the menu is not drawn.
-uint8_t hoveredMenuItem(const UiState& ui, bool demoMode, int x, int y, int height);
+// (ui::menuRowAt): at scale 1 in play y / 20 while x < 150; in the demo (y - H/2 + 120) / 40 on
+// unsigned 32-bit numbers. Only the low byte is kept; 0 when the menu is not drawn.
+uint8_t hoveredMenuItem(const UiState& ui, bool demoMode, int x, int y, int height,
+                        float scale = 1);
 
 // Writes hoveredItem, hoveredCell, nextPageHovered, lastPageHovered and hoveredArrow for the
-// pointer at (x, y) of a width × height back buffer; none of them while `clicksTaken` is false.
-void updateHover(UiState& ui, bool demoMode, bool clicksTaken, int x, int y, int width, int height);
+// pointer at (x, y) of a width × height back buffer laid out at `scale`; none of them while
+// `clicksTaken` is false.
+void updateHover(UiState& ui, bool demoMode, bool clicksTaken, int x, int y, int width, int height,
+                 float scale = 1);
 
 // The frame's layout of the overlays, once a frame before they are drawn and for the clicks of
-// the next frame: updateHover, then what an open in-view page shows (ui::layOutPage) or, in a
-// load or save entry, the browser's page (ui::layOutBrowser), with what lies under the pointer.
+// the next frame: the scale from the text size setting and the height (ui.overlayScale), then
+// updateHover, then what an open in-view page shows (ui::layOutPage) or, in a load or save
+// entry, the browser's page (ui::layOutBrowser), with what lies under the pointer.
 void layOutOverlays(UiHost& host, UiState& ui, bool demoMode, int x, int y, int width, int height);
 
 // ---- Clicks and keys

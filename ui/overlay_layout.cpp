@@ -1,13 +1,40 @@
 #include "ui/overlay_layout.h"
 
+#include <cmath>
+
+#include "game/settings.h"
+
 namespace korvelan::ui {
 
-MenuLayout menuLayout(bool demoMode, int height) {
+namespace {
+
+// The height up to which the layout is the one of scale 1.
+constexpr int UnscaledHeight = 800;
+
+}  // namespace
+
+float overlayScale(int32_t textSize, int height) {
+  if (textSize > 0 && isTextSize(textSize)) return float(textSize) / 100.0f;
+  if (height <= UnscaledHeight) return 1.0f;
+  // Whole twentieths, counted on integers so that 1600 pixels give exactly 2.
+  return float(int64_t(height) * 20 / UnscaledHeight) / 20.0f;
+}
+
+int scaledPixels(float scale, float pixels) {
+  return int(std::lround(double(pixels) * double(scale)));
+}
+
+MenuLayout menuLayout(bool demoMode, int height, float scale) {
   MenuLayout layout;
+  layout.scale = scale;
   if (demoMode) {
     layout.centred = true;
-    layout.top = height / 2 - 120;
-    layout.rowStep = 40;
+    layout.rowStep = scaledPixels(scale, 40);
+    layout.top = height / 2 - 3 * layout.rowStep;
+  } else {
+    layout.left = float(scaledPixels(scale, 2));
+    layout.rowStep = scaledPixels(scale, 20);
+    layout.hoverRight = scaledPixels(scale, 150);
   }
   return layout;
 }
@@ -21,21 +48,23 @@ uint8_t menuRowAt(const MenuLayout& layout, int x, int y) {
   return x < layout.hoverRight ? uint8_t((y - layout.top) / layout.rowStep) : 0;
 }
 
-MoveListLayout moveListLayout(int width, int height) {
+MoveListLayout moveListLayout(int width, int height, float scale) {
+  const auto px = [scale](int pixels) { return scaledPixels(scale, float(pixels)); };
   MoveListLayout layout;
-  layout.firstRowY = height - 150;
-  layout.numberX = float(width - 120);
-  layout.whiteX = float(width - 90);
-  layout.blackX = float(width - 50);
-  layout.arrowsY = float(height - 50);
-  layout.backX = float(width - 80);
-  layout.forwardX = float(width - 60);
-  layout.arrowTop = height - 50;
-  layout.arrowBottom = height - 40;
-  layout.backLeft = width - 90;
-  layout.backRight = width - 70;
-  layout.forwardLeft = width - 60;
-  layout.forwardRight = width - 40;
+  layout.rowStep = px(20);
+  layout.firstRowY = height - px(150);
+  layout.numberX = float(width - px(120));
+  layout.whiteX = float(width - px(90));
+  layout.blackX = float(width - px(50));
+  layout.arrowsY = float(height - px(50));
+  layout.backX = float(width - px(80));
+  layout.forwardX = float(width - px(60));
+  layout.arrowTop = height - px(50);
+  layout.arrowBottom = height - px(40);
+  layout.backLeft = width - px(90);
+  layout.backRight = width - px(70);
+  layout.forwardLeft = width - px(60);
+  layout.forwardRight = width - px(40);
   return layout;
 }
 
@@ -46,9 +75,9 @@ uint8_t moveListArrowAt(const MoveListLayout& layout, int x, int y) {
   return 0;
 }
 
-OverlayLayout overlayLayout(bool demoMode, int width, int height) {
-  return {menuLayout(demoMode, height), moveListLayout(width, height), browserLayout(width, height),
-          pageLayout(width, height)};
+OverlayLayout overlayLayout(bool demoMode, int width, int height, float scale) {
+  return {menuLayout(demoMode, height, scale), moveListLayout(width, height, scale),
+          browserLayout(width, height, scale), pageLayout(width, height, scale), scale};
 }
 
 }  // namespace korvelan::ui

@@ -2,6 +2,10 @@
 // with its two arrows, the saved-game browser (ui/file_browser.h) and an in-view page
 // (ui/in_view_page.h). The frame's layout step finds what lies under the pointer from it and the
 // overlay pass draws at its places, so each block is positioned here and nowhere else.
+//
+// Every block is laid out at a scale: at 1 it is the layout of a back buffer up to 800 pixels
+// high, and each of its distances is that one times the scale, rounded to whole pixels. The
+// fonts are made at their point sizes times the same scale.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +15,15 @@
 
 namespace korvelan::ui {
 
+// The scale of the overlays for a text size (Settings::textSize, in per cent) on a back buffer
+// `height` pixels high. Auto (0, or any size not offered) is 1 up to 800 pixels high, and above
+// that height / 800 rounded down to a twentieth, so that text takes the share of the screen it
+// takes at 800 pixels high (within 5 %) and a window resized by a few pixels keeps its fonts.
+float overlayScale(int32_t textSize, int height);
+
+// `pixels` of the layout at scale 1, at `scale`: rounded to the nearest whole pixel.
+int scaledPixels(float scale, float pixels);
+
 // The menu's rows: in play down the left edge, in the title demo centred across the window.
 struct MenuLayout {
   bool centred = false;  // the title demo's menu
@@ -18,14 +31,16 @@ struct MenuLayout {
   int top = 0;           // y of row 0: row r is drawn at top + rowStep * r
   int rowStep = 20;
   int hoverRight = 150;  // in play, the pointer is over the rows while x < hoverRight
+  float scale = 1;
   float rowY(int row) const { return float(top + rowStep * row); }
 };
 
-// In play rows of 20 pixels from the top; in the demo rows of 40 pixels from H/2 - 120.
-MenuLayout menuLayout(bool demoMode, int height);
+// At scale 1: in play rows of 20 pixels from the top; in the demo rows of 40 pixels from
+// H/2 - 120.
+MenuLayout menuLayout(bool demoMode, int height, float scale = 1);
 
-// The row under pointer (x, y): in play y / 20 while x < 150; in the demo (y - top) / 40 on
-// unsigned 32-bit numbers, whatever x. Only the low byte is kept.
+// The row under pointer (x, y): in play (y - top) / rowStep while x < hoverRight; in the demo
+// (y - top) / rowStep on unsigned 32-bit numbers, whatever x. Only the low byte is kept.
 uint8_t menuRowAt(const MenuLayout& layout, int x, int y);
 
 // The move list in the bottom right corner: five rows of a move number and two moves, then the
@@ -47,19 +62,22 @@ struct MoveListLayout {
   float rowY(int row) const { return float(firstRowY + rowStep * row); }
 };
 
-MoveListLayout moveListLayout(int width, int height);
+MoveListLayout moveListLayout(int width, int height, float scale = 1);
 
 // The arrow under (x, y): 0 none, 1 "<", 2 ">".
 uint8_t moveListArrowAt(const MoveListLayout& layout, int x, int y);
 
-// Every block for a back buffer of width × height pixels.
+// Every block for a back buffer of width × height pixels, at one scale.
 struct OverlayLayout {
   MenuLayout menu;
   MoveListLayout moveList;
   BrowserLayout browser;
   PageLayout page;
+  float scale = 1;
+  // `pixels` of the layout at scale 1, at this one.
+  float px(float pixels) const { return float(scaledPixels(scale, pixels)); }
 };
 
-OverlayLayout overlayLayout(bool demoMode, int width, int height);
+OverlayLayout overlayLayout(bool demoMode, int width, int height, float scale = 1);
 
 }  // namespace korvelan::ui

@@ -95,6 +95,10 @@ struct UiState {
   Pager pageScreens;              // the screenful of the page's rows shown; more: rows beyond it
   std::vector<PageRow> pageRows;  // the rows drawn in this frame, which a click chooses from
   int32_t hoveredPageRow = -1;    // index into pageRows of the choosable row under the pointer
+
+  // ---- The scale the last layout step laid the overlays out at (ui/overlay_layout.h): the
+  // overlays are drawn, and the fonts made, at this one.
+  float overlayScale = 1;
 };
 
 }  // namespace korvelan::ui

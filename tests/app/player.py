@@ -252,33 +252,41 @@ class Player:
         written = {n: os.stat(os.path.join(folder, n)).st_mtime_ns for n in names}
         return sorted(names, key=lambda n: (-written[n], n.encode()))
 
-    # ---- where things are on the screen
+    # ---- where things are on the screen (the overlays at Text size Auto: their layout at
+    # 800 pixels high, times the scale the game takes from the screen's height)
+    @property
+    def scale(self):
+        return 1 if self.height <= 800 else (self.height * 20 // 800) / 20
+
+    def px(self, n):
+        """n pixels of the layout at 800 pixels high, on this screen."""
+        return int(n * self.scale + 0.5)
+
     def demo_row(self, i):
         """A point on row i of the title menu (rows 40 pixels apart from the middle up)."""
-        return self.width // 2, self.height // 2 - 120 + 40 * i + 16
+        return self.width // 2, self.height // 2 + self.px(40) * (i - 3) + self.px(16)
 
     def demo_row_band(self, i):
-        y = self.height // 2 - 120 + 40 * i
-        return self.width // 2 - 260, y, self.width // 2 + 260, y + 36
+        y = self.height // 2 + self.px(40) * (i - 3)
+        return self.width // 2 - self.px(260), y, self.width // 2 + self.px(260), y + self.px(36)
 
-    @staticmethod
-    def game_row(i):
+    def game_row(self, i):
         """A point on row i of the menu in the top-left corner (rows 20 pixels high)."""
-        return 40, 20 * i + 10
+        return self.px(40), self.px(20) * i + self.px(10)
 
-    @staticmethod
-    def game_row_band(i):
-        return 0, 20 * i, 150, 20 * i + 20
+    def game_row_band(self, i):
+        return 0, self.px(20) * i, self.px(150), self.px(20) * (i + 1)
 
     def browser_cell(self, column, row):
         """A point on the name in the browser's cell (column, row)."""
-        return 100 + 150 * column + 25, self.height // 2 + 100 + 30 * row + 12
+        return (self.px(100) + self.px(150) * column + self.px(25),
+                self.height // 2 + self.px(100) + self.px(30) * row + self.px(12))
 
     def browser_columns(self):
-        return (self.width - 100) // 150
+        return (self.width - self.px(100)) // self.px(150)
 
     def browser_rows(self):
-        return (self.height - self.height // 2 - 170) // 30 + 1
+        return (self.height - self.height // 2 - self.px(170)) // self.px(30) + 1
 
     # ---- what the screen shows
     def title_demo_drawn(self):
@@ -455,17 +463,17 @@ class Ui:
         self.p.click(*self.p.game_row(i))
 
     def game_page(self):
-        """The page of the game's menu shown, told by its number of rows (10, 7, 4 or 3)."""
-        for rows, page in ((10, 1), (7, 2), (4, 3)):
+        """The page of the game's menu shown, told by its number of rows (10, 8, 4 or 3)."""
+        for rows, page in ((10, 1), (8, 2), (4, 3)):
             if self.game_row_exists(rows):
                 return page
         return 4
 
-    @staticmethod
-    def hint_shown(shot):
+    def hint_shown(self, shot):
         """"Press CTRL for menu" in the corner: the menu is hidden (or a name is being typed)."""
-        return shot.near(0, 8, 110, 21, (0x50, 0x50, 0x50), 10) > 10 and \
-            shot.near(0, 8, 110, 21, (0xF0, 0xF0, 0xF0), 10) > 30
+        box = (0, self.p.px(8), self.p.px(110), self.p.px(21))
+        return shot.near(*box, (0x50, 0x50, 0x50), 10) > 10 and \
+            shot.near(*box, (0xF0, 0xF0, 0xF0), 10) > 30
 
     def show_game_menu(self, timeout=TURN_SECONDS):
         """The game's menu shown: Ctrl while "Press CTRL for menu" stands in its place, each
@@ -488,7 +496,7 @@ class Ui:
         """From any page of the game's menu to `page`, by the rows that lead there; a click the
         game refused (the computer thinking) is made again."""
         # Which row of each page leads one step nearer to each page.
-        step = {1: {2: 8, 3: 7, 4: 8}, 2: {1: 7, 3: 7, 4: 6}, 3: {1: 4, 2: 4, 4: 4},
+        step = {1: {2: 8, 3: 7, 4: 8}, 2: {1: 8, 3: 8, 4: 6}, 3: {1: 4, 2: 4, 4: 4},
                 4: {1: 3, 2: 3, 3: 3}}
         end = time.monotonic() + timeout
         while True:
@@ -503,12 +511,12 @@ class Ui:
     def page_title(self, shot):
         """The in-view page shown, told by the width of its hot title at the top: "keys",
         "display" or None."""
-        w = self.p.width
-        xs = [x for y in range(32, 58, 2) for x in range(w // 2 - 250, w // 2 + 250, 2)
-              if shot.hot(x, y, x + 1, y + 1)]
+        w, px = self.p.width, self.p.px
+        xs = [x for y in range(px(32), px(58), 2)
+              for x in range(w // 2 - px(250), w // 2 + px(250), 2) if shot.hot(x, y, x + 1, y + 1)]
         if len(xs) < 20:
             return None
-        return 'keys' if max(xs) - min(xs) > 180 else 'display'
+        return 'keys' if max(xs) - min(xs) > px(180) else 'display'
 
     # ---- the title menu
     def hover_demo_row(self, i, timeout=10):
@@ -524,8 +532,8 @@ class Ui:
     # ---- the entries
     def entry_title(self, shot):
         """Hot pixels of "LOAD A GAME" / "SAVE A GAME" above the entry line."""
-        h, w = self.p.height, self.p.width
-        return shot.hot(w // 2 - 160, h // 2 - 145, w // 2 + 160, h // 2 - 110)
+        h, w, px = self.p.height, self.p.width, self.p.px
+        return shot.hot(w // 2 - px(160), h // 2 - px(145), w // 2 + px(160), h // 2 - px(110))
 
     def open_entry(self, row, timeout=TURN_SECONDS):
         """Row 1 or 2 of the load/save page until its entry opens: the game refuses it while a

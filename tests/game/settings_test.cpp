@@ -26,7 +26,8 @@ const char* const defaultFileText =
     "Details=0\n"
     "Width=500\n"
     "Height=375\n"
-    "Modele=1\n";
+    "Modele=1\n"
+    "TailleTexte=0\n";
 
 TEST(Settings, MissingFileGivesDefaultsAndIsCreated) {
   TemporaryFolder folder;
@@ -53,10 +54,11 @@ TEST(Settings, SavedValuesComeBack) {
   changed.width = 1024;
   changed.height = 768;
   changed.pieceModel = 2;
+  changed.textSize = 150;
   ASSERT_TRUE(saveSettings(changed, folder.path()));
   EXPECT_EQ(readText(folder.path() / "settings.ini"),
             "Reflexion=7000\nStatistiques=1\nAfficherMouv=0\nDetails=1\n"
-            "Width=1024\nHeight=768\nModele=2\n");
+            "Width=1024\nHeight=768\nModele=2\nTailleTexte=150\n");
 
   Settings reloaded;
   ASSERT_EQ(loadSettings(reloaded, folder.path()), SettingsLoad::Read);
@@ -101,6 +103,13 @@ TEST(Settings, MalformedAndOutOfRangeValuesKeepTheirDefaults) {
       {"Modele=2", with([](Settings& s) { s.pieceModel = 2; })},
       {"Modele=3", {}},
       {"Modele=0", {}},
+      {"TailleTexte=100", with([](Settings& s) { s.textSize = 100; })},
+      {"TailleTexte=300", with([](Settings& s) { s.textSize = 300; })},
+      {"TailleTexte=0", {}},
+      {"TailleTexte=120", {}},
+      {"TailleTexte=-150", {}},
+      {"TailleTexte=400", {}},
+      {"TailleTexte=Auto", {}},
       {"  Width =  800 \r", with([](Settings& s) { s.width = 800; })},
       {"Width=+800", with([](Settings& s) { s.width = 800; })},
       {"Unknown=5", {}},
@@ -114,6 +123,11 @@ TEST(Settings, MalformedAndOutOfRangeValuesKeepTheirDefaults) {
     ASSERT_EQ(loadSettings(settings, folder.path()), SettingsLoad::Read);
     EXPECT_EQ(settings, c.expected);
   }
+}
+
+TEST(Settings, TextSizeStepsThroughItsSizesBackToAuto) {
+  const int32_t steps[][2] = {{0, 100}, {100, 150}, {150, 200}, {200, 300}, {300, 0}, {120, 0}};
+  for (const auto& step : steps) EXPECT_EQ(nextTextSize(step[0]), step[1]) << step[0];
 }
 
 TEST(Settings, GoodValuesSurviveBadNeighbours) {

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -200,6 +201,45 @@ TEST_F(MediaSetTest, FontsDrawOverTheScene) {
   }
   EXPECT_GT(changed, 100);
   EXPECT_EQ(outside, 0);
+}
+
+// The overlay fonts made anew at a scale: each at its points times the scale, measuring as much
+// wider and higher; the same scale again keeps them, and a new device loads them at that size.
+TEST_F(MediaSetTest, FontsAreMadeAnewAtTheOverlaysScale) {
+  ASSERT_TRUE(load(1));
+  const TextFont& small = media_.font(ui::FontId::List);
+  ASSERT_EQ(small.points(), 8);
+  const float smallWidth = small.textWidth("Korvelan 2");
+  const int smallHeight = small.lineHeight();
+
+  std::string failed;
+  ASSERT_TRUE(media_.scaleFonts(app_.device(), 2.7f, failed)) << failed;
+  const TextFont& large = media_.font(ui::FontId::List);
+  EXPECT_EQ(large.points(), 22);
+  EXPECT_EQ(media_.font(ui::FontId::Heading).points(), 43);
+  EXPECT_EQ(media_.font(ui::FontId::Corner).points(), 19);
+  EXPECT_NEAR(large.textWidth("Korvelan 2") / smallWidth, 2.7, 0.3);
+  EXPECT_NEAR(double(large.lineHeight()) / smallHeight, 2.7, 0.3);
+  // Drawn at once: the text's pixels reach as far down as the larger font's line.
+  const RgbaImage before = draw(SceneView{});
+  large.drawText(20, 100, 0xFFF0F0F0, "Korvelan 2");
+  const RgbaImage after = app_.device().readPixels();
+  int lowest = 0;
+  for (int y = 0; y < after.height; ++y) {
+    for (int x = 0; x < after.width; ++x) {
+      if (before.rgb(x, y) != after.rgb(x, y)) lowest = std::max(lowest, y);
+    }
+  }
+  EXPECT_GT(lowest, 100 + smallHeight);
+  EXPECT_LT(lowest, 100 + large.lineHeight());
+
+  EXPECT_TRUE(media_.scaleFonts(app_.device(), 2.7f, failed));
+  EXPECT_EQ(&media_.font(ui::FontId::List), &large);
+
+  media_.deleteDeviceObjects();
+  ASSERT_TRUE(load(1));
+  EXPECT_EQ(media_.font(ui::FontId::List).points(), 22);
+  EXPECT_NEAR(media_.font(ui::FontId::List).textWidth("Korvelan 2") / smallWidth, 2.7, 0.3);
 }
 
 // The generated media with one file left out: links to every other file in a scratch folder

@@ -126,6 +126,9 @@ TEST(MenuRows, EveryRowOfBothModesDoesItsAction) {
   const auto toggled = [](bool Settings::*flag) {
     return [flag](UiWorld& t) { EXPECT_NE(t.host.settings().*flag, Settings{}.*flag); };
   };
+  const auto textSize = [](int size) {
+    return [size](UiWorld& t) { EXPECT_EQ(t.host.settings().textSize, size); };
+  };
   const auto loadEntryOpened = [](UiWorld& t) {
     EXPECT_EQ(t.ui.entry, Entry::Load);
     EXPECT_EQ(t.game->view().statusLine, "Please enter your name :");
@@ -177,7 +180,8 @@ TEST(MenuRows, EveryRowOfBothModesDoesItsAction) {
       {false, 2, 4, "Show stats (NO)", toggled(&Settings::showStats)},
       {false, 2, 5, "Display moves (YES)", toggled(&Settings::displayMoves)},
       {false, 2, 6, "Pieces model (1)", page(4)},
-      {false, 2, 7, "Previous menu", page(1)},
+      {false, 2, 7, "Text size (Auto)", textSize(100)},
+      {false, 2, 8, "Previous menu", page(1)},
       // Play, page 3.
       {false, 3, 1, "Load a game", loadEntryOpened},
       {false, 3, 2, "Save a game",
@@ -220,7 +224,8 @@ TEST(MenuRows, EveryRowOfBothModesDoesItsAction) {
       {true, 2, 4, "Show stats (NO)", toggled(&Settings::showStats)},
       {true, 2, 5, "Display moves (YES)", toggled(&Settings::displayMoves)},
       {true, 2, 6, "Pieces model (1)", page(3)},
-      {true, 2, 7, "Previous menu", page(1)},
+      {true, 2, 7, "Text size (Auto)", textSize(100)},
+      {true, 2, 8, "Previous menu", page(1)},
       // Title demo, page 3.
       {true, 3, 1, "Model 1", model(1, 2)},
       {true, 3, 2, "Model 2", model(2, 2)},
@@ -238,8 +243,8 @@ TEST(MenuRows, EveryPageEndsAtItsLastRowAndUnknownPagesAreEmpty) {
     bool demo;
     int page;
     int rows;
-  } pages[] = {{false, 1, 10}, {false, 2, 7}, {false, 3, 4}, {false, 4, 3}, {false, 5, 0},
-               {true, 1, 5},   {true, 2, 7},  {true, 3, 3},  {true, 4, 0},  {false, 0, 0}};
+  } pages[] = {{false, 1, 10}, {false, 2, 8}, {false, 3, 4}, {false, 4, 3}, {false, 5, 0},
+               {true, 1, 5},   {true, 2, 8},  {true, 3, 3},  {true, 4, 0},  {false, 0, 0}};
   for (const auto& p : pages) {
     EXPECT_EQ(int(menuRows(p.demo, p.page).size()), p.rows) << p.demo << " " << p.page;
     EXPECT_EQ(menuRow(p.demo, p.page, p.rows + 1), nullptr);
@@ -253,6 +258,7 @@ TEST_F(MenusTest, RowTextsFollowTheSettingsAndTheColour) {
   host.settings().showStats = true;
   host.settings().displayMoves = false;
   host.settings().pieceModel = 2;
+  host.settings().textSize = 150;
   GameTestSeam::setHumanPlaysBlack(*game, true);
   const struct {
     bool demo;
@@ -266,6 +272,7 @@ TEST_F(MenusTest, RowTextsFollowTheSettingsAndTheColour) {
       {false, 2, 4, "Show stats (YES)"},
       {false, 2, 5, "Display moves (NO)"},
       {false, 2, 6, "Pieces model (2)"},
+      {true, 2, 7, "Text size (150 %)"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(rowText(host, game->view(), *menuRow(c.demo, c.page, c.row)), c.text);

@@ -99,7 +99,8 @@ TEST_F(OverlayTest, GameMenuRowsSitInTheCornerWithTheirShadows) {
   ui.menuPage = 2;
   frame(400, 65);
   expectAt(sink.shadow("Pieces model (1)"), FontId::List, 4, 123, ShadowColour);
-  expectAt(sink.shadow("Previous menu"), FontId::List, 4, 142, ShadowColour);
+  expectAt(sink.shadow("Text size (Auto)"), FontId::List, 4, 142, ShadowColour);
+  expectAt(sink.shadow("Previous menu"), FontId::List, 4, 162, ShadowColour);
 
   ui.menuPage = 4;
   frame(400, 65);

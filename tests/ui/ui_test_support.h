@@ -1,6 +1,7 @@
 // A game in a fake application for the menu and overlay tests: a real Game with its worker run
 // in-line, a host that records what the menus asked of the application, and a text sink that
-// records every text drawn and measures 7 pixels per byte, lines as high as the game's fonts.
+// records every text drawn and measures 7 pixels per byte, lines as high as the game's fonts
+// (both times the scale the fonts would be made at).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -43,13 +44,15 @@ class RecordingSink : public TextSink {
     const std::size_t lineBreak = text.rfind('\n');
     const std::size_t length =
         lineBreak == std::string::npos ? text.size() : text.size() - lineBreak - 1;
-    return CharWidth * float(length);
+    return CharWidth * scale * float(length);
   }
   // The line heights of the six fonts as drawn (bold Arial's metrics at 96 dots an inch).
   float lineHeight(FontId font) const override {
     constexpr float heights[FontCount] = {18, 12, 14, 23, 24, 11};
-    return heights[int(font)];
+    return heights[int(font)] * scale;
   }
+
+  float scale = 1;  // the overlays' scale the fonts are made at
 
   // The draws of `text`, shadows included (a shadowed text gives two).
   std::vector<Drawn> all(const std::string& text) const {
