@@ -181,7 +181,9 @@ TEST(OverlayScale, ThePointerOnADrawnTextFindsWhatItBelongsTo) {
       for (const auto& [x, y] : inside) {
         t.show(x, y);
         EXPECT_TRUE(c.over(t, x, y)) << "at " << x << ", " << y;
-        if (c.drawnHot) EXPECT_EQ(t.sink.front(c.text).argb, scene::HotColour) << x << ", " << y;
+        if (c.drawnHot) {
+          EXPECT_EQ(t.sink.front(c.text).argb, scene::HotColour) << x << ", " << y;
+        }
       }
       if (c.rowTop) {
         // The whole height of the text is its row's, and the pixel above is not.
