@@ -317,7 +317,7 @@ TEST_F(MenusTest, AfterAModelSwitchTheNextClickTakesTheRowUnderThePointer) {
     GameTestSeam::setInputAllowed(*game, true);
     clickRow(1);  // "Display"
     EXPECT_EQ(host.calls, std::vector<std::string>{"requestDisplayPage"});
-    clickRow(7);  // "Previous menu"
+    clickRow(8);  // "Previous menu"
     EXPECT_EQ(ui.menuPage, 1);
   }
 }
