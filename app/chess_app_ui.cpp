@@ -133,7 +133,7 @@ void ChessApp::layOutOverlays(const GameView& view) {
 }
 
 void ChessApp::drawOverlays(const GameView& view) {
-  scene::FontTextSink text(assets_);
+  scene::FontTextSink text(device(), assets_);
   scene::overlayPass(*this, ui_, view, text, overlayFrame_);
   popup_.draw(text, pointerX_, pointerY_);
 }

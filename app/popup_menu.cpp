@@ -51,6 +51,8 @@ std::string PopupMenu::keyText(const char* text) {
 void PopupMenu::draw(ui::TextSink& text, int pointerX, int pointerY) const {
   if (!open_) return;
   const int hovered = rowAt(pointerX, pointerY);
+  text.fillRectangle(float(x_), float(y_), float(x_ + Width), float(y_ + RowHeight * RowCount),
+                     scene::PanelColour);
   for (int row = 0; row < RowCount; ++row) {
     const float y = float(y_ + row * RowHeight);
     const PopupRow& r = PopupRows[row];

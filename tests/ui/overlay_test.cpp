@@ -129,7 +129,7 @@ TEST_F(OverlayTest, StatisticsAndClockLine) {
   frame(400, 300);
   expectAt(sink.front("60.00 fps (640x480x32) (D24S8)"), FontId::Corner, 430, 10, TextColour);
   expectAt(sink.front("HAL (hw vp): test device"), FontId::Corner, 430, 30, TextColour);
-  EXPECT_EQ(sink.all("HAL (hw vp): test device").size(), 1u);  // no shadow
+  expectAt(sink.shadow("HAL (hw vp): test device"), FontId::Corner, 432, 32, ShadowColour);
 
   // With the human playing Black the computer's time is White's.
   GameTestSeam::setHumanPlaysBlack(*game, true);
@@ -262,7 +262,7 @@ TEST_F(OverlayTest, TextEntryBoxOfEachEntry) {
     frame(400, 300);
     const std::string prompt = e.row ? "Please enter your name :" : "Time per move (seconds)";
     expectAt(sink.front(prompt), FontId::Centre, centredX(prompt), H / 2 - 100, HintColour);
-    EXPECT_EQ(sink.all(prompt).size(), 1u);
+    expectAt(sink.shadow(prompt), FontId::Centre, centredX(prompt) + 2, H / 2 - 98, ShadowColour);
     expectAt(sink.front("ab_"), FontId::Centre, centredX("ab_"), H / 2 - 70, TextColour);
     if (e.title) {
       expectAt(sink.front(e.title), FontId::Heading, centredX(e.title), H / 2 - 140, HotColour);
@@ -277,7 +277,7 @@ TEST_F(OverlayTest, TextEntryBoxOfEachEntry) {
     EXPECT_TRUE(sink.has(game->view().clockLine));
     EXPECT_FALSE(sink.has("New game"));
     EXPECT_FALSE(sink.has("e2e4") || sink.has("<"));
-    EXPECT_EQ(sink.all(prompt)[0].y, H / 2 - 100);
+    EXPECT_EQ(sink.front(prompt).y, H / 2 - 100);
     escape(host, ui);
     typeText("ab");
   }
@@ -305,7 +305,7 @@ TEST_F(OverlayTest, MoveListWindowAndTheShownMove) {
   expectAt(sink.front("g1f3"), FontId::List, W - 90, H - 150, HotColour);  // ply 2
   expectAt(sink.front("b8c6"), FontId::List, W - 50, H - 150, TextColour);
   expectAt(sink.front("f1c4"), FontId::List, W - 90, H - 130, TextColour);
-  EXPECT_EQ(sink.all("------").size(), 7u);  // plies 5 to 11
+  EXPECT_EQ(sink.all("------").size(), 2 * 7u);  // plies 5 to 11, each with its shadow
   expectAt(sink.front("6  -"), FontId::List, W - 120, H - 70, TextColour);
   EXPECT_FALSE(sink.has("e2e4"));
 

@@ -32,12 +32,20 @@ struct Drawn {
   std::string text;
 };
 
+struct Panel {
+  float left, top, right, bottom;
+  uint32_t argb;
+};
+
 class RecordingSink : public TextSink {
  public:
   static constexpr float CharWidth = 7;
 
   void drawText(FontId font, float x, float y, uint32_t argb, const std::string& text) override {
     drawn.push_back({font, x, y, argb, text});
+  }
+  void fillRectangle(float left, float top, float right, float bottom, uint32_t argb) override {
+    panels.push_back({left, top, right, bottom, argb});
   }
   float textWidth(FontId, const std::string& text) const override {
     const std::size_t lineBreak = text.rfind('\n');
@@ -77,6 +85,7 @@ class RecordingSink : public TextSink {
   bool has(const std::string& text) const { return !all(text).empty(); }
 
   std::vector<Drawn> drawn;
+  std::vector<Panel> panels;
 };
 
 class FakeHost : public UiHost {
