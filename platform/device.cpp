@@ -636,8 +636,8 @@ void Device::fillRectangle(float left, float top, float right, float bottom, std
                                     {right, top, 0.5f, 0.5f, c.r, c.g, c.b, c.a},
                                     {right, bottom, 0.5f, 0.5f, c.r, c.g, c.b, c.a},
                                     {left, bottom, 0.5f, 0.5f, c.r, c.g, c.b, c.a}};
-  impl_->drawOverlay(impl_->solidTexture, {corners[0], corners[1], corners[2], corners[0],
-                                           corners[2], corners[3]});
+  impl_->drawOverlay(impl_->solidTexture,
+                     {corners[0], corners[1], corners[2], corners[0], corners[2], corners[3]});
 }
 
 int Device::backBufferWidth() const {

@@ -92,8 +92,7 @@ void FontTextSink::drawText(ui::FontId font, float x, float y, uint32_t argb,
   assets_.font(font).drawText(x, y, argb, text);
 }
 
-void FontTextSink::fillRectangle(float left, float top, float right, float bottom,
-                                 uint32_t argb) {
+void FontTextSink::fillRectangle(float left, float top, float right, float bottom, uint32_t argb) {
   device_.fillRectangle(left, top, right, bottom, argb);
 }
 

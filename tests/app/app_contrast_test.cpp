@@ -5,9 +5,9 @@
 // reaches 4.5 : 1, the threshold for body text.
 //
 // A text's glyph pixels are the ones its font covers (nearly) fully when it is drawn alone in
-// white on black; the pixels around it are those within two pixels of its glyphs that no text and no
-// shadow covers (its panel lies there, or the scene). The glyphs take their median luminance, the pixels
-// around the brightest tenth's: a pale patch behind a few letters is enough to fail.
+// white on black; the pixels around it are those within two pixels of its glyphs that no text and
+// no shadow covers (its panel lies there, or the scene). The glyphs take their median luminance,
+// the pixels around the brightest tenth's: a pale patch behind a few letters is enough to fail.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -94,7 +94,7 @@ struct Camera {
 
 // The demo's own view at several turns, tilted both ways, from far (mostly sky) and near (the
 // white pieces filling the screen).
-constexpr Camera Cameras[] = {{0.0f, 0.5f, 23.5f},  {0.8f, 0.5f, 23.5f},  {2.4f, 0.5f, 23.5f},
+constexpr Camera Cameras[] = {{0.0f, 0.5f, 23.5f},   {0.8f, 0.5f, 23.5f},  {2.4f, 0.5f, 23.5f},
                               {0.0f, -0.78f, 23.5f}, {0.0f, 0.78f, 23.5f}, {1.6f, 0.0f, 50.0f},
                               {0.0f, 0.3f, 8.0f},    {3.1f, 0.5f, 12.0f}};
 
@@ -215,8 +215,8 @@ class Contrast : public AppTest {
     }
     // The table puts the texts over pale things: without a panel some of them could not be read.
     EXPECT_GT(palest, 0.45);
-    std::printf("%s: %zu texts, lowest contrast %.2f (over the bare scene %.2f)\n",
-                screen.c_str(), texts.size(), lowest, lowestBare);
+    std::printf("%s: %zu texts, lowest contrast %.2f (over the bare scene %.2f)\n", screen.c_str(),
+                texts.size(), lowest, lowestBare);
   }
 
   void hover(int x, int y) {
@@ -281,9 +281,8 @@ TEST_F(Contrast, GameMenuMoveListStatusClockStatisticsEntryBrowserAndPopUp) {
 
   // The computer thinking: the two-line status.
   playByClicks("d3d4");
-  ASSERT_TRUE(runUntil([&] {
-    return app_->game().view().statusLine.find('\n') != std::string::npos;
-  }, 30));
+  ASSERT_TRUE(
+      runUntil([&] { return app_->game().view().statusLine.find('\n') != std::string::npos; }, 30));
   expectReadable("thinking");
 
   // The pop-up menu of a window.

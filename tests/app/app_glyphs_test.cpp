@@ -63,7 +63,8 @@ std::vector<Literal> literals(const std::string& s, const std::string& file) {
     };
     // R"x( ... )x", alone or after one of the prefixes u8, u, U and L.
     if (c == 'R' && i + 1 < s.size() && s[i + 1] == '"' &&
-        (i == 0 || !identifier(i - 1) || std::string_view("8uUL").find(s[i - 1]) != std::string_view::npos)) {
+        (i == 0 || !identifier(i - 1) ||
+         std::string_view("8uUL").find(s[i - 1]) != std::string_view::npos)) {
       const std::size_t open = s.find('(', i);
       const std::string close = ")" + s.substr(i + 2, open - i - 2) + "\"";
       const std::size_t end = s.find(close, open);
@@ -100,16 +101,36 @@ std::vector<Literal> literals(const std::string& s, const std::string& file) {
         return v;
       };
       switch (e) {
-        case 'u': lit.text += hex(4); break;
-        case 'U': lit.text += hex(8); break;
-        case 'x': lit.text += hex(8), lit.data |= lit.text.back() > 0x7F; break;
-        case 'n': lit.text += U'\n'; break;
-        case 't': lit.text += U'\t'; break;
-        case '\\': lit.text += U'\\'; break;
-        case '"': lit.text += U'"'; break;
-        case '\'': lit.text += U'\''; break;
-        case '?': lit.text += U'?'; break;
-        default: lit.data = true; break;  // \r, \0, \a and the like: not drawn text
+        case 'u':
+          lit.text += hex(4);
+          break;
+        case 'U':
+          lit.text += hex(8);
+          break;
+        case 'x':
+          lit.text += hex(8), lit.data |= lit.text.back() > 0x7F;
+          break;
+        case 'n':
+          lit.text += U'\n';
+          break;
+        case 't':
+          lit.text += U'\t';
+          break;
+        case '\\':
+          lit.text += U'\\';
+          break;
+        case '"':
+          lit.text += U'"';
+          break;
+        case '\'':
+          lit.text += U'\'';
+          break;
+        case '?':
+          lit.text += U'?';
+          break;
+        default:
+          lit.data = true;
+          break;  // \r, \0, \a and the like: not drawn text
       }
     }
     ++i;
@@ -170,7 +191,8 @@ TEST_F(Glyphs, EveryCharacterOfTheProgramsTextsIsInItsFonts) {
 
   int texts = 0;
   for (const char* folder : {"app", "ui", "scene", "game", "platform", "input", "board"}) {
-    for (const auto& entry : fs::recursive_directory_iterator(fs::path(KORVELAN_SOURCE_DIR) / folder)) {
+    for (const auto& entry :
+         fs::recursive_directory_iterator(fs::path(KORVELAN_SOURCE_DIR) / folder)) {
       const std::string ext = entry.path().extension().string();
       if (ext != ".cpp" && ext != ".h") continue;
       std::ifstream in(entry.path());
