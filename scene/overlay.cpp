@@ -44,26 +44,33 @@ struct Pass {
   int h;
   ui::OverlayLayout layout;        // where the blocks lie, as the hover found them
   std::vector<TextBox> menuBoxes;  // the menu rows drawn so far, kept clear by the result line
-  // The block being drawn: its texts wait until it ends, and the extent they take.
+  // The block being drawn: its texts, and the extent they take.
   int blockDepth = 0;
   std::vector<HeldText> held;
   TextBox extent{};
   float margin = 0;
+  // The blocks ended: their panels and their texts, drawn once the pass has laid them all out.
+  std::vector<TextBox> panels;
+  std::vector<HeldText> texts;
 
   // Every text lies on a translucent panel, one for each block of text (a menu, a page, the
-  // move list, ...): the texts of a block are held until it ends, then the panel that takes them
-  // all, their shadows and a third of their tallest line around them is drawn, and they are
-  // drawn over it. A text drawn outside a block is a block of its own.
+  // move list, ...) that takes all its texts, their shadows and a third of their tallest line
+  // around them. A text drawn outside a block is a block of its own. Every panel is drawn before
+  // every text, so that no panel dims the text of another block it overlaps.
   void beginBlock() {
     if (blockDepth++ == 0) held.clear();
   }
   void endBlock() {
     if (--blockDepth > 0 || held.empty()) return;
-    text.fillRectangle(std::floor(extent.left - margin), std::floor(extent.top - margin),
-                       std::ceil(extent.right + margin), std::ceil(extent.bottom + margin),
-                       PanelColour);
-    for (const HeldText& t : held) text.drawText(t.font, t.x, t.y, t.colour, t.s);
+    panels.push_back({std::floor(extent.left - margin), std::floor(extent.top - margin),
+                      std::ceil(extent.right + margin), std::ceil(extent.bottom + margin)});
+    texts.insert(texts.end(), held.begin(), held.end());
     held.clear();
+  }
+  void drawBlocks() {
+    for (const TextBox& b : panels)
+      text.fillRectangle(b.left, b.top, b.right, b.bottom, PanelColour);
+    for (const HeldText& t : texts) text.drawText(t.font, t.x, t.y, t.colour, t.s);
   }
   void put(FontId font, float x, float y, uint32_t colour, const std::string& s) {
     if (s.empty()) return;
@@ -328,13 +335,14 @@ void drawPage(Pass& p) {
 void overlayPass(ui::UiHost& host, const ui::UiState& ui, const GameView& game, ui::TextSink& text,
                  const OverlayFrame& frame) {
   const ui::OverlayLayout layout = ui::overlayLayout(game.demoMode, frame.width, frame.height);
-  Pass p{host, ui, text, frame, game, frame.width, frame.height, layout, {}, 0, {}, {}, 0};
+  Pass p{host, ui, text, frame, game, frame.width, frame.height, layout, {}, 0, {}, {}, 0, {}, {}};
   const bool demo = game.demoMode;
 
   if (ui::pageOpen(ui)) {
     // The page covers the menus, the entry, the browser, the message lines and the move list.
     if (!demo) drawStatsAndClock(p);
     drawPage(p);
+    p.drawBlocks();
     return;
   }
   // The mode's own blocks.
@@ -349,6 +357,7 @@ void overlayPass(ui::UiHost& host, const ui::UiState& ui, const GameView& game, 
   // The message lines and the move list, unless a text entry covers them.
   if (!ui.textEntry()) drawMessageLines(p);
   if (!demo && host.settings().displayMoves && !ui.textEntry()) drawMoveList(p);
+  p.drawBlocks();
 }
 
 }  // namespace korvelan::scene

@@ -35,6 +35,7 @@ struct Drawn {
 struct Panel {
   float left, top, right, bottom;
   uint32_t argb;
+  std::size_t textsBefore;  // how many texts were drawn before it
 };
 
 class RecordingSink : public TextSink {
@@ -45,7 +46,7 @@ class RecordingSink : public TextSink {
     drawn.push_back({font, x, y, argb, text});
   }
   void fillRectangle(float left, float top, float right, float bottom, uint32_t argb) override {
-    panels.push_back({left, top, right, bottom, argb});
+    panels.push_back({left, top, right, bottom, argb, drawn.size()});
   }
   float textWidth(FontId, const std::string& text) const override {
     const std::size_t lineBreak = text.rfind('\n');
@@ -170,6 +171,7 @@ class UiWorld {
   // from the pointer, then the drawing of one view of the game.
   void frame(int x, int y, int width = W, int height = H) {
     sink.drawn.clear();
+    sink.panels.clear();
     scene::OverlayFrame f;
     f.pointerX = x;
     f.pointerY = y;
