@@ -68,8 +68,9 @@ struct Pass {
     held.clear();
   }
   void drawBlocks() {
-    for (const TextBox& b : panels)
+    for (const TextBox& b : panels) {
       text.fillRectangle(b.left, b.top, b.right, b.bottom, PanelColour);
+    }
     for (const HeldText& t : texts) text.drawText(t.font, t.x, t.y, t.colour, t.s);
   }
   void put(FontId font, float x, float y, uint32_t colour, const std::string& s) {
