@@ -47,7 +47,7 @@ TEXT_COLOURS = ((0xF0, 0xF0, 0xF0), (0xFF, 0xAA, 0xAA), (0xD2, 0xD2, 0xD2))
 
 
 def text_box(shot, box):
-    """The pixels in the overlay's text colours within box, with 3 pixels around them; the box
+    """The pixels in the overlay's text colours within box, with 2 pixels around them; the box
     itself when none is found."""
     x0, y0, x1, y1 = box
     xs, ys = [], []
@@ -59,7 +59,7 @@ def text_box(shot, box):
                 ys.append(y)
     if not xs:
         return box
-    return min(xs) - 3, min(ys) - 3, max(xs) + 4, max(ys) + 4
+    return min(xs) - 2, min(ys) - 2, max(xs) + 3, max(ys) + 3
 
 
 def ocr(shot_path, shot, box, work):
