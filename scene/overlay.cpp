@@ -25,7 +25,7 @@ struct TextBox {
   }
 };
 
-// A text held back until the panel of its block is drawn.
+// A text held back until the panels of every block are drawn.
 struct HeldText {
   FontId font;
   float x, y;
