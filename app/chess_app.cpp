@@ -186,8 +186,17 @@ void ChessApp::advanceFrame() {
 AppResult ChessApp::render() {
   // Only draws: the game as the frame's one view, the menus as the frame's layout left them.
   if (motion_.passes.empty()) return AppResult::Ok;
-  const GameView& view = motion_.view();
+  drawFrameScene();
+  // The text over the scene.
+  scene::FontTextSink text(device(), assets_);
+  drawFrameOverlays(text);
+  // Exit ends the program once this frame is drawn.
+  return exitRequested_ ? AppResult::ExitRequested : AppResult::Ok;
+}
 
+void ChessApp::drawFrameScene() {
+  if (motion_.passes.empty()) return;
+  const GameView& view = motion_.view();
   // A clean back buffer: the scene's pass starts with it (scene::drawScene). Then the squares,
   // pieces and the moving ones, then the whole scene.
   const platform::Matrix world = board::boardWorld(camera_.yaw, camera_.pitch);
@@ -195,10 +204,6 @@ AppResult ChessApp::render() {
   scene::planSquares(motion_, world, frameItems_);
   scene::drawScene(device(), assets_,
                    {world, camera_.view(), camera_.projection, view.demoMode, &frameItems_});
-  // The text over the scene.
-  drawOverlays(view);
-  // Exit ends the program once this frame is drawn.
-  return exitRequested_ ? AppResult::ExitRequested : AppResult::Ok;
 }
 
 // ---- Messages and pausing ------------------------------------------------------------------

@@ -85,6 +85,14 @@ class ChessApp final : public platform::ApplicationBase,
 
   const ui::UiState& uiState() const { return ui_; }
 
+  // ---- The two parts of a frame's drawing, which tests draw again on their own to compare the
+  // scene with and without the text over it: the scene as the last advance left it, seen from
+  // the camera, then the overlays and the pop-up menu through a sink.
+  void drawFrameScene();
+  void drawFrameOverlays(ui::TextSink& text);
+  const scene::SceneAssets& assets() const { return assets_; }
+  void setCamera(const board::Camera& camera) { camera_ = camera; }
+
  protected:
   platform::AppResult oneTimeInit() override;
   platform::AppResult initDeviceObjects() override;
@@ -108,7 +116,6 @@ class ChessApp final : public platform::ApplicationBase,
   void advanceFrame();
   // With the pointer where the window last put it, or where a click's button went down.
   void layOutOverlays(const GameView& view, const input::InputCommand* click = nullptr);
-  void drawOverlays(const GameView& view);
   void playMoveSound();
   bool popupEvent(const platform::AppEvent& event);
   void pollPrinting();

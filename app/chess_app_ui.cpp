@@ -144,9 +144,9 @@ void ChessApp::layOutOverlays(const GameView& view, const input::InputCommand* c
   }
 }
 
-void ChessApp::drawOverlays(const GameView& view) {
-  scene::FontTextSink text(assets_);
-  scene::overlayPass(*this, ui_, view, text, overlayFrame_);
+void ChessApp::drawFrameOverlays(ui::TextSink& text) {
+  if (motion_.passes.empty()) return;
+  scene::overlayPass(*this, ui_, motion_.view(), text, overlayFrame_);
   popup_.draw(text, pointerX_, pointerY_);
 }
 

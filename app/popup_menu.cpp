@@ -59,6 +59,8 @@ std::string PopupMenu::keyText(const char* text) {
 void PopupMenu::draw(ui::TextSink& text, int pointerX, int pointerY) const {
   if (!open_) return;
   const int hovered = rowAt(pointerX, pointerY);
+  text.fillRectangle(float(x_), float(y_), float(x_ + width_), float(y_ + rowHeight_ * RowCount),
+                     scene::PanelColour);
   for (int row = 0; row < RowCount; ++row) {
     const float y = float(y_ + row * rowHeight_);
     const PopupRow& r = PopupRows[row];

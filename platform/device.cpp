@@ -235,6 +235,14 @@ bool Device::Impl::create(int w, int h, DepthFormat depth, std::string& error) {
   glSamplerParameteri(overlaySampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glSamplerParameteri(overlaySampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
+  const std::uint8_t fullTexel = 0xFF;
+  glGenTextures(1, &solidTexture);
+  glBindTexture(GL_TEXTURE_2D, solidTexture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &fullTexel);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+
   glGenVertexArrays(1, &overlayVao);
   glGenBuffers(1, &overlayVbo);
   glBindVertexArray(overlayVao);
@@ -264,6 +272,8 @@ void Device::Impl::destroy() {
   if (overlayVao) glDeleteVertexArrays(1, &overlayVao);
   if (sampler) glDeleteSamplers(1, &sampler);
   if (overlaySampler) glDeleteSamplers(1, &overlaySampler);
+  if (solidTexture) glDeleteTextures(1, &solidTexture);
+  solidTexture = 0;
   for (auto& [key, variant] : scenePrograms) {
     if (variant.program) glDeleteProgram(variant.program);
   }
@@ -617,6 +627,17 @@ void Device::clear(std::uint32_t argb, float depth) {
   glClearColor(c.r, c.g, c.b, c.a);
   glClearDepth(depth);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+void Device::fillRectangle(float left, float top, float right, float bottom, std::uint32_t argb) {
+  if (right <= left || bottom <= top) return;
+  const ColorValue c = colorFromArgb(argb);
+  const OverlayVertex corners[4] = {{left, top, 0.5f, 0.5f, c.r, c.g, c.b, c.a},
+                                    {right, top, 0.5f, 0.5f, c.r, c.g, c.b, c.a},
+                                    {right, bottom, 0.5f, 0.5f, c.r, c.g, c.b, c.a},
+                                    {left, bottom, 0.5f, 0.5f, c.r, c.g, c.b, c.a}};
+  impl_->drawOverlay(impl_->solidTexture,
+                     {corners[0], corners[1], corners[2], corners[0], corners[2], corners[3]});
 }
 
 int Device::backBufferWidth() const {

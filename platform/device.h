@@ -106,6 +106,9 @@ class Device {
   // ---- Back buffer
   // Clears the colour to an ARGB colour and the depth buffer to `depth`.
   void clear(std::uint32_t argb, float depth);
+  // Blends an ARGB colour over the back-buffer pixels left ≤ x < right, top ≤ y < bottom
+  // (from the top-left corner), as the overlays' text is blended; depth is left as it was.
+  void fillRectangle(float left, float top, float right, float bottom, std::uint32_t argb);
   int backBufferWidth() const;
   int backBufferHeight() const;
   RgbaImage readPixels() const;  // alpha always 255

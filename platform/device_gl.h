@@ -57,6 +57,7 @@ struct Device::Impl {
   GLuint overlaySampler = 0;
   GLuint overlayVao = 0;
   GLuint overlayVbo = 0;
+  GLuint solidTexture = 0;  // one full texel: the overlay program fills a rectangle through it
   // A shown window is drawn into directly; a hidden one (tests, tools) into a back buffer of our
   // own, whose content is kept whatever the window system does with the window.
   bool drawsToWindow = false;

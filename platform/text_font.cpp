@@ -19,7 +19,22 @@ namespace {
 
 constexpr char32_t kFirstGlyph = 0x20;
 constexpr char32_t kLastGlyph = 0xFF;
+// Beyond Latin-1, the characters the program's own texts use ("PDF file…").
+constexpr char32_t kExtraGlyphs[] = {U'\u2026'};
+constexpr std::size_t kLatinGlyphs = kLastGlyph - kFirstGlyph + 1;
+constexpr std::size_t kGlyphCount = kLatinGlyphs + std::size(kExtraGlyphs);
 constexpr int kAtlasWidth = 512;
+
+// The slot of a character in the glyph cache; kGlyphCount when it has none.
+std::size_t glyphSlot(char32_t cp) {
+  if (cp >= kFirstGlyph && cp <= kLastGlyph) return cp - kFirstGlyph;
+  const auto* extra = std::find(std::begin(kExtraGlyphs), std::end(kExtraGlyphs), cp);
+  return kLatinGlyphs + std::size_t(extra - std::begin(kExtraGlyphs));
+}
+
+char32_t slotCodepoint(std::size_t slot) {
+  return slot < kLatinGlyphs ? kFirstGlyph + char32_t(slot) : kExtraGlyphs[slot - kLatinGlyphs];
+}
 
 struct Glyph {
   int x = 0, y = 0, w = 0, h = 0;  // cell in the atlas
@@ -130,12 +145,13 @@ struct TextFont::Impl {
   int lineHeight = 0;
   GLuint atlas = 0;
   int atlasHeight = 0;
-  std::array<Glyph, kLastGlyph - kFirstGlyph + 1> glyphs{};
+  std::array<Glyph, kGlyphCount> glyphs{};
+  std::array<bool, kGlyphCount> provided{};  // the face has a glyph of its own for the slot
   std::weak_ptr<void> deviceAlive;
 
   const Glyph& glyph(char32_t cp) const {
-    if (cp < kFirstGlyph || cp > kLastGlyph) cp = U'?';
-    return glyphs[cp - kFirstGlyph];
+    const std::size_t slot = glyphSlot(cp);
+    return glyphs[slot < kGlyphCount && provided[slot] ? slot : glyphSlot(U'?')];
   }
 
   // Renders every cached glyph and packs them, row by row, into one coverage texture.
@@ -146,8 +162,12 @@ struct TextFont::Impl {
     };
     std::vector<Rendered> rendered(glyphs.size());
     int x = 0, y = 0, rowHeight = 0;
-    for (char32_t cp = kFirstGlyph; cp <= kLastGlyph; ++cp) {
-      Glyph& g = glyphs[cp - kFirstGlyph];
+    for (std::size_t slot = 0; slot < kGlyphCount; ++slot) {
+      const char32_t cp = slotCodepoint(slot);
+      Glyph& g = glyphs[slot];
+      // A character the face lacks is drawn as '?' rather than as the face's empty box.
+      provided[slot] = slot < kLatinGlyphs || TTF_GlyphIsProvided32(font, Uint32(cp));
+      if (!provided[slot]) continue;
       int minx, maxx, miny, maxy, advance;
       if (TTF_GlyphMetrics32(font, Uint32(cp), &minx, &maxx, &miny, &maxy, &advance) != 0) {
         continue;
@@ -158,7 +178,7 @@ struct TextFont::Impl {
       SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
       SDL_FreeSurface(s);
       if (!argb) continue;
-      Rendered& r = rendered[cp - kFirstGlyph];
+      Rendered& r = rendered[slot];
       r.w = std::min(argb->w, kAtlasWidth);
       r.h = argb->h;
       r.coverage.resize(std::size_t(r.w) * std::size_t(r.h));
@@ -267,6 +287,7 @@ void TextFont::deleteDeviceObjects() {
   f.lineHeight = 0;
   f.file.clear();
   f.glyphs = {};
+  f.provided = {};
 }
 
 void TextFont::drawText(float x, float y, std::uint32_t argb, const std::string& text) const {
@@ -309,6 +330,12 @@ float TextFont::textWidth(const std::string& text) const {
     width = cp == U'\n' ? 0.0f : width + float(f.glyph(cp).advance);
   }
   return width;
+}
+
+bool TextFont::draws(char32_t cp) const {
+  const std::size_t slot = glyphSlot(cp);
+  return impl_->font && slot < kGlyphCount && impl_->provided[slot] &&
+         TTF_GlyphIsProvided32(impl_->font, Uint32(cp));
 }
 
 int TextFont::points() const {

@@ -2,7 +2,8 @@
 //
 // The face is found with fontconfig ("Arial:bold" for face "Arial"); when no Arial-metric face is
 // installed, Liberation Sans Bold stands in. The pixel height is points × 96 / 72. Glyphs of
-// U+0020 … U+00FF are cached in one texture; other characters are drawn as '?'.
+// U+0020 … U+00FF and of the few other characters the program's texts use (the ellipsis) are
+// cached in one texture; other characters are drawn as '?'.
 //
 // Lifecycle: construct → initDeviceObjects (face, glyph texture) → restoreDeviceObjects ⇄
 // invalidateDeviceObjects → deleteDeviceObjects. Text is drawn only between restore and
@@ -34,6 +35,10 @@ class TextFont {
   void drawText(float x, float y, std::uint32_t argb, const std::string& text) const;
   // Pixel width of the text after its last line break.
   float textWidth(const std::string& text) const;
+
+  // Whether a character is drawn with a glyph of the face's own (else it is drawn as '?'); false
+  // before initDeviceObjects.
+  bool draws(char32_t cp) const;
 
   int points() const;
   int pixelHeight() const;              // points × 96 / 72, rounded

@@ -1,6 +1,7 @@
 #include "scene/overlay.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -24,6 +25,14 @@ struct TextBox {
   }
 };
 
+// A text held back until the panels of every block are drawn.
+struct HeldText {
+  FontId font;
+  float x, y;
+  uint32_t colour;
+  std::string s;
+};
+
 // Everything one pass reads and draws with.
 struct Pass {
   ui::UiHost& host;
@@ -35,15 +44,66 @@ struct Pass {
   int h;
   ui::OverlayLayout layout;        // where the blocks lie, as the hover found them
   std::vector<TextBox> menuBoxes;  // the menu rows drawn so far, kept clear by the result line
+  // The block being drawn: its texts, and the extent they take.
+  int blockDepth = 0;
+  std::vector<HeldText> held;
+  TextBox extent{};
+  float margin = 0;
+  // The blocks ended: their panels and their texts, drawn once the pass has laid them all out.
+  std::vector<TextBox> panels;
+  std::vector<HeldText> texts;
 
+  // Every text lies on a translucent panel, one for each block of text (a menu, a page, the
+  // move list, ...) that takes all its texts, their shadows and a third of their tallest line
+  // around them. A text drawn outside a block is a block of its own. Every panel is drawn before
+  // every text, so that no panel dims the text of another block it overlaps.
+  void beginBlock() {
+    if (blockDepth++ == 0) held.clear();
+  }
+  void endBlock() {
+    if (--blockDepth > 0 || held.empty()) return;
+    panels.push_back({std::floor(extent.left - margin), std::floor(extent.top - margin),
+                      std::ceil(extent.right + margin), std::ceil(extent.bottom + margin)});
+    texts.insert(texts.end(), held.begin(), held.end());
+    held.clear();
+  }
+  void drawBlocks() {
+    for (const TextBox& b : panels) {
+      text.fillRectangle(b.left, b.top, b.right, b.bottom, PanelColour);
+    }
+    for (const HeldText& t : texts) text.drawText(t.font, t.x, t.y, t.colour, t.s);
+  }
+  void put(FontId font, float x, float y, uint32_t colour, const std::string& s) {
+    if (s.empty()) return;
+    const float height = text.lineHeight(font);
+    float width = 0, lines = 1;
+    for (std::size_t start = 0, end;; start = end + 1, ++lines) {
+      end = s.find('\n', start);
+      width = std::max(width, text.textWidth(font, s.substr(start, end - start)));
+      if (end == std::string::npos) break;
+    }
+    const TextBox box{x, y, x + width, y + height * lines};
+    if (held.empty()) {
+      extent = box;
+      margin = 0;
+    }
+    extent = {std::min(extent.left, box.left), std::min(extent.top, box.top),
+              std::max(extent.right, box.right), std::max(extent.bottom, box.bottom)};
+    margin = std::max(margin, std::ceil(height / 3));
+    held.push_back({font, x, y, colour, s});
+  }
+
+  // A text with the shadow every text has, one step down and right.
   void draw(FontId font, float x, float y, uint32_t colour, const std::string& s) {
-    text.drawText(font, x, y, colour, s);
+    shadowed(font, x, y, colour, s, px(TextShadowStep), px(TextShadowStep));
   }
   // The shadow at (x + dx, y + dy), then the text at (x, y).
   void shadowed(FontId font, float x, float y, uint32_t colour, const std::string& s, float dx,
                 float dy) {
-    text.drawText(font, x + dx, y + dy, ShadowColour, s);
-    text.drawText(font, x, y, colour, s);
+    beginBlock();
+    put(font, x + dx, y + dy, ShadowColour, s);
+    put(font, x, y, colour, s);
+    endBlock();
   }
   // `pixels` of the layout at scale 1, at the frame's scale.
   float px(float pixels) const { return layout.px(pixels); }
@@ -81,9 +141,22 @@ struct Pass {
   }
 };
 
+// The texts drawn while it lives form one block on one panel.
+class Block {
+ public:
+  explicit Block(Pass& p) : p_(p) { p_.beginBlock(); }
+  ~Block() { p_.endBlock(); }
+  Block(const Block&) = delete;
+  Block& operator=(const Block&) = delete;
+
+ private:
+  Pass& p_;
+};
+
 // ---- Demo mode
 
 void drawAbout(Pass& p) {
+  const Block block(p);
   const float y0 = float(p.layout.menu.top);
   p.centredMenuText(FontId::Centre, y0 + p.px(40), TextColour, "Korvelan 2");
   p.centredMenuText(FontId::Centre, y0 + p.px(80), TextColour,
@@ -94,6 +167,7 @@ void drawAbout(Pass& p) {
 }
 
 void drawDemoMenu(Pass& p) {
+  const Block block(p);
   for (const ui::MenuRow& row : ui::menuRows(true, p.ui.menuPage)) {
     const bool hot = row.row == p.ui.hoveredItem;
     p.centredMenuText(hot ? FontId::Heading : FontId::Centre, p.layout.menu.rowY(row.row),
@@ -113,6 +187,7 @@ void drawDemo(Pass& p) {
 
 void drawStatsAndClock(Pass& p) {
   if (p.host.settings().showStats) {
+    const Block block(p);
     p.draw(FontId::Corner, float(p.w) - p.px(210), p.px(30), TextColour, p.frame.deviceStats);
     p.draw(FontId::Corner, float(p.w) - p.px(210), p.px(10), TextColour, p.frame.frameStats);
   }
@@ -127,6 +202,7 @@ void drawGameMenu(Pass& p) {
                p.px(2));
     return;
   }
+  const Block block(p);
   for (const ui::MenuRow& row : ui::menuRows(false, p.ui.menuPage)) {
     const bool hot = row.row == p.ui.hoveredItem;
     p.menuText(hot ? FontId::Body : FontId::List, p.layout.menu.left, p.layout.menu.rowY(row.row),
@@ -140,6 +216,7 @@ void drawGameMenu(Pass& p) {
 void drawBrowser(Pass& p) {
   const ui::UiState& ui = p.ui;
   const ui::BrowserLayout& layout = p.layout.browser;
+  const Block block(p);
   for (const ui::ListedFile& file : ui.shownFiles) {
     const std::string shown =
         ui::fitText(p.text, FontId::Body, ui::printableName(file.name), layout.nameWidth);
@@ -152,6 +229,7 @@ void drawBrowser(Pass& p) {
 
 void drawTextEntry(Pass& p) {
   const float half = float(p.h / 2);
+  p.beginBlock();
   p.centred(FontId::Centre, half - p.px(100), HintColour, p.game.statusLine);
   p.centred(FontId::Centre, half - p.px(70), TextColour, p.host.typed().str() + "_");
   if (p.ui.nameEntry()) {
@@ -168,6 +246,7 @@ void drawTextEntry(Pass& p) {
     p.shadowed(FontId::Centre, x, half - p.px(50) + p.px(3), TextColour, result, -p.px(3),
                -p.px(3));
   }
+  p.endBlock();
   if (p.ui.nameEntry()) drawBrowser(p);
 }
 
@@ -220,6 +299,7 @@ void drawMoveList(Pass& p) {
   const int top = game.listTop;
   const int shown = game.viewedPly - 1 + (game.steppedBack ? 1 : 0);
   const ui::MoveListLayout& layout = p.layout.moveList;
+  const Block block(p);
   for (int r = 0; r < layout.rows; ++r) {
     const float y = layout.rowY(r);
     const int ply = top + 2 * r;
@@ -245,6 +325,7 @@ void drawPage(Pass& p) {
   const int count = int(ui.pageRows.size());
   const int perScreen = layout.rowsPerScreen;
   const int first = ui.pageScreens.shown * perScreen;
+  const Block block(p);
 
   p.centredShadowed(FontId::Heading, layout.titleY, HotColour, ui.page->title(p.host));
   p.centred(FontId::Body, layout.hintY, HintColour, ui.page->hint(p.host));
@@ -268,13 +349,14 @@ void overlayPass(ui::UiHost& host, const ui::UiState& ui, const GameView& game, 
                  const OverlayFrame& frame) {
   const ui::OverlayLayout layout =
       ui::overlayLayout(game.demoMode, frame.width, frame.height, ui.overlayScale);
-  Pass p{host, ui, text, frame, game, frame.width, frame.height, layout, {}};
+  Pass p{host, ui, text, frame, game, frame.width, frame.height, layout, {}, 0, {}, {}, 0, {}, {}};
   const bool demo = game.demoMode;
 
   if (ui::pageOpen(ui)) {
     // The page covers the menus, the entry, the browser, the message lines and the move list.
     if (!demo) drawStatsAndClock(p);
     drawPage(p);
+    p.drawBlocks();
     return;
   }
   // The mode's own blocks.
@@ -289,6 +371,7 @@ void overlayPass(ui::UiHost& host, const ui::UiState& ui, const GameView& game, 
   // The message lines and the move list, unless a text entry covers them.
   if (!ui.textEntry()) drawMessageLines(p);
   if (!demo && host.settings().displayMoves && !ui.textEntry()) drawMoveList(p);
+  p.drawBlocks();
 }
 
 }  // namespace korvelan::scene

@@ -20,6 +20,10 @@ inline constexpr uint32_t TextColour = 0xFFF0F0F0;    // normal text
 inline constexpr uint32_t HotColour = 0xFFFFAAAA;     // under the pointer, the shown move, titles
 inline constexpr uint32_t ShadowColour = 0xFF505050;  // shadows
 inline constexpr uint32_t HintColour = 0xFFD2D2D2;    // prompts and the cancel hint
+// Behind every block of text, dark enough that each colour above reads over the palest sky.
+inline constexpr uint32_t PanelColour = 0xC8000000;
+// The shadow of a text drawn without one of its own lies this many pixels down and right.
+inline constexpr float TextShadowStep = 1;
 
 // ---- The About screen and the demo caption
 inline constexpr const char* RevisionText = "2.023";

@@ -92,6 +92,10 @@ void FontTextSink::drawText(ui::FontId font, float x, float y, uint32_t argb,
   assets_.font(font).drawText(x, y, argb, text);
 }
 
+void FontTextSink::fillRectangle(float left, float top, float right, float bottom, uint32_t argb) {
+  device_.fillRectangle(left, top, right, bottom, argb);
+}
+
 float FontTextSink::textWidth(ui::FontId font, const std::string& text) const {
   return assets_.font(font).textWidth(text);
 }

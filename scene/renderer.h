@@ -43,15 +43,18 @@ struct SceneFrame {
 // Without a sky on the device, the pass clears it first.
 void drawScene(platform::Device& device, const SceneAssets& assets, const SceneFrame& frame);
 
-// The overlays' text drawn with the six fonts of the assets.
+// The overlays' text drawn with the six fonts of the assets, its panels with the device.
 class FontTextSink final : public ui::TextSink {
  public:
-  explicit FontTextSink(const SceneAssets& assets) : assets_(assets) {}
+  FontTextSink(platform::Device& device, const SceneAssets& assets)
+      : device_(device), assets_(assets) {}
   void drawText(ui::FontId font, float x, float y, uint32_t argb, const std::string& text) override;
+  void fillRectangle(float left, float top, float right, float bottom, uint32_t argb) override;
   float textWidth(ui::FontId font, const std::string& text) const override;
   float lineHeight(ui::FontId font) const override;
 
  private:
+  platform::Device& device_;
   const SceneAssets& assets_;
 };
 

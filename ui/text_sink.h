@@ -1,5 +1,5 @@
-// Where the overlays and in-view pages put their text: the application draws it with its six
-// fonts, tests record it.
+// Where the overlays and in-view pages put their text and the panels behind it: the application
+// draws them with its six fonts and its device, tests record them.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,9 @@ class TextSink {
   virtual ~TextSink() = default;
   // Text with its top-left corner at pixel (x, y) of the back buffer, in an ARGB colour.
   virtual void drawText(FontId font, float x, float y, uint32_t argb, const std::string& text) = 0;
+  // A rectangle of back-buffer pixels, left ≤ x < right and top ≤ y < bottom, blended over what
+  // lies there in an ARGB colour: the panel behind a block of text.
+  virtual void fillRectangle(float left, float top, float right, float bottom, uint32_t argb) = 0;
   // Pixel width of the text after its last line break, in that font.
   virtual float textWidth(FontId font, const std::string& text) const = 0;
   // Pixel height of one line of text in that font.

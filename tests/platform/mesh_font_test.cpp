@@ -335,6 +335,10 @@ TEST_F(FontDraw, CharactersOutsideTheCacheDrawAsQuestionMarks) {
   EXPECT_FLOAT_EQ(font.textWidth("\xE2\x82\xAC"), font.textWidth("?"));  // U+20AC
   EXPECT_FLOAT_EQ(font.textWidth("\xE9"), font.textWidth("?"));          // malformed UTF-8
   EXPECT_GT(font.textWidth("\xC3\xA9"), 0.0f);                           // é is cached
+  // The ellipsis of the program's own texts is cached too, and drawn with its own glyph.
+  EXPECT_TRUE(font.draws(U'\u2026'));
+  EXPECT_FALSE(font.draws(U'\u20AC'));
+  EXPECT_NE(font.textWidth("\xE2\x80\xA6"), font.textWidth("?"));
 }
 
 }  // namespace

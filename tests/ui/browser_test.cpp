@@ -70,7 +70,8 @@ class BrowserTest : public UiTest {
   std::vector<Drawn> fileDraws() const {
     std::vector<Drawn> files;
     for (const Drawn& d : sink.drawn) {
-      if (d.text.ends_with(".ech") || d.text.ends_with("...")) files.push_back(d);
+      const bool file = d.text.ends_with(".ech") || d.text.ends_with("...");
+      if (file && d.argb != scene::ShadowColour) files.push_back(d);
     }
     return files;
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/game/game_seam.h"
+#include "ui/file_browser.h"
 #include "ui/menu_table.h"
 #include "ui_test_support.h"
 
@@ -13,6 +14,7 @@ using scene::HintColour;
 using scene::HotColour;
 using scene::ShadowColour;
 using scene::TextColour;
+using scene::TextShadowStep;
 
 using OverlayTest = UiTest;
 
@@ -130,7 +132,8 @@ TEST_F(OverlayTest, StatisticsAndClockLine) {
   frame(400, 300);
   expectAt(sink.front("60.00 fps (640x480x32) (D24S8)"), FontId::Corner, 430, 10, TextColour);
   expectAt(sink.front("HAL (hw vp): test device"), FontId::Corner, 430, 30, TextColour);
-  EXPECT_EQ(sink.all("HAL (hw vp): test device").size(), 1u);  // no shadow
+  expectAt(sink.shadow("HAL (hw vp): test device"), FontId::Corner, 430 + TextShadowStep,
+           30 + TextShadowStep, ShadowColour);
 
   // With the human playing Black the computer's time is White's.
   GameTestSeam::setHumanPlaysBlack(*game, true);
@@ -263,7 +266,8 @@ TEST_F(OverlayTest, TextEntryBoxOfEachEntry) {
     frame(400, 300);
     const std::string prompt = e.row ? "Please enter your name :" : "Time per move (seconds)";
     expectAt(sink.front(prompt), FontId::Centre, centredX(prompt), H / 2 - 100, HintColour);
-    EXPECT_EQ(sink.all(prompt).size(), 1u);
+    expectAt(sink.shadow(prompt), FontId::Centre, centredX(prompt) + TextShadowStep,
+             H / 2 - 100 + TextShadowStep, ShadowColour);
     expectAt(sink.front("ab_"), FontId::Centre, centredX("ab_"), H / 2 - 70, TextColour);
     if (e.title) {
       expectAt(sink.front(e.title), FontId::Heading, centredX(e.title), H / 2 - 140, HotColour);
@@ -278,7 +282,7 @@ TEST_F(OverlayTest, TextEntryBoxOfEachEntry) {
     EXPECT_TRUE(sink.has(game->view().clockLine));
     EXPECT_FALSE(sink.has("New game"));
     EXPECT_FALSE(sink.has("e2e4") || sink.has("<"));
-    EXPECT_EQ(sink.all(prompt)[0].y, H / 2 - 100);
+    EXPECT_EQ(sink.front(prompt).y, H / 2 - 100);
     escape(host, ui);
     typeText("ab");
   }
@@ -306,7 +310,7 @@ TEST_F(OverlayTest, MoveListWindowAndTheShownMove) {
   expectAt(sink.front("g1f3"), FontId::List, W - 90, H - 150, HotColour);  // ply 2
   expectAt(sink.front("b8c6"), FontId::List, W - 50, H - 150, TextColour);
   expectAt(sink.front("f1c4"), FontId::List, W - 90, H - 130, TextColour);
-  EXPECT_EQ(sink.all("------").size(), 7u);  // plies 5 to 11
+  EXPECT_EQ(sink.all("------").size(), 2 * 7u);  // plies 5 to 11, each with its shadow
   expectAt(sink.front("6  -"), FontId::List, W - 120, H - 70, TextColour);
   EXPECT_FALSE(sink.has("e2e4"));
 
@@ -364,6 +368,65 @@ class LongPage : public InViewPage {
   }
   void choose(UiHost&, UiState&, int) override {}
 };
+
+// ---- The panels behind the text --------------------------------------------------------------
+
+class PanelTest : public OverlayTest {
+ protected:
+  // Every text of the frame lies whole on a panel drawn before it, and no panel is drawn over a
+  // text drawn before it (which would dim it).
+  void expectEveryTextOnItsPanel(const std::string& screen) {
+    SCOPED_TRACE(screen);
+    ASSERT_FALSE(sink.drawn.empty());
+    for (std::size_t i = 0; i < sink.drawn.size(); ++i) {
+      const Drawn& d = sink.drawn[i];
+      const float lines = float(std::count(d.text.begin(), d.text.end(), '\n') + 1);
+      const float right = d.x + sink.textWidth(d.font, d.text);
+      const float bottom = d.y + sink.lineHeight(d.font) * lines;
+      const bool onPanel = std::any_of(sink.panels.begin(), sink.panels.end(), [&](const Panel& p) {
+        return p.textsBefore <= i && p.left <= d.x && p.top <= d.y && p.right >= right &&
+               p.bottom >= bottom;
+      });
+      EXPECT_TRUE(onPanel) << "\"" << d.text << "\" at " << d.x << ", " << d.y;
+      for (const Panel& p : sink.panels) {
+        const bool over = p.left < right && d.x < p.right && p.top < bottom && d.y < p.bottom;
+        EXPECT_FALSE(p.textsBefore > i && over) << "a later panel over \"" << d.text << "\"";
+      }
+    }
+    for (const Panel& p : sink.panels) EXPECT_EQ(p.argb, scene::PanelColour);
+  }
+};
+
+TEST_F(PanelTest, EveryTextLiesOnAPanelDrawnBeforeIt) {
+  for (const auto& [width, height] : {std::pair{640, 480}, std::pair{1280, 800}}) {
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    GameTestSeam::setDemoMode(*game, true);
+    frame(width / 2, height / 2 - 120 + 40 + 5, width, height);
+    expectEveryTextOnItsPanel("title menu and caption");
+    game->showResult("Impossible to load !");
+    frame(width / 2, height / 2 - 120 + 40 + 5, width, height);
+    expectEveryTextOnItsPanel("title menu and a result line");
+  }
+  writeSavedGame("game.ech", {"e2e4"});
+  for (int i = 0; i < 40; ++i) {
+    std::filesystem::copy_file(saves / "game.ech", saves / ("game" + std::to_string(i) + ".ech"));
+  }
+  startPlay();
+  host.settings().showStats = true;
+  playMoves({"e2e4", "e7e5", "g1f3", "b8c6", "f1c4"});
+  frame(10, 25);
+  expectEveryTextOnItsPanel("game menu, statistics, clock, status and move list");
+  ui.menuPage = 3;
+  clickGameRow(1);
+  ASSERT_EQ(ui.entry, Entry::Load);
+  frame(BrowserLeft + 5, H / 2 + 105);
+  expectEveryTextOnItsPanel("load entry and browser");
+  escape(host, ui);
+  LongPage page;
+  openPage(ui, page);
+  frame(W / 2, 105);
+  expectEveryTextOnItsPanel("a page");
+}
 
 class OneLayoutTest : public OverlayTest {
  protected:

@@ -33,12 +33,21 @@ struct Drawn {
   std::string text;
 };
 
+struct Panel {
+  float left, top, right, bottom;
+  uint32_t argb;
+  std::size_t textsBefore;  // how many texts were drawn before it
+};
+
 class RecordingSink : public TextSink {
  public:
   static constexpr float CharWidth = 7;
 
   void drawText(FontId font, float x, float y, uint32_t argb, const std::string& text) override {
     drawn.push_back({font, x, y, argb, text});
+  }
+  void fillRectangle(float left, float top, float right, float bottom, uint32_t argb) override {
+    panels.push_back({left, top, right, bottom, argb, drawn.size()});
   }
   float textWidth(FontId, const std::string& text) const override {
     const std::size_t lineBreak = text.rfind('\n');
@@ -80,6 +89,7 @@ class RecordingSink : public TextSink {
   bool has(const std::string& text) const { return !all(text).empty(); }
 
   std::vector<Drawn> drawn;
+  std::vector<Panel> panels;
 };
 
 class FakeHost : public UiHost {
@@ -164,6 +174,7 @@ class UiWorld {
   // from the pointer, then the drawing of one view of the game.
   void frame(int x, int y, int width = W, int height = H) {
     sink.drawn.clear();
+    sink.panels.clear();
     scene::OverlayFrame f;
     f.pointerX = x;
     f.pointerY = y;
