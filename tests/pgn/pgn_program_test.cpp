@@ -168,7 +168,7 @@ TEST(PgnProgram, AGoodFilePrintsItsGameAndNothingElse) {
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out,
             "[Event \"?\"]\n[Site \"?\"]\n[Date \"????.??.??\"]\n[Round \"?\"]\n"
-            "[White \"Korvelan 2\"]\n[Black \"Player\"]\n[Result \"*\"]\n\n"
+            "[White \"Korvelan 2\"]\n[Black \"Player\"]\n[Result \"*\"]\n[PlyCount \"10\"]\n\n"
             "1. h3 a5 2. h4 a4 3. h5 a3 4. h6 axb2 5. hxg7 bxa1=N *\n");
 }
 
