@@ -170,9 +170,7 @@ bool Game::replaySavedGame(const std::filesystem::path& path) {
   const SavedGameFile& file = decoded.file;
 
   // Start over from the starting position.
-  engine.resetPosition();
-  resetGameRecord();
-  engine.generateMoves();
+  startRecordFrom("");
 
   // The header: the side the human plays and both clocks' totals.
   record.humanPlaysBlack = file.humanPlaysBlack;
@@ -186,13 +184,21 @@ bool Game::replaySavedGame(const std::filesystem::path& path) {
   PositionState reached = PositionState::InPlay;
   for (const std::string& text : file.moves) {
     if (!playGameMove(engine, text)) continue;
-    ++made;
-    record.plyCount = made;
-    record.viewedPly = made;
-    reached = classifyAndAnnounce();
-    storeSnapshot(made);
+    reached = recordReplayedMove(++made);
   }
+  finishReplay(made, reached);
+  return true;
+}
 
+PositionState Game::recordReplayedMove(int made) {
+  record.plyCount = made;
+  record.viewedPly = made;
+  const PositionState reached = classifyAndAnnounce();
+  storeSnapshot(made);
+  return reached;
+}
+
+void Game::finishReplay(int made, PositionState reached) {
   // The board shown is the position reached; in the title demo it stays on the starting position
   // the demo replays from.
   if (!demoMode) showEngineBoard();
@@ -220,7 +226,6 @@ bool Game::replaySavedGame(const std::filesystem::path& path) {
   record.humanTurnStartMs = now;
   record.computerTurnStartMs = now;
   runClock(clockOfSideToMove(noMoveLeft(reached)), false);
-  return true;
 }
 
 }  // namespace korvelan
