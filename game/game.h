@@ -394,6 +394,13 @@ class Game {
   // Saves the game as PGN at `path` (through replaceFileContents).
   bool savePgnGame(const std::filesystem::path& path);
 
+  // An entry's load of a game given whole, said in the result line as `shownName`; none: it
+  // cannot be loaded, and `error` says why. As finishLoadEntry otherwise.
+  void finishGivenLoad(const std::optional<GivenGame>& given, std::string error,
+                       std::string_view shownName, bool clearStatus);
+  // Whether saving writes PGN whatever the name: the game starts from a set-up position.
+  bool needsPgn() const { return !start_.fen.empty(); }
+
   // Opens a name entry when it may open now, with its prompt in the status line; false, with
   // nothing changed, when it may not. The load entry opens between turns, the save entry also
   // only outside the title demo and while no piece travels.

@@ -1,5 +1,6 @@
 #include "game/saved_game.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <system_error>
 #include <vector>
@@ -28,19 +29,40 @@ bool makeSavesFolder(const std::filesystem::path& savesFolder) {
   return !ec;
 }
 
+bool isPgnPath(const std::filesystem::path& path) {
+  return path.extension() == PgnExtension;
+}
+
 void saveAndReport(Game& game, const std::filesystem::path& savesFolder,
-                   const std::optional<std::filesystem::path>& path, std::string_view shownName) {
-  game.finishSaveEntry(path && makeSavesFolder(savesFolder) ? path : std::nullopt, shownName);
+                   std::optional<std::filesystem::path> path, std::string_view shownName) {
+  // A game from a set-up position goes to NAME.pgn: the game's own format has no place for it.
+  std::string shown(shownName);
+  if (path && game.needsPgn() && !isPgnPath(*path)) {
+    if (path->extension() == SavedGameExtension) {
+      path->replace_extension(PgnExtension);
+      if (shown.ends_with(SavedGameExtension)) shown.resize(shown.size() - 4);
+    } else {
+      *path += PgnExtension;
+    }
+    shown += PgnExtension;
+  }
+  game.finishSaveEntry(path && makeSavesFolder(savesFolder) ? path : std::nullopt, shown);
 }
 
 void loadAndReport(Game& game, const std::optional<std::filesystem::path>& path,
-                   std::string_view shownName, bool clearStatus) {
+                   std::string_view shownName, bool clearStatus, int pgnGame = 1) {
+  if (path && isPgnPath(*path)) {
+    std::string error;
+    const std::optional<GivenGame> given = pgnGameToGive(*path, std::max(1, pgnGame), error);
+    game.finishGivenLoad(given, error, shownName, clearStatus);
+    return;
+  }
   game.finishLoadEntry(path, shownName, clearStatus);
 }
 
 std::optional<std::filesystem::path> listedGamePath(const std::filesystem::path& savesFolder,
                                                     std::string_view listedFile) {
-  const std::string_view name = listedFileName(listedFile);
+  const std::string_view name = splitListedGame(listedFileName(listedFile)).file;
   if (savesFolder.empty() || !isPlainFileName(name, false)) return std::nullopt;
   return savesFolder / std::filesystem::path(name);
 }
@@ -69,6 +91,7 @@ std::string loadedMessage(std::string_view name) {
 std::optional<std::filesystem::path> typedGamePath(const std::filesystem::path& savesFolder,
                                                    std::string_view name) {
   if (savesFolder.empty() || !isPlainFileName(name)) return std::nullopt;
+  if (name.ends_with(PgnExtension)) return savesFolder / std::filesystem::path(name);
   return savesFolder / std::filesystem::path(std::string(name) + SavedGameExtension);
 }
 
@@ -94,13 +117,29 @@ void loadTypedName(Game& game, std::string_view name, const std::filesystem::pat
 void saveOntoListedFile(Game& game, std::string_view listedFile,
                         const std::filesystem::path& savesFolder) {
   game.leaveDemo();
-  saveAndReport(game, savesFolder, listedGamePath(savesFolder, listedFile),
-                listedFileName(listedFile));
+  const std::optional<std::filesystem::path> path = listedGamePath(savesFolder, listedFile);
+  const std::string_view shown = splitListedGame(listedFileName(listedFile)).file;
+  // A save replaces a file whole: one that holds other games too is not saved over.
+  if (path && isPgnPath(*path)) {
+    const std::size_t games = readPgnFile(*path).games.size();
+    if (games > 1) {
+      game.showResult(std::string(shown) + " holds " + std::to_string(games) +
+                      " games: save under a new name");
+      return;
+    }
+  }
+  saveAndReport(game, savesFolder, path, shown);
 }
 
 void loadListedFile(Game& game, std::string_view listedFile,
                     const std::filesystem::path& savesFolder) {
-  loadAndReport(game, listedGamePath(savesFolder, listedFile), listedFileName(listedFile), false);
+  const std::string_view name = listedFileName(listedFile);
+  loadAndReport(game, listedGamePath(savesFolder, listedFile), name, false,
+                splitListedGame(name).game);
+}
+
+void loadFileByPath(Game& game, const std::filesystem::path& path) {
+  loadAndReport(game, path, path.filename().string(), true);
 }
 
 // ---- The members of Game ------------------------------------------------------------------
@@ -109,7 +148,10 @@ bool Game::beginNameEntry(NameEntry entry) {
   const GameView v = view();
   const bool allowed =
       v.inputAllowed && (entry == NameEntry::Load || (!v.demoMode && !v.animation.active));
-  if (allowed) statusLine.set(messages::EnterName);
+  if (allowed) {
+    statusLine.set(entry == NameEntry::Save && needsPgn() ? messages::EnterNamePgn
+                                                          : messages::EnterName);
+  }
   return allowed;
 }
 
@@ -133,6 +175,7 @@ void Game::finishLoadEntry(const std::optional<std::filesystem::path>& path,
 }
 
 bool Game::saveGame(const std::filesystem::path& path) {
+  if (path.extension() == PgnExtension || needsPgn()) return savePgnGame(path);
   // While a worker runs the engine is its own; the undo stack is read only between turns.
   if (!inputAllowed) return false;
   SavedGameFile file;

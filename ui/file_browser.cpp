@@ -139,6 +139,8 @@ std::vector<std::string> listSavedGames(const std::filesystem::path& folder) {
     std::string name = it->path().filename().string();
     if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".ech") == 0) {
       names.push_back(std::move(name));
+    } else if (name.ends_with(PgnExtension)) {
+      for (std::string& entry : listedPgnGames(folder, name)) names.push_back(std::move(entry));
     }
   }
   return names;

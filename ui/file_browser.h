@@ -49,8 +49,9 @@ BrowserCell browserCellAt(const BrowserLayout& layout, int x, int y);
 // Whether the pointer at (x, y) is over "Next page" or "Last page", into pages.
 void hoverBrowserButtons(const BrowserLayout& layout, int x, int y, Pager& pages);
 
-// The names of the saved games in `folder` (the regular files ending in ".ech"), in the order
-// the file system returns them; none when the folder is missing or unreadable.
+// The names of the saved games in `folder` (the regular files ending in ".ech", and an entry
+// for each game of those ending in ".pgn", as listedPgnGames), in the order the file system
+// returns them; none when the folder is missing or unreadable.
 std::vector<std::string> listSavedGames(const std::filesystem::path& folder);
 
 // The browser's page as the frame shows it, from the files the entry listed (ui.browserFiles):
