@@ -7,7 +7,9 @@
 #include "game/fen.h"
 #include "game/pgn.h"
 #include "game/print.h"
+#include "game/saved_game.h"
 #include "tests/game/record_harness.h"
+#include "tests/game/saved_game_test_support.h"
 
 namespace korvelan::testing {
 namespace {
@@ -171,6 +173,42 @@ TEST_F(SetUpGame, ThePgnOfTheGameReadsBackToTheSameGame) {
   std::vector<Move> played;
   for (const PlayedMove& m : game->view().moves) played.push_back(m.move);
   EXPECT_EQ(replayed.moves, played);
+}
+
+// A file another chess program exported (Scid's PGN of its database: move numbers joined to
+// the moves and split from them across lines, comments and variations with blanks inside their
+// brackets, NAGs, a set-up position with Black to move). Each game opens and plays through to
+// the position pgn-extract reaches at its end, and back to its start.
+TEST_F(SetUpGame, AGameExportedByAnotherProgramOpensAndPlaysThrough) {
+  const struct {
+    int number;
+    int plies;
+    const char* start;
+    const char* end;
+  } games[] = {
+      {1, 33, StartingFen, "1n1Rkb1r/p4ppp/4q3/4p1B1/4P3/8/PPP2PPP/2K5 b k - 1 17"},
+      {2, 20, "8/8/4k3/8/4P3/4K3/8/8 b - - 0 50", "4k3/4P3/4K3/8/8/8/8/8 b - - 2 60"},
+  };
+  for (const auto& g : games) {
+    SCOPED_TRACE(g.number);
+    std::string error;
+    const std::optional<GivenGame> given =
+        pgnGameToGive(fixtureFolder() / "exported_by_scid.pgn", g.number, error);
+    ASSERT_TRUE(given) << error;
+    ASSERT_TRUE(game->replayGivenGame(*given, error)) << error;
+    EXPECT_EQ(game->view().plyCount, g.plies);
+    EXPECT_EQ(game->viewedFen(), g.end);
+    for (int k = 0; k < g.plies; ++k) {
+      game->previousMove();
+      game->arrive();
+    }
+    EXPECT_EQ(game->viewedFen(), g.start);
+    for (int k = 0; k < g.plies; ++k) {
+      game->nextMove();
+      game->arrive();
+    }
+    EXPECT_EQ(game->viewedFen(), g.end);
+  }
 }
 
 }  // namespace
