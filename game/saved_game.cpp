@@ -40,11 +40,10 @@ void saveAndReport(Game& game, const std::filesystem::path& savesFolder,
   if (path && game.needsPgn() && !isPgnPath(*path)) {
     if (path->extension() == SavedGameExtension) {
       path->replace_extension(PgnExtension);
-      if (shown.ends_with(SavedGameExtension)) shown.resize(shown.size() - 4);
     } else {
       *path += PgnExtension;
     }
-    shown += PgnExtension;
+    shown = path->filename().string();
   }
   game.finishSaveEntry(path && makeSavesFolder(savesFolder) ? path : std::nullopt, shown);
 }

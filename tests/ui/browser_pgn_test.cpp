@@ -132,6 +132,10 @@ TEST_F(BrowserPgnTest, AGameFromASetUpPositionIsSavedAsPgnAndTheEntrySaysSo) {
   saveUnderTypedName(*game, "pos", saves);
   EXPECT_EQ(game->view().resultLine, "pos.pgn has been saved !");
   EXPECT_FALSE(std::filesystem::exists(saves / "pos.ech"));
+  // The message names the file written, whatever the name typed.
+  saveUnderTypedName(*game, "odd.ech", saves);
+  EXPECT_EQ(game->view().resultLine, "odd.ech.pgn has been saved !");
+  EXPECT_TRUE(std::filesystem::exists(saves / "odd.ech.pgn"));
   // Saving onto the listed .ech writes NAME.pgn beside it; the .ech is left as it was.
   saveOntoListedFile(*game, "saves/own.ech", saves);
   EXPECT_EQ(game->view().resultLine, "own.pgn has been saved !");
