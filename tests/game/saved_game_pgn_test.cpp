@@ -157,6 +157,21 @@ TEST_F(SetUpGame, TheComputerAnswersFromThePosition) {
   EXPECT_EQ(engine.sideToMove, Side::Black);
 }
 
+// With Black to move first, "Play with Blacks" hands the move to the human, and "Play with
+// Whites" back to the computer.
+TEST_F(SetUpGame, SwitchingSidesGivesTheMoveToWhoeverPlaysTheSideToMove) {
+  given(SetUpFen, {});
+  game->switchSides();
+  EXPECT_TRUE(game->view().humanPlaysBlack);
+  EXPECT_EQ(game->view().plyCount, 0);
+  EXPECT_EQ(game->view().runningClock, RunningClock::Human);
+  game->switchSides();
+  EXPECT_FALSE(game->view().humanPlaysBlack);
+  settle();
+  EXPECT_EQ(game->view().plyCount, 1);  // the computer played Black's move
+  EXPECT_EQ(engine.sideToMove, Side::White);
+}
+
 TEST_F(SetUpGame, ThePgnOfTheGameReadsBackToTheSameGame) {
   given(SetUpFen, {"e8d7", "e1d2", "d7e6"});
   const std::string pgn = game->gamePgn();
