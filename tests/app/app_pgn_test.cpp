@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "app_support.h"
+#include "game/saved_game_file.h"
 #include "platform/desktop.h"
 
 namespace korvelan::app::testing {
@@ -34,6 +35,18 @@ TEST_F(AppPgnTest, AFileNamedAtTheStartIsLoadedPastTheTitleDemo) {
   EXPECT_EQ(v.plyCount, 6);
   EXPECT_EQ(v.resultLine, "two.pgn has been loaded !");
   EXPECT_EQ(v.board.piece[16], PieceKind::Pawn);  // a6
+}
+
+TEST_F(AppPgnTest, ASavedGameNamedAtTheStartIsLoadedToo) {
+  SavedGameFile file;
+  file.moves = {"e2e4", "e7e5", "g1f3"};
+  const std::vector<uint8_t> bytes = encodeSavedGame(file);
+  openFile_ = write("three.ech", std::string(bytes.begin(), bytes.end()));
+  start();
+  // The computer (Black) answers the third ply.
+  ASSERT_TRUE(runUntil([&] { return quiet() && app_->game().view().plyCount == 4; }));
+  EXPECT_FALSE(app_->game().view().demoMode);
+  EXPECT_EQ(app_->game().view().moveText(2), "g1f3");
 }
 
 TEST_F(AppPgnTest, AFileThatCannotBeLoadedAtTheStartSaysWhy) {
