@@ -81,6 +81,7 @@ AppResult ChessApp::oneTimeInit() {
   // A new game, then the demo game behind the title menu.
   game_->newGame();
   game_->playDemoGame(platform::findMediaFile(DemoGameFile));
+  if (!options_.openFile.empty()) loadFileByPath(*game_, options_.openFile);
   applyGameChanges();
   // Loading is over.
   loadingInProgress_ = false;
@@ -217,7 +218,20 @@ bool ChessApp::handleMessage(const AppEvent& event) {
     case EventKind::Minimized:
       releaseHeldInputs();  // their releases go to another window
       break;
+    case EventKind::FileDropped:
+      // Opened as a file named on the command line; not over an open page or entry.
+      if (game_->view().inputAllowed && !ui_.textEntry() && !ui::pageOpen(ui_)) {
+        loadFileByPath(*game_, event.text);
+        applyGameChanges();
+      }
+      return true;
     case EventKind::Command:
+      if ((event.command == input::CommandPaste || event.command == input::CommandCopy) &&
+          !ui_.textEntry() && !ui::pageOpen(ui_) && !game_->view().demoMode) {
+        event.command == input::CommandPaste ? pasteFromClipboard() : copyToClipboard();
+        applyGameChanges();
+        return true;
+      }
       if (event.command == CommandConfigureDisplay) {
         inputState_.configureDisplayRequested = true;
         return true;
@@ -363,6 +377,16 @@ void ChessApp::openHelp() {
   const std::filesystem::path file = std::filesystem::absolute(page, error);
   if (!platform::openInBrowser(file.string())) {
     game_->showResult("Help: " + file.string());
+  }
+}
+
+void ChessApp::pasteFromClipboard() {
+  pasteGame(*game_, platform::clipboardText());
+}
+
+void ChessApp::copyToClipboard() {
+  if (!platform::setClipboardText(copyGame(*game_))) {
+    game_->showResult("The game could not be put on the clipboard !");
   }
 }
 

@@ -48,6 +48,9 @@ struct AppOptions {
   bool hiddenWindow = false;
   bool vsync = true;
   bool quietErrors = false;
+  // A saved game (.ech) or PGN file (.pgn, its first game) named on the command line: loaded at
+  // the start, past the title demo.
+  std::filesystem::path openFile;
 };
 
 class ChessApp final : public platform::ApplicationBase,
@@ -80,6 +83,8 @@ class ChessApp final : public platform::ApplicationBase,
   void switchModel(int set) override;
   bool printGame() override;
   void boardClick() override;
+  void pasteFromClipboard() override;
+  void copyToClipboard() override;
   std::vector<ui::DisplayInfo> displays() override;
   void chooseDisplay(int display, int mode) override;
 

@@ -110,7 +110,8 @@ void Game::computerTurnWorker(const WorkerTask& task) {
 
   // A submitted human move; before the computer's first move as White there is none.
   const Side side = computerSide;
-  const bool computerOpens = record.humanPlaysBlack && record.plyCount == 0;
+  const bool computerOpens =
+      record.humanPlaysBlack && record.plyCount == 0 && engine.sideToMove == Side::White;
   if (!computerOpens && side == Side::Empty) {
     validateHumanMove();
     return;

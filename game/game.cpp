@@ -92,6 +92,11 @@ std::string GameView::moveText(int ply) const {
   return squaresToText(from.file, from.rank, to.file, to.rank, played.mover, true);
 }
 
+std::string GameView::listCellText(int cell) const {
+  if (listOffset == 1 && cell == 0) return "...";
+  return moveText(cell - listOffset);
+}
+
 // ---- Construction ---------------------------------------------------------------------------
 
 Game::Game(Engine& engine_, const Settings& settings) : engine(engine_), settings_(settings) {
@@ -172,6 +177,9 @@ GameView Game::view() const {
   v.replayRequested = replayRequested;
   v.moveSoundRequested = moveSoundRequested;
   v.animationRestarts = animationRestarts_;
+  v.startFen = start_.fen;
+  v.firstMoveNumber = start_.moveNumber;
+  v.listOffset = listOffset();
   return v;
 }
 
@@ -235,6 +243,7 @@ void Game::resetGameRecord() {
 }
 
 void Game::followListTop(int n) {
+  n += listOffset();  // the list's cells
   if (n < 10) return;
   record.listTop = (n % 2 == 0) ? n - 10 : n - 9;
 }
@@ -319,6 +328,8 @@ void Game::newGame() {
   replayRequested = false;
 
   // The starting position everywhere.
+  start_ = GameStart{};
+  playedDate_ = pgnDateToday();
   engine.resetPosition();
   resetGameRecord();
   engine.generateMoves();
@@ -375,7 +386,7 @@ void Game::handOverNextArrival() {
 
 void Game::moveListForward() {
   const int top = record.listTop;
-  if (top < lastListTop(record.plyCount)) record.listTop = top + 2;
+  if (top < lastListTop(record.plyCount + listOffset())) record.listTop = top + 2;
 }
 
 void Game::moveListBack() {
@@ -461,8 +472,8 @@ void Game::previousMove() {
   browseTo(viewed, fileRankOf(move.to()), fileRankOf(move.from()));
 
   // Keep the viewed ply inside the move list window.
-  if (record.listTop > viewed) {
-    int top = (viewed % 2 == 0) ? viewed - 10 : viewed - 9;
+  if (const int cell = viewed + listOffset(); record.listTop > cell) {
+    int top = (cell % 2 == 0) ? cell - 10 : cell - 9;
     record.listTop = top < 0 ? 0 : top;
   }
 }
@@ -501,17 +512,19 @@ void Game::switchSides() {
     record.humanPlaysBlack = false;
     changes_.cameraBehind = Side::White;
     resultLine.set(messages::PlayWhites);
-    runClock(clockOfSideToMove(false), false);
-    return;
+  } else {
+    if (engine.undoCount != 0) return;
+    resultLine.set(messages::PlayBlacks);
+    record.humanPlaysBlack = true;
+    changes_.cameraBehind = Side::Black;
+    awaitingFirstPick = true;
   }
-  if (engine.undoCount != 0) return;
-  resultLine.set(messages::PlayBlacks);
-  record.humanPlaysBlack = true;
-  changes_.cameraBehind = Side::Black;
-  awaitingFirstPick = true;
   runClock(clockOfSideToMove(false), false);
-  computerSide = engine.sideToMove;
-  startComputerTurn();
+  // From a set-up position the side to move may be either player's.
+  if (clockOfSideToMove(false) == Clock::Computer) {
+    computerSide = engine.sideToMove;
+    startComputerTurn();
+  }
 }
 
 void Game::takeBackOpeningMove() {

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "game/pgn.h"
 #include "game/settings.h"
 
 namespace korvelan {
@@ -243,9 +244,19 @@ struct GameView {
   bool replayRequested = false;
   bool moveSoundRequested = false;
 
+  // ---- Where the game starts: ply 0 is the starting position, or one set up (from a FEN)
+  std::string startFen;  // empty for the starting position
+  int32_t firstMoveNumber = 1;
+  // 1 when Black moves first: the move list's first row holds "..." for White, and listTop
+  // counts the list's cells (White's on even ones) rather than plies.
+  int32_t listOffset = 0;
+
   bool computerSearching() const { return !inputAllowed; }
   // The move list's text of a ply ("e2-e4", "Ng1-f3"); "------" for a ply not played.
   std::string moveText(int ply) const;
+  // The text of the move list's cell `cell` (ply cell - listOffset): "..." before Black's first
+  // move of a game where Black moves first, else moveText.
+  std::string listCellText(int cell) const;
 };
 
 // The last listTop the move list's ">" button reaches for a game of `plyCount` plies.
@@ -290,6 +301,16 @@ class GameTestSeam;  // the tests' way in (tests/game/game_seam.h)
 
 // The two name entries of a saved game.
 enum class NameEntry : uint8_t { Load, Save };
+
+// A game given whole, as a PGN file or a pasted text holds it: the position it starts from, its
+// moves, the human's colour and the tags it came with (kept for saving it again).
+struct GivenGame {
+  std::string fen;          // the position at ply 0; empty for the starting position
+  std::vector<Move> moves;  // legal one after the other from that position
+  bool humanPlaysBlack = false;
+  PgnTags tags;
+  bool hasTags = false;  // false: the tags are filled from the game when it is saved
+};
 
 class Game {
  public:
@@ -363,6 +384,26 @@ class Game {
   // After a load outside the title demo: when the side to move is the computer's, its turn
   // starts.
   void continueLoadedGame();
+  // Replaces the current game with `given`, shown at its last position, its clocks at 0; starts
+  // no turn (continueLoadedGame does). False, with the game left as it was, while a worker
+  // runs, when the FEN is refused or a move is not legal (`error` says which), or when the
+  // game is longer than the record holds. (game/saved_game_pgn.cpp)
+  bool replayGivenGame(const GivenGame& given, std::string& error);
+  // The game as PGN, as saving it writes it: the tags it was given or the player's and the
+  // date played, the result from the game's end.
+  std::string gamePgn() const;
+  // The FEN of the position on the screen.
+  std::string viewedFen() const;
+  // Saves the game as PGN at `path` (through replaceFileContents).
+  bool savePgnGame(const std::filesystem::path& path);
+
+  // An entry's load of a game given whole, said in the result line as `shownName`; none: it
+  // cannot be loaded, and `error` says why. As finishLoadEntry otherwise.
+  void finishGivenLoad(const std::optional<GivenGame>& given, std::string error,
+                       std::string_view shownName, bool clearStatus);
+  // Whether saving writes PGN whatever the name: the game starts from a set-up position.
+  bool needsPgn() const { return !start_.fen.empty(); }
+
   // Opens a name entry when it may open now, with its prompt in the status line; false, with
   // nothing changed, when it may not. The load entry opens between turns, the save entry also
   // only outside the title demo and while no piece travels.
@@ -399,6 +440,26 @@ class Game {
   void runClock(Clock clock, bool book);
   double humanClockSeconds() const;
   double computerClockSeconds() const;
+
+  // Where the game starts, and what saving it as PGN writes in its tags.
+  struct GameStart {
+    std::string fen;  // empty: the starting position
+    int32_t moveNumber = 1;
+    bool blackMovesFirst = false;
+    PgnTags tags;
+    bool hasTags = false;
+    int32_t givenPlies = 0;  // the plies the game was given with
+  };
+  // The game record from `fen` (the starting position when empty): the engine's position, ply
+  // 0's snapshot and the display. False for a FEN the engine refuses, with nothing changed.
+  bool startRecordFrom(const std::string& fen);
+  // A replayed move made on the engine, the game's `made`-th: the record holds it; the game-end
+  // test of the position it reaches.
+  PositionState recordReplayedMove(int made);
+  // After a replay of `made` plies that reached `reached`: the board shown, the move list at
+  // its end, a move still animating stopped, the clock of the side to move running.
+  void finishReplay(int made, PositionState reached);
+  int listOffset() const { return start_.blackMovesFirst ? 1 : 0; }
 
   // The record and the display.
   Move moveAt(int ply) const { return engine.undoStack[ply].move; }  // move from position ply
@@ -447,6 +508,8 @@ class Game {
 
   GameRecord record;
   MoveAnimation animation;
+  GameStart start_;                        // interface thread only
+  std::string playedDate_ = "????.??.??";  // the date of the last new game, as PGN writes it
 
   std::atomic<bool> demoMode{true};
   int32_t demoFrameCount = 0;  // interface thread only

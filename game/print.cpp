@@ -30,6 +30,8 @@ PrintableGame capturePrintableGame(const Game& game) {
   page.moves.reserve(view.moves.size());
   // The piece that made a move stands on its origin in the position before it.
   for (int ply = 0; ply < int(view.moves.size()); ++ply) page.moves.push_back(view.moveText(ply));
+  page.firstMoveNumber = view.firstMoveNumber;
+  page.blackMovesFirst = view.listOffset == 1;
   return page;
 }
 
@@ -49,13 +51,18 @@ std::vector<PrintedText> layoutPage(const PrintableGame& game, int dotsPerInch,
   std::vector<PrintedText> texts;
   texts.push_back({PrintFont::Title, dots(20, dotsPerInch), dots(150, dotsPerInch), DocumentTitle});
 
-  const int plies = int(game.moves.size());
+  // The page's cells, White's on even ones.
+  std::vector<std::string> cells;
+  if (game.blackMovesFirst) cells.push_back("...");
+  cells.insert(cells.end(), game.moves.begin(), game.moves.end());
+  const int count = int(cells.size());
   int x = dots(40, dotsPerInch);
   int y = columnTop;
-  for (int i = 1; i <= plies; i += 2) {
+  for (int i = 1; i <= count; i += 2) {
     char line[32];
-    std::snprintf(line, sizeof line, "%-3i-  %s", (i + 1) / 2, game.moves[i - 1].c_str());
-    const std::string black = i < plies ? game.moves[i] : NoMove;
+    std::snprintf(line, sizeof line, "%-3i-  %s", game.firstMoveNumber - 1 + (i + 1) / 2,
+                  cells[std::size_t(i - 1)].c_str());
+    const std::string black = i < count ? cells[std::size_t(i)] : NoMove;
     y += lineStep;
     texts.push_back({PrintFont::Moves, x, y, line});
     texts.push_back({PrintFont::Moves, x + blackOffset, y, black});

@@ -24,6 +24,10 @@ inline constexpr const char* PrintingInProgress = "Printing in progress...";
 // promotion prints its four coordinate characters only.
 struct PrintableGame {
   std::vector<std::string> moves;
+  // A game from a set-up position numbers its moves from the position's, with "..." for White
+  // on the first line when Black moves first.
+  int firstMoveNumber = 1;
+  bool blackMovesFirst = false;
 };
 
 // Printing applies: not in the title demo, not while the computer searches or validates a

@@ -1,6 +1,7 @@
 #include "game/san.h"
 
 #include <memory>
+#include <optional>
 
 namespace korvelan {
 
@@ -104,6 +105,121 @@ std::vector<std::string> playMovesWithSan(Engine& engine, std::span<const Move> 
     sans.push_back(std::move(san));
   }
   return sans;
+}
+
+namespace {
+
+PieceKind pieceOfLetter(char c) {
+  switch (c) {
+    case 'N':
+    case 'n':
+      return PieceKind::Knight;
+    case 'B':
+    case 'b':
+      return PieceKind::Bishop;
+    case 'R':
+    case 'r':
+      return PieceKind::Rook;
+    case 'Q':
+    case 'q':
+      return PieceKind::Queen;
+    case 'K':
+      return PieceKind::King;
+    default:
+      return PieceKind::Empty;
+  }
+}
+
+bool isFileChar(char c) {
+  return c >= 'a' && c <= 'h';
+}
+bool isRankChar(char c) {
+  return c >= '1' && c <= '8';
+}
+
+// What the text says of the move; origin file and rank -1 when not given.
+struct SanPattern {
+  bool castle = false;
+  bool longCastle = false;
+  PieceKind kind = PieceKind::Pawn;
+  int fromFile = -1, fromRow = -1;
+  int to = -1;
+  PieceKind promotion = PieceKind::Empty;
+};
+
+std::optional<SanPattern> readPattern(std::string_view text) {
+  if (text.size() > 4 && text.substr(text.size() - 4) == "e.p.") text.remove_suffix(4);
+  while (!text.empty() && std::string_view("+#!?").find(text.back()) != std::string_view::npos)
+    text.remove_suffix(1);
+  SanPattern p;
+  std::string castle;
+  for (const char c : text) castle += (c == '0' || c == 'o') ? 'O' : c;
+  if (castle == "O-O" || castle == "O-O-O") {
+    p.castle = true;
+    p.longCastle = castle.size() == 5;
+    return p;
+  }
+  if (text.empty()) return std::nullopt;
+  if (text.front() >= 'A' && text.front() <= 'Z') {
+    p.kind = pieceOfLetter(text.front());
+    if (p.kind == PieceKind::Empty) return std::nullopt;
+    text.remove_prefix(1);
+  }
+  // A promotion: "=Q", "/Q" or "Q" after the destination's rank.
+  if (p.kind == PieceKind::Pawn && text.size() >= 3 && !isRankChar(text.back())) {
+    p.promotion = pieceOfLetter(text.back());
+    if (p.promotion == PieceKind::Empty || p.promotion == PieceKind::King) return std::nullopt;
+    text.remove_suffix(1);
+    if (text.back() == '=' || text.back() == '/') text.remove_suffix(1);
+  }
+  if (text.size() < 2 || !isFileChar(text[text.size() - 2]) || !isRankChar(text.back()))
+    return std::nullopt;
+  p.to = (text[text.size() - 2] - 'a') + 8 * ('8' - text.back());
+  text.remove_suffix(2);
+  if (!text.empty() && (text.back() == 'x' || text.back() == '-' || text.back() == ':'))
+    text.remove_suffix(1);
+  if (!text.empty() && isFileChar(text.front())) {
+    p.fromFile = text.front() - 'a';
+    text.remove_prefix(1);
+  }
+  if (!text.empty() && isRankChar(text.front())) {
+    p.fromRow = '8' - text.front();
+    text.remove_prefix(1);
+  }
+  if (!text.empty()) return std::nullopt;
+  return p;
+}
+
+bool fits(const Engine& engine, const SanPattern& p, Move move) {
+  if (p.castle) {
+    return move.has(Castle) && (fileOf(move.to()) < fileOf(move.from())) == p.longCastle;
+  }
+  if (move.has(Castle) || move.to() != p.to || engine.boardPiece[move.from()] != p.kind)
+    return false;
+  if (p.fromFile >= 0 && fileOf(move.from()) != p.fromFile) return false;
+  if (p.fromRow >= 0 && rowOf(move.from()) != p.fromRow) return false;
+  if (!move.has(Promotion)) return p.promotion == PieceKind::Empty;
+  const PieceKind wanted = p.promotion == PieceKind::Empty ? PieceKind::Queen : p.promotion;
+  return move.promotion() == int(wanted);
+}
+
+}  // namespace
+
+SanMove sanToMove(Engine& engine, std::string_view san) {
+  SanMove result;
+  const std::optional<SanPattern> pattern = readPattern(san);
+  if (!pattern) return result;
+  result.reading = SanReading::Illegal;
+  int found = 0;
+  for (int i = engine.plyListStart[0]; i < engine.plyListStart[1]; ++i) {
+    const Move move = engine.moveStack[i].move;
+    if (!fits(engine, *pattern, move) || !isLegal(engine, move)) continue;
+    if (++found == 1) result.move = move;
+  }
+  if (found == 1) result.reading = SanReading::Found;
+  if (found > 1) result.reading = SanReading::Ambiguous;
+  if (found != 1) result.move = Move();
+  return result;
 }
 
 std::vector<std::string> gameToSan(std::span<const Move> moves) {

@@ -1,5 +1,6 @@
 #include "game/saved_game.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <system_error>
 #include <vector>
@@ -28,19 +29,39 @@ bool makeSavesFolder(const std::filesystem::path& savesFolder) {
   return !ec;
 }
 
+bool isPgnPath(const std::filesystem::path& path) {
+  return path.extension() == PgnExtension;
+}
+
 void saveAndReport(Game& game, const std::filesystem::path& savesFolder,
-                   const std::optional<std::filesystem::path>& path, std::string_view shownName) {
-  game.finishSaveEntry(path && makeSavesFolder(savesFolder) ? path : std::nullopt, shownName);
+                   std::optional<std::filesystem::path> path, std::string_view shownName) {
+  // A game from a set-up position goes to NAME.pgn: the game's own format has no place for it.
+  std::string shown(shownName);
+  if (path && game.needsPgn() && !isPgnPath(*path)) {
+    if (path->extension() == SavedGameExtension) {
+      path->replace_extension(PgnExtension);
+    } else {
+      *path += PgnExtension;
+    }
+    shown = path->filename().string();
+  }
+  game.finishSaveEntry(path && makeSavesFolder(savesFolder) ? path : std::nullopt, shown);
 }
 
 void loadAndReport(Game& game, const std::optional<std::filesystem::path>& path,
-                   std::string_view shownName, bool clearStatus) {
+                   std::string_view shownName, bool clearStatus, int pgnGame = 1) {
+  if (path && isPgnPath(*path)) {
+    std::string error;
+    const std::optional<GivenGame> given = pgnGameToGive(*path, std::max(1, pgnGame), error);
+    game.finishGivenLoad(given, error, shownName, clearStatus);
+    return;
+  }
   game.finishLoadEntry(path, shownName, clearStatus);
 }
 
 std::optional<std::filesystem::path> listedGamePath(const std::filesystem::path& savesFolder,
                                                     std::string_view listedFile) {
-  const std::string_view name = listedFileName(listedFile);
+  const std::string_view name = splitListedGame(listedFileName(listedFile)).file;
   if (savesFolder.empty() || !isPlainFileName(name, false)) return std::nullopt;
   return savesFolder / std::filesystem::path(name);
 }
@@ -69,6 +90,7 @@ std::string loadedMessage(std::string_view name) {
 std::optional<std::filesystem::path> typedGamePath(const std::filesystem::path& savesFolder,
                                                    std::string_view name) {
   if (savesFolder.empty() || !isPlainFileName(name)) return std::nullopt;
+  if (name.ends_with(PgnExtension)) return savesFolder / std::filesystem::path(name);
   return savesFolder / std::filesystem::path(std::string(name) + SavedGameExtension);
 }
 
@@ -95,13 +117,29 @@ void saveOntoListedFile(Game& game, std::string_view listedFile,
                         const std::filesystem::path& savesFolder) {
   game.clearStatus();
   game.leaveDemo();
-  saveAndReport(game, savesFolder, listedGamePath(savesFolder, listedFile),
-                listedFileName(listedFile));
+  const std::optional<std::filesystem::path> path = listedGamePath(savesFolder, listedFile);
+  const std::string_view shown = splitListedGame(listedFileName(listedFile)).file;
+  // A save replaces a file whole: one that holds other games too is not saved over.
+  if (path && isPgnPath(*path)) {
+    const std::size_t games = readPgnFile(*path).games.size();
+    if (games > 1) {
+      game.showResult(std::string(shown) + " holds " + std::to_string(games) +
+                      " games: save under a new name");
+      return;
+    }
+  }
+  saveAndReport(game, savesFolder, path, shown);
 }
 
 void loadListedFile(Game& game, std::string_view listedFile,
                     const std::filesystem::path& savesFolder) {
-  loadAndReport(game, listedGamePath(savesFolder, listedFile), listedFileName(listedFile), true);
+  const std::string_view name = listedFileName(listedFile);
+  loadAndReport(game, listedGamePath(savesFolder, listedFile), name, true,
+                splitListedGame(name).game);
+}
+
+void loadFileByPath(Game& game, const std::filesystem::path& path) {
+  loadAndReport(game, path, path.filename().string(), true);
 }
 
 // ---- The members of Game ------------------------------------------------------------------
@@ -110,7 +148,10 @@ bool Game::beginNameEntry(NameEntry entry) {
   const GameView v = view();
   const bool allowed =
       v.inputAllowed && (entry == NameEntry::Load || (!v.demoMode && !v.animation.active));
-  if (allowed) statusLine.set(messages::EnterName);
+  if (allowed) {
+    statusLine.set(entry == NameEntry::Save && needsPgn() ? messages::EnterNamePgn
+                                                          : messages::EnterName);
+  }
   return allowed;
 }
 
@@ -139,6 +180,7 @@ void Game::finishLoadEntry(const std::optional<std::filesystem::path>& path,
 }
 
 bool Game::saveGame(const std::filesystem::path& path) {
+  if (path.extension() == PgnExtension || needsPgn()) return savePgnGame(path);
   // While a worker runs the engine is its own; the undo stack is read only between turns.
   if (!inputAllowed) return false;
   SavedGameFile file;
@@ -176,9 +218,7 @@ bool Game::replaySavedGame(const std::filesystem::path& path) {
   const SavedGameFile& file = decoded.file;
 
   // Start over from the starting position.
-  engine.resetPosition();
-  resetGameRecord();
-  engine.generateMoves();
+  startRecordFrom("");
 
   // The header: the side the human plays and both clocks' totals. In play the camera turns
   // with a side that changes.
@@ -196,13 +236,21 @@ bool Game::replaySavedGame(const std::filesystem::path& path) {
   PositionState reached = PositionState::InPlay;
   for (const std::string& text : file.moves) {
     if (!playGameMove(engine, text)) continue;
-    ++made;
-    record.plyCount = made;
-    record.viewedPly = made;
-    reached = classifyAndAnnounce();
-    storeSnapshot(made);
+    reached = recordReplayedMove(++made);
   }
+  finishReplay(made, reached);
+  return true;
+}
 
+PositionState Game::recordReplayedMove(int made) {
+  record.plyCount = made;
+  record.viewedPly = made;
+  const PositionState reached = classifyAndAnnounce();
+  storeSnapshot(made);
+  return reached;
+}
+
+void Game::finishReplay(int made, PositionState reached) {
   // The board shown is the position reached; in the title demo it stays on the starting position
   // the demo replays from.
   if (!demoMode) showEngineBoard();
@@ -230,7 +278,6 @@ bool Game::replaySavedGame(const std::filesystem::path& path) {
   record.humanTurnStartMs = now;
   record.computerTurnStartMs = now;
   runClock(clockOfSideToMove(noMoveLeft(reached)), false);
-  return true;
 }
 
 }  // namespace korvelan

@@ -159,12 +159,14 @@ constexpr std::array<int, ActionCount + 1> rowsByAction = [] {
 }();
 
 // Alt+Enter on the keypad is the same accelerator as on the main block.
-constexpr int EscapeKey = 41, ReturnKey = 40, KeypadEnterKey = 88, XKey = 27;
+constexpr int EscapeKey = 41, ReturnKey = 40, KeypadEnterKey = 88, XKey = 27, VKey = 25, CKey = 6;
 constexpr platform::Accelerator acceleratorTable[] = {
     {EscapeKey, platform::kModShift, platform::kCommandExit},
     {ReturnKey, platform::kModAlt, platform::kCommandToggleFullScreen},
     {KeypadEnterKey, platform::kModAlt, platform::kCommandToggleFullScreen},
     {XKey, platform::kModAlt, platform::kCommandExit},
+    {VKey, platform::kModCtrl, CommandPaste},
+    {CKey, platform::kModCtrl, CommandCopy},
 };
 
 }  // namespace

@@ -112,7 +112,10 @@ bool bindingFits(const ActionRow& row, const Binding& binding);
 // ---- Accelerators
 
 // The keys the window turns into commands: Shift+Escape and Alt+X close the program, Alt+Enter
-// switches between full screen and a window. Such a key press is not an action as well.
+// switches between full screen and a window, Ctrl+V pastes a position or game and Ctrl+C copies
+// the game. Such a key press is not an action as well.
+inline constexpr int CommandPaste = 40020;
+inline constexpr int CommandCopy = 40021;
 std::span<const platform::Accelerator> accelerators();
 bool isAccelerator(const platform::AppEvent& event);
 

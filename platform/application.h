@@ -66,6 +66,7 @@ enum class EventKind {
   ControllerAxis,        // `device`, `axis`, `value`
   ControllerButtonDown,  // `device`, `button`
   ControllerButtonUp,
+  FileDropped,  // a file dropped on the window: its path in `text`
 };
 
 struct AppEvent {

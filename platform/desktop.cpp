@@ -43,4 +43,16 @@ bool openInBrowser(const std::string& absolutePath) {
   return SDL_OpenURL(url.c_str()) == 0;
 }
 
+std::string clipboardText() {
+  char* text = SDL_GetClipboardText();  // "" when there is none, never null on success
+  if (!text) return {};
+  std::string copy = text;
+  SDL_free(text);
+  return copy;
+}
+
+bool setClipboardText(const std::string& text) {
+  return SDL_SetClipboardText(text.c_str()) == 0;
+}
+
 }  // namespace korvelan::platform

@@ -112,6 +112,12 @@ bool translateEvent(const SDL_Event& e, const WindowScale& scale, AppEvent& out)
       out.device = e.cbutton.which;
       out.button = e.cbutton.button;
       return true;
+    case SDL_DROPFILE:
+      if (!e.drop.file) return false;
+      out.kind = EventKind::FileDropped;
+      out.text = e.drop.file;
+      SDL_free(e.drop.file);
+      return true;
     default:
       return false;
   }

@@ -19,6 +19,7 @@ struct WindowScale {
 void windowToBackBuffer(const WindowScale& scale, int& x, int& y);
 
 // Fills `out` from `e` and returns true, or returns false for an event the program does not use.
+// A dropped file's name is copied and SDL's copy freed, so each drop event is translated once.
 // A resize carries the drawable size of `scale`; a controller that was plugged in carries its
 // device index, which the caller replaces by the instance id once it has opened it.
 bool translateEvent(const SDL_Event& e, const WindowScale& scale, AppEvent& out);

@@ -302,14 +302,15 @@ void drawMoveList(Pass& p) {
   const Block block(p);
   for (int r = 0; r < layout.rows; ++r) {
     const float y = layout.rowY(r);
-    const int ply = top + 2 * r;
+    const int cell = top + 2 * r;
+    const int ply = cell - game.listOffset;
     char number[16];
-    std::snprintf(number, sizeof number, "%-3i-", ply / 2 + 1);
+    std::snprintf(number, sizeof number, "%-3i-", game.firstMoveNumber + cell / 2);
     p.draw(FontId::List, layout.numberX, y, TextColour, number);
     p.draw(FontId::List, layout.whiteX, y, ply == shown ? HotColour : TextColour,
-           game.moveText(ply));
+           game.listCellText(cell));
     p.draw(FontId::List, layout.blackX, y, ply + 1 == shown ? HotColour : TextColour,
-           game.moveText(ply + 1));
+           game.listCellText(cell + 1));
   }
   p.draw(FontId::List, layout.backX, layout.arrowsY,
          p.ui.hoveredArrow == 1 ? HotColour : TextColour, "<");

@@ -141,6 +141,7 @@ void hoverBrowserButtons(const BrowserLayout& layout, int x, int y, Pager& pages
 std::vector<std::string> listSavedGames(const std::filesystem::path& folder) {
   struct Listed {
     std::filesystem::file_time_type written;
+    std::string file;  // the games of one .pgn file share it, and keep their order
     std::string name;
   };
   std::vector<Listed> listed;
@@ -150,17 +151,24 @@ std::vector<std::string> listSavedGames(const std::filesystem::path& folder) {
     std::error_code typeError;
     if (!it->is_regular_file(typeError)) continue;
     std::string name = it->path().filename().string();
-    if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".ech") == 0) {
-      // A file whose time cannot be read goes last.
-      std::error_code timeError;
-      const std::filesystem::file_time_type written = it->last_write_time(timeError);
-      listed.push_back(
-          {timeError ? std::filesystem::file_time_type::min() : written, std::move(name)});
+    const bool ech = name.size() >= 4 && name.compare(name.size() - 4, 4, ".ech") == 0;
+    if (!ech && !name.ends_with(PgnExtension)) continue;
+    // A file whose time cannot be read goes last.
+    std::error_code timeError;
+    const std::filesystem::file_time_type written = it->last_write_time(timeError);
+    const std::filesystem::file_time_type when =
+        timeError ? std::filesystem::file_time_type::min() : written;
+    if (ech) {
+      listed.push_back({when, name, name});
+    } else {
+      for (std::string& entry : listedPgnGames(folder, name)) {
+        listed.push_back({when, name, std::move(entry)});
+      }
     }
   }
-  std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
+  std::stable_sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
     if (a.written != b.written) return a.written > b.written;
-    return a.name < b.name;
+    return a.file < b.file;
   });
   std::vector<std::string> names;
   names.reserve(listed.size());

@@ -55,9 +55,10 @@ BrowserCell browserCellAt(const BrowserLayout& layout, int x, int y);
 // Whether the pointer at (x, y) is over "Next page" or "Last page", into pages.
 void hoverBrowserButtons(const BrowserLayout& layout, int x, int y, Pager& pages);
 
-// The names of the saved games in `folder` (the regular files ending in ".ech"), the most
-// recently written first, those written at the same time by name; none when the folder is
-// missing or unreadable.
+// The names of the saved games in `folder` (the regular files ending in ".ech", and an entry
+// for each game of those ending in ".pgn", as listedPgnGames), the most recently written file
+// first, files written at the same time by name, the games of one file in their order; none
+// when the folder is missing or unreadable.
 std::vector<std::string> listSavedGames(const std::filesystem::path& folder);
 // What the browser says of the order of its files.
 inline constexpr const char* BrowserOrderNote = "Newest first";

@@ -134,6 +134,13 @@ void print(UiHost& host, UiState&) {
   if (host.printGame()) host.game().showResult(korvelan::PrintingInProgress);
 }
 
+void pasteGame(UiHost& host, UiState&) {
+  host.pasteFromClipboard();
+}
+void copyGame(UiHost& host, UiState&) {
+  host.copyToClipboard();
+}
+
 void model1(UiHost& host, UiState& ui) {
   switchModel(host, ui, 1);
 }
@@ -167,7 +174,9 @@ constexpr MenuRow menuTable[] = {
     {false, 3, 1, "Load a game", nullptr, loadEntry},
     {false, 3, 2, "Save a game", nullptr, saveEntry},
     {false, 3, 3, "Print a game", nullptr, print},
-    {false, 3, 4, "Previous menu", nullptr, leaveLoadSavePage},
+    {false, 3, 4, "Paste a position or game", nullptr, pasteGame},
+    {false, 3, 5, "Copy the game", nullptr, copyGame},
+    {false, 3, 6, "Previous menu", nullptr, leaveLoadSavePage},
     // Play, page 4: piece models
     {false, 4, 1, "Model 1", nullptr, model1, 3},
     {false, 4, 2, "Model 2", nullptr, model2, 3},

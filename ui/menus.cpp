@@ -98,7 +98,7 @@ void click(UiHost& host, UiState& ui) {
   if (ui.nameEntry() && ui.browserPages.turn()) return;
 
   // A listed file completes the entry.
-  const bool fileHovered = ui.hoveredFile.find(SavedGameExtension) != std::string::npos;
+  const bool fileHovered = isListedGame(ui.hoveredFile);
   if (ui.entry == Entry::Load && fileHovered) {
     loadListedFile(game, ui.hoveredFile, host.savesFolder());
     endNameEntry(host, ui);

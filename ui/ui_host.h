@@ -59,6 +59,12 @@ class UiHost {
   virtual bool printGame() = 0;
   // A click that no menu row, file or button took: the board pick.
   virtual void boardClick() = 0;
+  // "Paste a position or game" (and Ctrl+V in play): the clipboard's text, a FEN or a PGN,
+  // becomes the game (korvelan::pasteGame); the result line says what came of it.
+  virtual void pasteFromClipboard() = 0;
+  // "Copy the game" (and Ctrl+C in play): the game's PGN on the clipboard, the FEN of the
+  // position shown in the status line (korvelan::copyGame).
+  virtual void copyToClipboard() = 0;
 
   // ---- Display devices (the display page)
   virtual std::vector<DisplayInfo> displays() = 0;

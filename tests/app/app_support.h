@@ -46,6 +46,7 @@ class AppTest : public ::testing::Test {
     options.hiddenWindow = true;
     options.vsync = false;
     options.quietErrors = true;
+    options.openFile = openFile_;
     app_ = std::make_unique<ChessApp>(options);
     ASSERT_EQ(app_->create(), platform::AppResult::Ok);
     app_->setFixedElapsedTime(1.0f / 60.0f);
@@ -149,6 +150,7 @@ class AppTest : public ::testing::Test {
   TemporaryFolder temporary_{"app"};
   fs::path root_ = temporary_.path();
   std::unique_ptr<ChessApp> app_;
+  fs::path openFile_;  // the file named on the command line, if any
 };
 
 }  // namespace korvelan::app::testing

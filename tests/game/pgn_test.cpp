@@ -27,8 +27,8 @@ TEST(Pgn, LinesStayWithinEightyColumns) {
   const std::string pgn = savedGameToPgn(fixtureFolder() / "opera_game.ech").pgn;
   std::istringstream lines(pgn);
   int count = 0;
-  for (std::string line; std::getline(lines, line); ++count) EXPECT_LE(line.size(), 80u) << line;
-  EXPECT_EQ(count, 11);  // seven tags, a blank line, three lines of moves
+  for (std::string line; std::getline(lines, line); ++count) EXPECT_LT(line.size(), 80u) << line;
+  EXPECT_EQ(count, 12);  // seven tags, the ply count, a blank line, three lines of moves
 }
 
 TEST(Pgn, RefusedFilesSayWhy) {
@@ -87,7 +87,7 @@ TEST(Pgn, EmptyGameIsItsResultAlone) {
   const std::string pgn = gameToPgn({}, true);
   EXPECT_EQ(pgn,
             "[Event \"?\"]\n[Site \"?\"]\n[Date \"????.??.??\"]\n[Round \"?\"]\n"
-            "[White \"Korvelan 2\"]\n[Black \"Player\"]\n[Result \"*\"]\n\n*\n");
+            "[White \"Korvelan 2\"]\n[Black \"Player\"]\n[Result \"*\"]\n[PlyCount \"0\"]\n\n*\n");
 }
 
 }  // namespace

@@ -233,6 +233,10 @@ TEST(Accelerators, RecognisedOnlyWithExactlyTheirModifiers) {
       {platform::EventKind::KeyDown, 40, platform::kModAlt, true},
       {platform::EventKind::KeyDown, 88, platform::kModAlt, true},  // keypad Enter
       {platform::EventKind::KeyDown, 41, platform::kModShift, true},
+      {platform::EventKind::KeyDown, 25, platform::kModCtrl, true},  // Ctrl+V
+      {platform::EventKind::KeyDown, 6, platform::kModCtrl, true},   // Ctrl+C
+      {platform::EventKind::KeyDown, 25, 0, false},
+      {platform::EventKind::KeyDown, 6, platform::kModCtrl | platform::kModShift, false},
       {platform::EventKind::KeyUp, 27, platform::kModAlt, true},
       {platform::EventKind::KeyDown, 41, 0, false},
       {platform::EventKind::KeyDown, 40, 0, false},

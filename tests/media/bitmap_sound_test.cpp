@@ -141,8 +141,10 @@ TEST(Resources, DesktopEntryStartsTheGameWithItsIcon) {
   const std::vector<uint8_t> b = readBytes(resourcesDir / "korvelan2.desktop");
   const std::string entry(b.begin(), b.end());
   EXPECT_EQ(entry.rfind("[Desktop Entry]\n", 0), 0u);
-  for (const char* line : {"\nType=Application\n", "\nName=Korvelan 2\n", "\nExec=korvelan2\n",
-                           "\nIcon=korvelan2\n", "\nCategories=Game;BoardGame;\n"})
+  // The file a file manager opens with it (%f) is passed on: a PGN file opens in the game.
+  for (const char* line : {"\nType=Application\n", "\nName=Korvelan 2\n", "\nExec=korvelan2 %f\n",
+                           "\nIcon=korvelan2\n", "\nCategories=Game;BoardGame;\n",
+                           "\nMimeType=application/x-chess-pgn;\n"})
     EXPECT_NE(entry.find(line), std::string::npos) << line;
 }
 

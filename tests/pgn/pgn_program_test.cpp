@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "game/pgn.h"
 #include "pgn_test_support.h"
 
 namespace korvelan {
@@ -168,7 +169,7 @@ TEST(PgnProgram, AGoodFilePrintsItsGameAndNothingElse) {
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out,
             "[Event \"?\"]\n[Site \"?\"]\n[Date \"????.??.??\"]\n[Round \"?\"]\n"
-            "[White \"Korvelan 2\"]\n[Black \"Player\"]\n[Result \"*\"]\n\n"
+            "[White \"Korvelan 2\"]\n[Black \"Player\"]\n[Result \"*\"]\n[PlyCount \"10\"]\n\n"
             "1. h3 a5 2. h4 a4 3. h5 a3 4. h6 axb2 5. hxg7 bxa1=N *\n");
 }
 
@@ -218,9 +219,83 @@ TEST(PgnProgram, MissingFilesAndBadCommandLines) {
        {std::vector<std::string>{}, {"--strict", missing}, {missing, missing}, {"--lenient"}}) {
     const ProgramRun run = runPgn(args, folder.path());
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "usage: korvelan2-pgn [--lenient] FILE.ech\n");
+    EXPECT_EQ(run.err, "usage: korvelan2-pgn [--lenient] [--positions] FILE.ech|FILE.pgn\n");
     EXPECT_EQ(run.out, "");
   }
+}
+
+constexpr const char* ThreeGames =
+    "[Event \"One\"]\n[Site \"Here\"]\n[Date \"2024.05.01\"]\n[Round \"1\"]\n[White \"Ann\"]\n"
+    "[Black \"Bob\"]\n[Result \"1-0\"]\n[ECO \"C20\"]\n\n"
+    "1. e4 {[%clk 0:05:00]} e5 (1... c5) 2. Qh5 $2 Nc6 3. Bc4 Nf6?? 4. Qxf7# 1-0\n\n"
+    "[Event \"Two\"]\n\n1. d4 d5 2. Bg5 Kd7 3. Bxe6 *\n\n"
+    "[SetUp \"1\"]\n[FEN \"4k3/8/8/8/8/8/4P3/4K3 b - - 0 40\"]\n\n40... Kd7 41. e4 *\n";
+
+// Every game is printed as the game would save it; one it cannot take is told with the game's
+// own message, and the status is 1 at the end.
+TEST(PgnProgram, APgnFilePrintsEveryGameItCanTake) {
+  TemporaryFolder folder;
+  const std::filesystem::path path = folder.path() / "three.pgn";
+  pgntest::writeFile(path, ThreeGames);
+  const ProgramRun run = runPgn({path.string()}, folder.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "korvelan2-pgn: " + path.string() + ": Illegal move 3. Bxe6 in game 2\n");
+  EXPECT_EQ(run.out,
+            "[Event \"One\"]\n[Site \"Here\"]\n[Date \"2024.05.01\"]\n[Round \"1\"]\n"
+            "[White \"Ann\"]\n[Black \"Bob\"]\n[Result \"1-0\"]\n[PlyCount \"7\"]\n\n"
+            "1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6 4. Qxf7# 1-0\n\n"
+            "[Event \"?\"]\n[Site \"?\"]\n[Date \"????.??.??\"]\n[Round \"?\"]\n[White \"?\"]\n"
+            "[Black \"?\"]\n[Result \"*\"]\n[SetUp \"1\"]\n"
+            "[FEN \"4k3/8/8/8/8/8/4P3/4K3 b - - 0 40\"]\n[PlyCount \"2\"]\n\n"
+            "40... Kd7 41. e4 *\n");
+
+  // What it prints, it reads again to the same text.
+  const std::filesystem::path printed = folder.path() / "printed.pgn";
+  pgntest::writeFile(printed, run.out);
+  const ProgramRun again = runPgn({printed.string()}, folder.path());
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.err, "");
+  EXPECT_EQ(again.out, run.out);
+}
+
+TEST(PgnProgram, PositionsAfterEveryPly) {
+  TemporaryFolder folder;
+  const std::filesystem::path path = folder.path() / "three.pgn";
+  pgntest::writeFile(path, ThreeGames);
+  const ProgramRun run = runPgn({"--positions", path.string()}, folder.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "korvelan2-pgn: " + path.string() + ": Illegal move 3. Bxe6 in game 2\n");
+  EXPECT_EQ(run.out,
+            "1 0 rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n"
+            "1 1 rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n"
+            "1 2 rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2\n"
+            "1 3 rnbqkbnr/pppp1ppp/8/4p2Q/4P3/8/PPPP1PPP/RNB1KBNR b KQkq - 1 2\n"
+            "1 4 r1bqkbnr/pppp1ppp/2n5/4p2Q/4P3/8/PPPP1PPP/RNB1KBNR w KQkq - 2 3\n"
+            "1 5 r1bqkbnr/pppp1ppp/2n5/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR b KQkq - 3 3\n"
+            "1 6 r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4\n"
+            "1 7 r1bqkb1r/pppp1Qpp/2n2n2/4p3/2B1P3/8/PPPP1PPP/RNB1K1NR b KQkq - 0 4\n"
+            "3 0 4k3/8/8/8/8/8/4P3/4K3 b - - 0 40\n"
+            "3 1 8/3k4/8/8/8/8/4P3/4K3 w - - 1 41\n"
+            "3 2 8/3k4/8/8/4P3/8/8/4K3 b - e3 0 41\n");
+
+  // A saved game's positions, too.
+  const std::filesystem::path saved = folder.path() / "saved.ech";
+  pgntest::writeFile(saved, savedGame({"e2e4"}));
+  const ProgramRun ech = runPgn({"--positions", saved.string()}, folder.path());
+  EXPECT_EQ(ech.status, 0);
+  EXPECT_EQ(ech.out,
+            "1 0 rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n"
+            "1 1 rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n");
+}
+
+TEST(PgnProgram, APgnFileTooLargeIsRefused) {
+  TemporaryFolder folder;
+  const std::filesystem::path path = folder.path() / "big.pgn";
+  pgntest::writeFile(path, std::string(MaxPgnFileSize + 1, ' '));
+  const ProgramRun run = runPgn({path.string()}, folder.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "korvelan2-pgn: " + path.string() + ": the file is larger than 4 MB\n");
+  EXPECT_EQ(run.out, "");
 }
 
 }  // namespace

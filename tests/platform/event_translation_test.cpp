@@ -168,5 +168,22 @@ TEST(EventTranslation, WindowControllerAndOtherEvents) {
   EXPECT_FALSE(translateEvent(event(SDL_JOYAXISMOTION), plain, out));
 }
 
+// A dropped file's name comes over whole; SDL's copy is freed by the translation (the sanitizer
+// build would tell a leak or a double free).
+TEST(EventTranslation, ADroppedFileCarriesItsPath) {
+  const std::string path = "/games/two words \xC3\xA9.pgn";
+  SDL_Event e = event(SDL_DROPFILE);
+  e.drop.file = static_cast<char*>(SDL_malloc(path.size() + 1));
+  std::memcpy(e.drop.file, path.c_str(), path.size() + 1);
+  AppEvent out;
+  ASSERT_TRUE(translateEvent(e, plain, out));
+  EXPECT_EQ(out.kind, EventKind::FileDropped);
+  EXPECT_EQ(out.text, path);
+
+  SDL_Event none = event(SDL_DROPFILE);
+  none.drop.file = nullptr;
+  EXPECT_FALSE(translateEvent(none, plain, out));
+}
+
 }  // namespace
 }  // namespace korvelan::platform

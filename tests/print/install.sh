@@ -50,7 +50,8 @@ entry=$share/applications/korvelan2.desktop
 if [ -s "$entry" ]; then
   desktop-file-validate "$entry" || fail "the desktop entry does not validate"
   grep -qx 'Icon=korvelan2' "$entry" || fail "the desktop entry does not name the icon korvelan2"
-  grep -qx 'Exec=korvelan2' "$entry" || fail "the desktop entry does not start korvelan2"
+  grep -qx 'Exec=korvelan2 %f' "$entry" || fail "the desktop entry does not start korvelan2"
+  grep -qx 'MimeType=application/x-chess-pgn;' "$entry" || fail "the desktop entry does not open PGN"
 fi
 
 # The help page stands on its own: no scripts, nothing fetched from elsewhere.

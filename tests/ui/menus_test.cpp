@@ -194,7 +194,9 @@ TEST(MenuRows, EveryRowOfBothModesDoesItsAction) {
          EXPECT_TRUE(t.called("printGame"));
          EXPECT_EQ(t.game->view().resultLine, "Printing in progress...");
        }},
-      {false, 3, 4, "Previous menu",
+      {false, 3, 4, "Paste a position or game", hostCall("pasteFromClipboard")},
+      {false, 3, 5, "Copy the game", hostCall("copyToClipboard")},
+      {false, 3, 6, "Previous menu",
        [](UiWorld& t) {
          EXPECT_EQ(t.ui.menuPage, 1);
          EXPECT_FALSE(t.ui.textEntry());
@@ -243,7 +245,7 @@ TEST(MenuRows, EveryPageEndsAtItsLastRowAndUnknownPagesAreEmpty) {
     bool demo;
     int page;
     int rows;
-  } pages[] = {{false, 1, 10}, {false, 2, 8}, {false, 3, 4}, {false, 4, 3}, {false, 5, 0},
+  } pages[] = {{false, 1, 10}, {false, 2, 8}, {false, 3, 6}, {false, 4, 3}, {false, 5, 0},
                {true, 1, 5},   {true, 2, 8},  {true, 3, 3},  {true, 4, 0},  {false, 0, 0}};
   for (const auto& p : pages) {
     EXPECT_EQ(int(menuRows(p.demo, p.page).size()), p.rows) << p.demo << " " << p.page;

@@ -113,12 +113,21 @@ class FakeHost : public UiHost {
     return printAllowed;
   }
   void boardClick() override { calls.push_back("boardClick"); }
+  void pasteFromClipboard() override {
+    calls.push_back("pasteFromClipboard");
+    korvelan::pasteGame(game_, clipboard);
+  }
+  void copyToClipboard() override {
+    calls.push_back("copyToClipboard");
+    clipboard = korvelan::copyGame(game_);
+  }
   std::vector<DisplayInfo> displays() override { return displayList; }
   void chooseDisplay(int display, int mode) override {
     calls.push_back("chooseDisplay " + std::to_string(display) + " " + std::to_string(mode));
   }
 
   std::vector<std::string> calls;
+  std::string clipboard;  // what the desktop's clipboard would hold
   std::vector<DisplayInfo> displayList;
   bool printAllowed = true;
 
