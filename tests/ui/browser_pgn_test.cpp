@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 
 #include "game/pgn.h"
@@ -43,6 +44,20 @@ TEST_F(BrowserPgnTest, AFileOfThreeGamesIsListedAsThreeEntriesBesideTheGamesOwn)
   writeText("notes.txt", "1. e4 *");
   EXPECT_EQ(listed(), (std::vector<std::string>{"empty.pgn", "own.ech", "three.pgn #1 Ann - Bob",
                                                 "three.pgn #2", "three.pgn #3 Cy - Di"}));
+}
+
+// Newest first as every listed file, the games of one .pgn file together in their order.
+TEST_F(BrowserPgnTest, TheGamesOfAFileAreListedTogetherInTheirOrderByTheFilesTime) {
+  writeSavedGame("older.ech", {"e2e4"});
+  writeText("three.pgn", ThreeGames);
+  writeSavedGame("newer.ech", {"e2e4"});
+  const auto now = std::filesystem::file_time_type::clock::now();
+  std::filesystem::last_write_time(saves / "older.ech", now - std::chrono::hours(2));
+  std::filesystem::last_write_time(saves / "three.pgn", now - std::chrono::hours(1));
+  std::filesystem::last_write_time(saves / "newer.ech", now);
+  EXPECT_EQ(listSavedGames(saves),
+            (std::vector<std::string>{"newer.ech", "three.pgn #1 Ann - Bob", "three.pgn #2",
+                                      "three.pgn #3 Cy - Di", "older.ech"}));
 }
 
 TEST_F(BrowserPgnTest, TheSecondGameOpensFromItsEntry) {

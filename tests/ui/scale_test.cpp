@@ -65,10 +65,14 @@ struct ScaledWorld : UiWorld {
     frame(x, y, width, height);
     if (popup.isOpen()) popup.draw(sink, x, y);
   }
+  // Written at one time, so that they are listed by name in every world alike.
   void savedGames(int count) {
     std::filesystem::create_directories(saves);
+    const auto written = std::filesystem::file_time_type::clock::now();
     for (int i = 0; i < count; ++i) {
-      std::ofstream(saves / ("game" + std::to_string(i) + ".ech")) << "";
+      const std::filesystem::path file = saves / ("game" + std::to_string(i) + ".ech");
+      std::ofstream(file) << "";
+      std::filesystem::last_write_time(file, written);
     }
   }
 
