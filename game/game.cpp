@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <random>
 #include <utility>
 
 namespace korvelan {
@@ -130,6 +131,9 @@ GameView Game::view() const {
   v.pickTo = pickTo;
   v.pickHighlight = pickHighlight;
   v.awaitingFirstPick = awaitingFirstPick;
+  v.hintFrom = hintFrom_;
+  v.hintTo = hintTo_;
+  v.levelSeed = levelSeed_;
   v.animation = animationRequest(v.board);
 
   v.plyCount = record.plyCount;
@@ -324,9 +328,15 @@ void Game::newGame() {
   engine.generateMoves();
   commitDisplay();
 
-  // No square chosen.
+  // No square chosen, no hint; the computer's choices from a seed of their own.
   clearFile(pickTo);
   clearFile(pickFrom);
+  clearHint();
+  levelSeed_ = nextLevelSeed_
+                   ? *nextLevelSeed_
+                   : (uint64_t(std::random_device{}()) << 32) ^ uint64_t(std::random_device{}());
+  nextLevelSeed_.reset();
+  levelRandom_.reseed(levelSeed_);
 
   // The message and the counters.
   statusLine.set(messages::NewGame);
@@ -412,6 +422,7 @@ void Game::cancelMove() {
   followListTop(plies);
   pickHighlight = false;
   clearFile(pickTo);
+  clearHint();
   statusLine.set(messages::MoveCanceled);
   // The clocks are not rewound; after a game end the side to move's clock runs again.
   runClock(clockOfSideToMove(false), false);
@@ -448,6 +459,7 @@ void Game::previousMove() {
   animation.navigationStep = true;
   pickHighlight = false;
   steppedBack = true;
+  clearHint();
 
   // At the starting position there is nothing to step back over.
   if (record.viewedPly <= 0) {
@@ -513,6 +525,7 @@ void Game::switchSides() {
 }
 
 void Game::takeBackOpeningMove() {
+  clearHint();
   takeBackTo(0);
   record.viewedPly = 0;
   record.listTop = 0;

@@ -197,9 +197,10 @@ bool Game::replaySavedGame(const std::filesystem::path& path) {
   // the demo replays from.
   if (!demoMode) showEngineBoard();
 
-  // No highlight, the last position viewed, the move list at its end.
+  // No highlight and no hint, the last position viewed, the move list at its end.
   pickHighlight = false;
   clearFile(pickTo);
+  clearHint();
   record.plyCount = made;
   record.viewedPly = made;
   record.listTop = 0;

@@ -15,7 +15,7 @@ namespace korvelan {
 
 namespace {
 
-// The seven values in the order they are written. Each accepts a decimal integer within its
+// The values in the order they are written. Each accepts a decimal integer within its
 // range; the flags accept any integer, non-zero meaning on.
 enum class Kind { Integer, Flag };
 
@@ -37,6 +37,7 @@ constexpr SettingField settingFields[] = {
     {"Width", Kind::Integer, 1, MaxWindowSide, &Settings::width, nullptr},
     {"Height", Kind::Integer, 1, MaxWindowSide, &Settings::height, nullptr},
     {"Modele", Kind::Integer, 1, 2, &Settings::pieceModel, nullptr},
+    {"Level", Kind::Integer, 1, 8, &Settings::level, nullptr},
 };
 
 // The whole text as one decimal integer (an optional sign, then digits, nothing else).

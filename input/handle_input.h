@@ -33,6 +33,7 @@ struct InputCommand {
     CancelMove,          // Backspace outside an entry
     ShowMenu,            // Ctrl while the menu is hidden, and always in demo mode
     HideMenu,            // Ctrl while the menu is shown, outside the demo
+    Hint,                // H outside an entry
   };
   Kind kind;
   uint32_t movement = 0;  // WheelZoom: below 200 a forward turn, a large number a backward one

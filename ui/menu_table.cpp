@@ -44,6 +44,11 @@ std::string piecesModelText(UiHost& host, const GameView&) {
   return "Pieces model (" + std::to_string(host.settings().pieceModel) + ")";
 }
 
+std::string levelRowText(UiHost& host, const GameView&) {
+  const int level = host.settings().level;
+  return levelText(isLevel(level) ? level : FullLevel);
+}
+
 // ---- Actions
 
 void newGame(UiHost& host, UiState&) {
@@ -120,6 +125,14 @@ void toggleShowStats(UiHost& host, UiState&) {
 void toggleDisplayMoves(UiHost& host, UiState&) {
   host.settings().displayMoves = !host.settings().displayMoves;
 }
+// The next level up, after the full level the lowest again; from the computer's next turn on.
+void nextLevel(UiHost& host, UiState&) {
+  const int level = host.settings().level;
+  host.settings().level = isLevel(level) && level < FullLevel ? level + 1 : LowestLevel;
+}
+void hint(UiHost& host, UiState&) {
+  host.game().requestHint();
+}
 
 void print(UiHost& host, UiState&) {
   if (host.printGame()) host.game().showResult(korvelan::PrintingInProgress);
@@ -145,6 +158,7 @@ constexpr MenuRow menuTable[] = {
     {false, 1, 8, "Configuration", nullptr, toConfigurationPage},
     {false, 1, 9, "Help", nullptr, help},
     {false, 1, 10, "Exit", nullptr, exitProgram},
+    {false, 1, 11, "Hint", nullptr, hint},
     // Play, page 2: configuration
     {false, 2, 1, "Display", nullptr, display},
     {false, 2, 2, nullptr, thinkingTimeText, timeEntry},
@@ -153,6 +167,7 @@ constexpr MenuRow menuTable[] = {
     {false, 2, 5, nullptr, displayMovesText, toggleDisplayMoves},
     {false, 2, 6, nullptr, piecesModelText, toGameModelsPage, 3},
     {false, 2, 7, "Previous menu", nullptr, toMainPage},
+    {false, 2, 8, nullptr, levelRowText, nextLevel},
     // Play, page 3: load and save
     {false, 3, 1, "Load a game", nullptr, loadEntry},
     {false, 3, 2, "Save a game", nullptr, saveEntry},
@@ -176,6 +191,7 @@ constexpr MenuRow menuTable[] = {
     {true, 2, 5, nullptr, displayMovesText, toggleDisplayMoves},
     {true, 2, 6, nullptr, piecesModelText, toDemoModelsPage},
     {true, 2, 7, "Previous menu", nullptr, toMainPage},
+    {true, 2, 8, nullptr, levelRowText, nextLevel},
     // Title demo, page 3: piece models
     {true, 3, 1, "Model 1", nullptr, model1},
     {true, 3, 2, "Model 2", nullptr, model2},

@@ -238,8 +238,8 @@ TEST(MenuRows, EveryPageEndsAtItsLastRowAndUnknownPagesAreEmpty) {
     bool demo;
     int page;
     int rows;
-  } pages[] = {{false, 1, 10}, {false, 2, 7}, {false, 3, 4}, {false, 4, 3}, {false, 5, 0},
-               {true, 1, 5},   {true, 2, 7},  {true, 3, 3},  {true, 4, 0},  {false, 0, 0}};
+  } pages[] = {{false, 1, 11}, {false, 2, 8}, {false, 3, 4}, {false, 4, 3}, {false, 5, 0},
+               {true, 1, 5},   {true, 2, 8},  {true, 3, 3},  {true, 4, 0},  {false, 0, 0}};
   for (const auto& p : pages) {
     EXPECT_EQ(int(menuRows(p.demo, p.page).size()), p.rows) << p.demo << " " << p.page;
     EXPECT_EQ(menuRow(p.demo, p.page, p.rows + 1), nullptr);
