@@ -12,8 +12,6 @@ namespace korvelan {
 
 namespace {
 
-constexpr int ComputerDepthLimit = 10;
-
 FileRank originOfText(const std::string& text) {
   return {int8_t(text[0] - 'a' + 1), int8_t(text[1] - '0')};
 }
@@ -111,7 +109,7 @@ void Game::computerTurnWorker(const WorkerTask& task) {
   // The root list and the search limits.
   engine.generateMoves();
   engine.timeLimitMs = task.thinkingTimeMs;
-  engine.depthLimit = ComputerDepthLimit;
+  engine.depthLimit = computerDepthLimit_;
   animation.navigationStep = false;
 
   // A submitted human move; before the computer's first move as White there is none.

@@ -509,10 +509,11 @@ class Game {
   int32_t answerPauseMs = 500;
   bool runWorkerInline = false;
   // The natural pause of a level below the full one (1 to 4 s); the seed of the next new game
-  // (none: a fresh one); the hint's depth limit.
+  // (none: a fresh one); the depth limits of the hint's and the computer's searches.
   bool levelPause_ = true;
   std::optional<uint64_t> nextLevelSeed_;
   int32_t hintDepthLimit_ = 10;
+  int32_t computerDepthLimit_ = 10;
   std::function<void()> beforePublishing_;
   std::function<void()> whilePublishing_;
 
