@@ -17,12 +17,12 @@ namespace {
 // of the last depth that every root move completed decide.
 constexpr LevelLimits Limits[FullLevel - 1] = {
     {3000, 1, 150, 45, 0, false},  // 1
-    {5000, 1, 120, 39, 0, false},  // 2
-    {1500, 0, 0, 36, 0, true},     // 3
+    {5000, 1, 120, 36, 0, false},  // 2
+    {1500, 0, 0, 40, 0, true},     // 3
     {4000, 0, 0, 24, 0, true},     // 4
     {12000, 0, 0, 12, 0, true},    // 5
     {50000, 0, 0, 4, 0, true},     // 6
-    {150000, 0, 0, 0, 0, true},    // 7
+    {80000, 0, 0, 0, 0, true},     // 7
 };
 
 // Measured ratings (the README's table of levels says how).

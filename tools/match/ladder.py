@@ -73,8 +73,8 @@ def main():
 
     pairings = [("level:1", "random", args.games // 2, ()), ("level:1", "capture", args.games // 2, ())]
     pairings += [("level:%d" % (n + 1), "level:%d" % n, args.games, ()) for n in range(1, 8)]
-    for elo in ANCHORS:
-        for level in (4, 6, 8):
+    for elo, levels in zip(ANCHORS, ((5, 6, 8), (6, 7, 8), (7, 8), (8,))):
+        for level in levels:
             pairings.append(("level:%d" % level, "sf%d" % elo, args.anchor_games,
                              ("UCI_LimitStrength=true", "UCI_Elo=%d" % elo)))
 
