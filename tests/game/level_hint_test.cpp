@@ -15,17 +15,6 @@ namespace {
 
 using ThreadedLevelGame = ThreadedGame;
 
-// The first legal move of the root list that is not a promotion, as a scripted human picks it.
-std::string firstLegalMove(Engine& engine) {
-  for (int i = engine.listBegin(); i < engine.listEnd(); ++i) {
-    const Move move = engine.moveStack[i].move;
-    if (move.has(Promotion) || !engine.playMove(move)) continue;
-    engine.undoMove();
-    return moveToText(move);
-  }
-  return {};
-}
-
 // The game's moves as texts.
 std::vector<std::string> playedMoves(const GameView& view) {
   std::vector<std::string> texts;
