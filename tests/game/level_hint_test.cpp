@@ -147,10 +147,9 @@ TEST_F(HintTest, TheHintIsTheFullSearchsMoveAndChangesNothingElse) {
   const GameView after = game->view();
   const std::string expected = searchedMove(playedMoves(before), 4);
   EXPECT_EQ(after.statusLine, "Hint : " + expected);
-  EXPECT_EQ(after.hintFrom, fileRankOf(squareOf({int8_t(expected[0] - 'a' + 1),
-                                                 int8_t(expected[1] - '0')})));
-  EXPECT_EQ(after.hintTo,
-            (FileRank{int8_t(expected[2] - 'a' + 1), int8_t(expected[3] - '0')}));
+  EXPECT_EQ(after.hintFrom,
+            fileRankOf(squareOf({int8_t(expected[0] - 'a' + 1), int8_t(expected[1] - '0')})));
+  EXPECT_EQ(after.hintTo, (FileRank{int8_t(expected[2] - 'a' + 1), int8_t(expected[3] - '0')}));
 
   // Nothing else: the board, the selection, the record, the clocks, the result line, the file.
   EXPECT_TRUE(sameBoard(after.board, before.board));
@@ -186,10 +185,11 @@ TEST_F(HintTest, AHintIsRefusedWhereItDoesNotApply) {
       {"a worker owns the engine", [](Game& g) { GameTestSeam::setInputAllowed(g, false); },
        "No hint while the computer is to move"},
       {"a piece travels",
-       [](Game& g) { GameTestSeam::startAnimation(g, FileRank{5, 2}, FileRank{5, 4}); },
+       [](Game& g) {
+         GameTestSeam::startAnimation(g, FileRank{5, 2}, FileRank{5, 4});
+       },
        "No hint while the computer is to move"},
-      {"the computer is to move",
-       [](Game& g) { GameTestSeam::setHumanPlaysBlack(g, true); },
+      {"the computer is to move", [](Game& g) { GameTestSeam::setHumanPlaysBlack(g, true); },
        "No hint while the computer is to move"},
       {"an earlier position is shown", [](Game& g) { GameTestSeam::setViewedPly(g, 2); },
        "No hint while browsing the game"},

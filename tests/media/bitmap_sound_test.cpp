@@ -67,9 +67,9 @@ double colourDistance(const Bitmap& a, const Bitmap& b) {
 }
 
 TEST(Textures, AreTwentyFourBitPowerOfTwoBitmapsWithDetail) {
-  for (const char* name : {"bois1.bmp", "bois2.bmp", "bois3.bmp", "bois4.bmp", "mat1.bmp",
-                           "mat2.bmp", "mat3.bmp", "mat4.bmp", "mat5.bmp", "mat6.bmp",
-                           "marbre.bmp", "ciel.bmp"}) {
+  for (const char* name :
+       {"bois1.bmp", "bois2.bmp", "bois3.bmp", "bois4.bmp", "mat1.bmp", "mat2.bmp", "mat3.bmp",
+        "mat4.bmp", "mat5.bmp", "mat6.bmp", "marbre.bmp", "ciel.bmp"}) {
     SCOPED_TRACE(name);
     const Bitmap t = texture(name);
     EXPECT_TRUE(powerOfTwo(t.width)) << t.width;

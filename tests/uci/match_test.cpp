@@ -181,7 +181,8 @@ TEST(Match, BuiltInPlayersPlayTheSameGamesFromTheSameSeedAtAnyConcurrency) {
   EXPECT_THAT(pgn, HasSubstr("[Round \"6\"]"));
   EXPECT_THAT(pgn, HasSubstr("\n1. "));
   std::size_t tags = 0;
-  for (std::size_t at = pgn.find("[Event "); at != std::string::npos; at = pgn.find("[Event ", at + 1))
+  for (std::size_t at = pgn.find("[Event "); at != std::string::npos;
+       at = pgn.find("[Event ", at + 1))
     ++tags;
   EXPECT_EQ(tags, 6u);
 }
@@ -204,8 +205,8 @@ TEST(EloEstimate, TheDifferenceAndItsMarginFollowTheScore) {
     int wins, draws, losses;
     double difference, margin;
   } cases[] = {
-      {50, 0, 50, 0, 68.1},    {75, 0, 25, 190.8, 78.6}, {25, 50, 25, 0, 48.5},
-      {110, 72, 18, 173, 40},  {0, 20, 0, 0, 0},
+      {50, 0, 50, 0, 68.1},   {75, 0, 25, 190.8, 78.6}, {25, 50, 25, 0, 48.5},
+      {110, 72, 18, 173, 40}, {0, 20, 0, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.wins) + " " + std::to_string(c.draws) + " " +
