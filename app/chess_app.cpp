@@ -336,6 +336,9 @@ void ChessApp::apply(const input::InputCommand& command) {
     case Kind::ReplayLastMove:
       game_->replayLastMove();
       break;
+    case Kind::Hint:
+      game_->requestHint();
+      break;
     case Kind::PreviousMove:
       game_->previousMove();
       break;

@@ -1,5 +1,6 @@
 // The worker of a turn: it validates and plays the human's move, or searches and plays the
 // computer's; then the game-end test, the animation request and the clocks.
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <system_error>
@@ -10,8 +11,6 @@
 namespace korvelan {
 
 namespace {
-
-constexpr int ComputerDepthLimit = 10;
 
 FileRank originOfText(const std::string& text) {
   return {int8_t(text[0] - 'a' + 1), int8_t(text[1] - '0')};
@@ -37,7 +36,7 @@ void Game::waitForWorker() {
   workerChanged_.wait(lock, [this] { return !workerRunning_; });
 }
 
-void Game::startComputerTurn() {
+void Game::startComputerTurn(bool hint) {
   // A worker that has handed over its animation may still be finishing its last steps.
   waitForWorker();
   {
@@ -49,7 +48,8 @@ void Game::startComputerTurn() {
   // The worker owns the engine from now until it allows input again.
   inputAllowed.store(false, std::memory_order_release);
   engine.clearStop();
-  const WorkerTask task{settings_.thinkingTimeMs, settings_.showThinking, answerPauseMs};
+  const WorkerTask task{settings_.thinkingTimeMs, settings_.showThinking, answerPauseMs,
+                        isLevel(settings_.level) ? settings_.level : FullLevel, hint};
 
   // A failure during the turn (the memory running out) gives the turn up; it never ends the
   // program.
@@ -102,10 +102,14 @@ bool Game::gameFull() const {
 // ---- The worker -----------------------------------------------------------------------------
 
 void Game::computerTurnWorker(const WorkerTask& task) {
+  if (task.hint) {
+    searchHint(task);
+    return;
+  }
   // The root list and the search limits.
   engine.generateMoves();
   engine.timeLimitMs = task.thinkingTimeMs;
-  engine.depthLimit = ComputerDepthLimit;
+  engine.depthLimit = computerDepthLimit_;
   animation.navigationStep = false;
 
   // A submitted human move; before the computer's first move as White there is none.
@@ -166,6 +170,7 @@ void Game::validateHumanMove() {
   followListTop(plies);
   announce(reached);
   if (whilePublishing_) whilePublishing_();
+  clearHint();
   animation.start(from, to);
   runClock(clockOfSideToMove(noMoveLeft(reached)), true);
   inputAllowed.store(true, std::memory_order_release);
@@ -193,11 +198,17 @@ void Game::playComputerMove(const WorkerTask& task) {
     return;
   }
 
-  // The search rewrites the status line after every iteration.
-  engine.runSearch(true, task.showThinking);
+  // The search rewrites the status line after every iteration. The full level is the search
+  // itself; a level below it chooses within its limits.
+  Move best;
+  if (task.level >= FullLevel) {
+    engine.runSearch(true, task.showThinking);
+    best = engine.principalVariation[0][0];
+  } else {
+    best = searchLevelMove(task);
+  }
 
   // No move: mated, stalemated, or stopped before the first move was scored.
-  const Move best = engine.principalVariation[0][0];
   if (best.isNone()) {
     giveUpComputerTurn(messages::NoSolution);
     return;
@@ -231,6 +242,7 @@ void Game::playComputerMove(const WorkerTask& task) {
   const int plies = ++record.plyCount;
   followListTop(plies);
   if (whilePublishing_) whilePublishing_();
+  clearHint();
   // A move played, whatever the last animation was (a browsing step leaves handOver false):
   // its arrival catches the view up with the game.
   animation.handOver = true;
@@ -240,6 +252,72 @@ void Game::playComputerMove(const WorkerTask& task) {
   awaitingFirstPick = true;
   clearFile(pickFrom);
   runClock(clockOfSideToMove(noMoveLeft(reached)), true);
+  inputAllowed.store(true, std::memory_order_release);
+}
+
+// ---- Levels and the hint --------------------------------------------------------------------
+
+Move Game::searchLevelMove(const WorkerTask& task) {
+  const int32_t started = readClockMs();
+  const LevelChoice choice =
+      chooseLevelMove(engine, task.level, levelRandom_, true, task.showThinking);
+  // The answer comes after a natural pause, counted from the start of the search. The pause is
+  // drawn whether or not it is waited, so the moves are the same either way.
+  const int32_t pauseMs =
+      std::min(LevelPauseMinMs + levelRandom_.below(LevelPauseMaxMs - LevelPauseMinMs + 1),
+               task.thinkingTimeMs);
+  const int32_t spentMs = int32_t(uint32_t(readClockMs()) - uint32_t(started));
+  if (levelPause_ && !choice.move.isNone() && pauseMs > spentMs)
+    pauseBeforeAnimation(pauseMs - spentMs);
+  return choice.move;
+}
+
+void Game::clearHint() {
+  clearFile(hintFrom_);
+  clearFile(hintTo_);
+}
+
+void Game::requestHint() {
+  // A second request takes the hint away.
+  if (hintFrom_.load().file != 0) {
+    clearHint();
+    statusLine.clear();
+    return;
+  }
+  const Side human = record.humanPlaysBlack ? Side::Black : Side::White;
+  const char* refusal = nullptr;
+  if (demoMode) {
+    refusal = messages::NoHintInDemo;
+  } else if (!inputAllowed || animation.isActive() || engine.sideToMove != human) {
+    refusal = messages::NoHintNow;
+  } else if (record.viewedPly < record.plyCount) {
+    refusal = messages::NoHintBrowsing;
+  } else {
+    // No worker runs: the engine is this thread's.
+    engine.searchPly = 0;
+    engine.generateMoves();
+    if (noMoveLeft(engine.classifyPosition())) refusal = messages::NoHintGameOver;
+  }
+  if (refusal) {
+    statusLine.set(refusal);
+    return;
+  }
+  startComputerTurn(true);
+}
+
+void Game::searchHint(const WorkerTask& task) {
+  engine.timeLimitMs = std::min(task.thinkingTimeMs, HintTimeMs);
+  engine.depthLimit = hintDepthLimit_;
+  engine.runSearch(false);
+  const Move best = engine.principalVariation[0][0];
+  engine.searchPly = 0;
+  engine.generateMoves();
+  std::lock_guard published(viewMutex_);
+  if (!best.isNone()) {
+    hintFrom_ = fileRankOf(best.from());
+    hintTo_ = fileRankOf(best.to());
+    statusLine.set(std::string(messages::Hint) + moveToText(best));
+  }
   inputAllowed.store(true, std::memory_order_release);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <random>
 #include <utility>
 
 namespace korvelan {
@@ -135,6 +136,9 @@ GameView Game::view() const {
   v.pickTo = pickTo;
   v.pickHighlight = pickHighlight;
   v.awaitingFirstPick = awaitingFirstPick;
+  v.hintFrom = hintFrom_;
+  v.hintTo = hintTo_;
+  v.levelSeed = levelSeed_;
   v.animation = animationRequest(v.board);
 
   v.plyCount = record.plyCount;
@@ -335,9 +339,15 @@ void Game::newGame() {
   engine.generateMoves();
   commitDisplay();
 
-  // No square chosen.
+  // No square chosen, no hint; the computer's choices from a seed of their own.
   clearFile(pickTo);
   clearFile(pickFrom);
+  clearHint();
+  levelSeed_ = nextLevelSeed_
+                   ? *nextLevelSeed_
+                   : (uint64_t(std::random_device{}()) << 32) ^ uint64_t(std::random_device{}());
+  nextLevelSeed_.reset();
+  levelRandom_.reseed(levelSeed_);
 
   // The message and the counters.
   statusLine.set(messages::NewGame);
@@ -423,6 +433,7 @@ void Game::cancelMove() {
   followListTop(plies);
   pickHighlight = false;
   clearFile(pickTo);
+  clearHint();
   statusLine.set(messages::MoveCanceled);
   // The clocks are not rewound; after a game end the side to move's clock runs again.
   runClock(clockOfSideToMove(false), false);
@@ -459,6 +470,7 @@ void Game::previousMove() {
   animation.navigationStep = true;
   pickHighlight = false;
   steppedBack = true;
+  clearHint();
 
   // At the starting position there is nothing to step back over.
   if (record.viewedPly <= 0) {
@@ -528,6 +540,7 @@ void Game::switchSides() {
 }
 
 void Game::takeBackOpeningMove() {
+  clearHint();
   takeBackTo(0);
   record.viewedPly = 0;
   record.listTop = 0;

@@ -29,6 +29,7 @@
 
 #include "engine/engine.h"
 #include "game/pgn.h"
+#include "engine/level.h"
 #include "game/settings.h"
 
 namespace korvelan {
@@ -41,6 +42,12 @@ constexpr int SnapshotCount = 500;
 // game-end test after a move makes one more move on it, so one entry always stays free.
 constexpr int MaxGamePlies = UndoStackSize - 1;
 static_assert(MaxGamePlies < SnapshotCount);
+// The longest search for a hint.
+constexpr int32_t HintTimeMs = 2000;
+// The natural pause of a level below the full one before its move is shown: from the first to
+// the second figure, never past the thinking time.
+constexpr int32_t LevelPauseMinMs = 1000;
+constexpr int32_t LevelPauseMaxMs = 4000;
 
 // ---- Message texts ----------------------------------------------------------------------------
 
@@ -60,6 +67,11 @@ inline constexpr const char* DrawRepetitions = "1/2-1/2 Draw - repetitions.";
 inline constexpr const char* DrawFiftyMoves = "1/2-1/2 Draw - 50 moves.";
 inline constexpr const char* PlayBlacks = "You play now Blacks";
 inline constexpr const char* PlayWhites = "You play new Whites";
+inline constexpr const char* Hint = "Hint : ";  // + the move as e2e4
+inline constexpr const char* NoHintInDemo = "No hint in the demo";
+inline constexpr const char* NoHintNow = "No hint while the computer is to move";
+inline constexpr const char* NoHintGameOver = "No hint: the game is over";
+inline constexpr const char* NoHintBrowsing = "No hint while browsing the game";
 }  // namespace messages
 
 // ---- Squares as file and rank -------------------------------------------------------------
@@ -208,6 +220,8 @@ struct GameView {
   FileRank pickFrom, pickTo;   // the selection: the chosen piece's square, the last square picked
   bool pickHighlight = false;  // pickTo is drawn marked
   bool awaitingFirstPick = true;
+  // The hint's move, marked in a colour of its own; file 0: no hint shown.
+  FileRank hintFrom, hintTo;
   AnimationRequest animation;
   // How many times the moving and captured pieces were sent back to their squares (at a new
   // game, at every arrival, when a load stops a move on its way): the scene's animator starts
@@ -243,6 +257,8 @@ struct GameView {
   Side computerSide = Side::White;  // Empty: a submitted human move awaits validation
   bool replayRequested = false;
   bool moveSoundRequested = false;
+  // The seed of the computer's choices below the full level, drawn at every new game.
+  uint64_t levelSeed = 0;
 
   // ---- Where the game starts: ply 0 is the starting position, or one set up (from a FEN)
   std::string startFen;  // empty for the starting position
@@ -358,6 +374,13 @@ class Game {
   // The move list's ">" and "<" buttons: the list window two plies on or back, within the game.
   void moveListForward();
   void moveListBack();
+  // The hint: the worker searches the human's position at the full level for the thinking time
+  // or HintTimeMs, whichever is less, then the view marks the move's two squares and the status
+  // line says it. Nothing else changes. A second request takes a shown hint away; a move, a
+  // take-back, a browsing step back, a new game or a load takes it away too. Refused, with a
+  // status line that says why, in the title demo, while the computer is to move (or thinks, or a
+  // piece travels), while an earlier position is shown and once the game is over.
+  void requestHint();
   // The message lines.
   void showStatus(std::string text);
   void showResult(std::string text);
@@ -428,6 +451,8 @@ class Game {
     int32_t thinkingTimeMs;
     bool showThinking;
     int32_t answerPauseMs;
+    int32_t level = FullLevel;
+    bool hint = false;  // the human's position is searched for the hint; no move is made
   };
 
   enum class Clock { None, Human, Computer };
@@ -482,8 +507,13 @@ class Game {
   // The computer's turn (game/computer_turn.cpp).
   // The board's second pick of a move: the worker validates pickFrom -> pickTo.
   void submitHumanMove();
-  // Runs a worker for computerSide: validates a submitted move (Empty) or plays for a colour.
-  void startComputerTurn();
+  // Runs a worker for computerSide: validates a submitted move (Empty) or plays for a colour;
+  // with `hint`, searches for the hint instead.
+  void startComputerTurn(bool hint = false);
+  void searchHint(const WorkerTask& task);
+  void clearHint();
+  // The computer's move below the full level, and the natural pause before it is shown.
+  Move searchLevelMove(const WorkerTask& task);
   // The game-end test after a game-level move: its state, and the result line it sets.
   PositionState classifyAndAnnounce();
   void announce(PositionState state);
@@ -521,6 +551,15 @@ class Game {
   MessageLine statusLine;
   MessageLine resultLine;
 
+  // The hint shown (file 0: none); the worker writes it under viewMutex_.
+  std::atomic<FileRank> hintFrom_{FileRank{}};
+  std::atomic<FileRank> hintTo_{FileRank{}};
+
+  // The generator of the computer's choices below the full level: seeded at every new game
+  // (levelSeed_), drawn from by the worker only.
+  LevelRandom levelRandom_;
+  uint64_t levelSeed_ = 0;
+
   // The selection, driven by the board's picks.
   std::atomic<FileRank> pickFrom{FileRank{}};
   std::atomic<FileRank> pickTo{FileRank{}};
@@ -535,6 +574,12 @@ class Game {
   // halfway through the publication under it.
   int32_t answerPauseMs = 500;
   bool runWorkerInline = false;
+  // The natural pause of a level below the full one (1 to 4 s); the seed of the next new game
+  // (none: a fresh one); the depth limits of the hint's and the computer's searches.
+  bool levelPause_ = true;
+  std::optional<uint64_t> nextLevelSeed_;
+  int32_t hintDepthLimit_ = 10;
+  int32_t computerDepthLimit_ = 10;
   std::function<void()> beforePublishing_;
   std::function<void()> whilePublishing_;
 

@@ -255,9 +255,10 @@ void Game::finishReplay(int made, PositionState reached) {
   // the demo replays from.
   if (!demoMode) showEngineBoard();
 
-  // No highlight, the last position viewed, the move list at its end.
+  // No highlight and no hint, the last position viewed, the move list at its end.
   pickHighlight = false;
   clearFile(pickTo);
+  clearHint();
   record.plyCount = made;
   record.viewedPly = made;
   record.listTop = 0;

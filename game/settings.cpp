@@ -16,7 +16,7 @@ namespace korvelan {
 
 namespace {
 
-// The eight values in the order they are written. Each accepts a decimal integer within its
+// The values in the order they are written. Each accepts a decimal integer within its
 // range; the flags accept any integer, non-zero meaning on; a text size only one of TextSizes.
 enum class Kind { Integer, Flag, TextSize };
 
@@ -39,6 +39,7 @@ constexpr SettingField settingFields[] = {
     {"Height", Kind::Integer, 1, MaxWindowSide, &Settings::height, nullptr},
     {"Modele", Kind::Integer, 1, 2, &Settings::pieceModel, nullptr},
     {"TailleTexte", Kind::TextSize, 0, 0, &Settings::textSize, nullptr},
+    {"Level", Kind::Integer, 1, 8, &Settings::level, nullptr},
 };
 
 // The whole text as one decimal integer (an optional sign, then digits, nothing else).

@@ -23,6 +23,7 @@ struct Settings {
   int32_t height = 375;           // "Height": client height at window creation, pixels
   int32_t pieceModel = 1;         // "Modele": piece model set 1 or 2
   int32_t textSize = 0;           // "TailleTexte": the overlays' text size in per cent, 0 for Auto
+  int32_t level = 8;              // "Level": the computer's level 1-8, 8 the full search
 
   friend bool operator==(const Settings&, const Settings&) = default;
 };
@@ -63,7 +64,7 @@ enum class SettingsLoad {
 // those values. Unless the result is Read, `settings` is unchanged.
 SettingsLoad loadSettings(Settings& settings, const std::filesystem::path& folder);
 
-// Writes all eight values to `folder`/settings.ini, creating the folder if needed. The file is
+// Writes all the values to `folder`/settings.ini, creating the folder if needed. The file is
 // replaced whole: an old file stays as it was unless the new one was written completely.
 bool saveSettings(const Settings& settings, const std::filesystem::path& folder);
 

@@ -96,7 +96,7 @@ constexpr std::array<ActionRow, ActionCount> actions = {{
     row(19, ActionId(22), 0x81000412, 0, ""),
     row(20, ActionId(23), 0x81000421, 0, ""),
     row(21, ActionId(24), 0x81000422, 0, ""),
-    row(22, ActionId(25), 0x81000423, 0, ""),
+    row(22, ActionId(25), 0x81000423, 0, "Hint"),
     row(23, ActionId(26), 0x81000417, 0, ""),
     row(24, ActionId(27), 0x81000424, 0, ""),
     row(25, ActionId(28), 0x81000425, 0, ""),

@@ -53,6 +53,7 @@ enum ActionId : int {
   Escape = 16,
   Help = 17,  // F1
   LetterA = 18,
+  LetterH = 25,
   LetterL = 29,
   LetterN = 31,
   LetterR = 35,

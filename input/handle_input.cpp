@@ -38,6 +38,7 @@ void dispatch(const InputEvent& event, DeviceInputState& s, Frame& f) {
         return;
       }
       if (id == LetterR) return command(Kind::ReplayLastMove);
+      if (id == LetterH) return command(Kind::Hint);
     }
     f.typed.type(char('a' + (id - LetterA)));
     return;

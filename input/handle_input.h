@@ -34,6 +34,7 @@ struct InputCommand {
     CancelMove,          // Backspace outside an entry
     ShowMenu,            // Ctrl while the menu is hidden, and always in demo mode
     HideMenu,            // Ctrl while the menu is shown, outside the demo
+    Hint,                // H outside an entry
   };
   InputCommand(Kind k, uint32_t wheel = 0, std::optional<PointerAt> at = std::nullopt)
       : kind(k), movement(wheel), pointer(at) {}

@@ -82,7 +82,8 @@ void planPass(const PlanPass& pass, const Matrix& boardWorld, uint8_t number,
       const Matrix squareWorld = board::squareWorld(f, r, boardWorld);
       Matrix world = squareWorld;
       const bool marked = v.pickHighlight && v.pickTo == here;
-      out.push_back({DrawItem::Kind::Square, squareLook(f, r, marked), Side::White,
+      const bool hint = v.hintFrom.file != 0 && (v.hintFrom == here || v.hintTo == here);
+      out.push_back({DrawItem::Kind::Square, squareLook(f, r, marked, hint), Side::White,
                      PieceKind::Empty, squareWorld, number});
 
       // The moving piece starts here; on its arrival nothing more of this pass is drawn.
@@ -111,9 +112,10 @@ void planPass(const PlanPass& pass, const Matrix& boardWorld, uint8_t number,
 
 }  // namespace
 
-SquareLook squareLook(int file, int rank, bool marked) {
+SquareLook squareLook(int file, int rank, bool marked, bool hint) {
   const bool dark = (file + rank) % 2 == 0;
   if (marked) return dark ? SquareLook::DarkMarked : SquareLook::LightMarked;
+  if (hint) return dark ? SquareLook::DarkHint : SquareLook::LightHint;
   return dark ? SquareLook::Dark : SquareLook::Light;
 }
 
@@ -216,7 +218,7 @@ void planSquares(const FrameMotion& motion, const Matrix& boardWorld, std::vecto
 void drawingOrder(const std::vector<DrawItem>& items, std::vector<const DrawItem*>& order) {
   const auto mesh = [](const DrawItem* item) {
     if (item->kind == DrawItem::Kind::Square) return int(item->look);
-    return 4 + (item->colour == Side::Black ? 8 : 0) + int(item->piece);
+    return int(SquareLook::DarkHint) + 1 + (item->colour == Side::Black ? 8 : 0) + int(item->piece);
   };
   order.clear();
   for (const DrawItem& item : items) order.push_back(&item);

@@ -21,9 +21,9 @@ struct AnimationProgress {
   float captureRise = 0;  // world units the captured piece has risen
 };
 
-// The four square meshes: (f + r) even is a dark square, odd a light one; marked is the last
-// picked square while it is highlighted.
-enum class SquareLook : uint8_t { Light, Dark, LightMarked, DarkMarked };
+// The six square meshes: (f + r) even is a dark square, odd a light one; marked is the last
+// picked square while it is highlighted, hint one of the two squares of a hint's move.
+enum class SquareLook : uint8_t { Light, Dark, LightMarked, DarkMarked, LightHint, DarkHint };
 
 struct DrawItem {
   enum class Kind : uint8_t { Square, Piece } kind;
@@ -79,8 +79,9 @@ struct FrameMotion {
   const GameView& view() const { return passes.back().view; }
 };
 
-// The look of the square on file `file`, rank `rank` (1 … 8): (file + rank) even is dark.
-SquareLook squareLook(int file, int rank, bool marked);
+// The look of the square on file `file`, rank `rank` (1 … 8): (file + rank) even is dark. The
+// pick's mark goes over the hint's.
+SquareLook squareLook(int file, int rank, bool marked, bool hint = false);
 
 // Where a piece standing on a square with `squareWorld` is drawn: there, a black knight turned by
 // 10 radians.

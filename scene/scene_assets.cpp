@@ -46,7 +46,8 @@ std::vector<SceneAssets::Source> SceneAssets::pieceSources(PieceSet& set, int mo
 std::vector<SceneAssets::Source> SceneAssets::sources(int model) {
   std::vector<Source> list = pieceSources(pieces_, model);
   const char* squareTextures[SquareMeshCount] = {"textures/mat1.bmp", "textures/mat2.bmp",
-                                                 "textures/mat3.bmp", "textures/mat4.bmp"};
+                                                 "textures/mat3.bmp", "textures/mat4.bmp",
+                                                 "textures/mat5.bmp", "textures/mat6.bmp"};
   for (int i = 0; i < SquareMeshCount; ++i) {
     list.push_back({&squares_[i], "modele1/caseb.x", squareTextures[i]});
   }

@@ -18,7 +18,7 @@
 namespace korvelan::scene {
 
 // Square meshes, in the order of their textures: light, dark, light marked, dark marked.
-inline constexpr int SquareMeshCount = 4;
+inline constexpr int SquareMeshCount = 6;
 
 // The point sizes of the six fonts, in their order of creation (ui::FontId).
 inline constexpr std::array<int, ui::FontCount> FontPoints = {12, 8, 9, 15, 16, 7};

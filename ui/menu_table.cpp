@@ -49,6 +49,11 @@ std::string textSizeText(UiHost& host, const GameView&) {
   return "Text size (" + (size == 0 ? std::string("Auto") : std::to_string(size) + " %") + ")";
 }
 
+std::string levelRowText(UiHost& host, const GameView&) {
+  const int level = host.settings().level;
+  return levelText(isLevel(level) ? level : FullLevel);
+}
+
 // ---- Actions
 
 void newGame(UiHost& host, UiState&) {
@@ -125,6 +130,14 @@ void toggleShowStats(UiHost& host, UiState&) {
 void toggleDisplayMoves(UiHost& host, UiState&) {
   host.settings().displayMoves = !host.settings().displayMoves;
 }
+// The next level up, after the full level the lowest again; from the computer's next turn on.
+void nextLevel(UiHost& host, UiState&) {
+  const int level = host.settings().level;
+  host.settings().level = isLevel(level) && level < FullLevel ? level + 1 : LowestLevel;
+}
+void hint(UiHost& host, UiState&) {
+  host.game().requestHint();
+}
 
 void cycleTextSize(UiHost& host, UiState&) {
   host.settings().textSize = nextTextSize(host.settings().textSize);
@@ -161,6 +174,7 @@ constexpr MenuRow menuTable[] = {
     {false, 1, 8, "Configuration", nullptr, toConfigurationPage},
     {false, 1, 9, "Help", nullptr, help},
     {false, 1, 10, "Exit", nullptr, exitProgram},
+    {false, 1, 11, "Hint", nullptr, hint},
     // Play, page 2: configuration
     {false, 2, 1, "Display", nullptr, display},
     {false, 2, 2, nullptr, thinkingTimeText, timeEntry},
@@ -169,7 +183,8 @@ constexpr MenuRow menuTable[] = {
     {false, 2, 5, nullptr, displayMovesText, toggleDisplayMoves},
     {false, 2, 6, nullptr, piecesModelText, toGameModelsPage, 3},
     {false, 2, 7, nullptr, textSizeText, cycleTextSize},
-    {false, 2, 8, "Previous menu", nullptr, toMainPage},
+    {false, 2, 8, nullptr, levelRowText, nextLevel},
+    {false, 2, 9, "Previous menu", nullptr, toMainPage},
     // Play, page 3: load and save
     {false, 3, 1, "Load a game", nullptr, loadEntry},
     {false, 3, 2, "Save a game", nullptr, saveEntry},
@@ -195,7 +210,8 @@ constexpr MenuRow menuTable[] = {
     {true, 2, 5, nullptr, displayMovesText, toggleDisplayMoves},
     {true, 2, 6, nullptr, piecesModelText, toDemoModelsPage},
     {true, 2, 7, nullptr, textSizeText, cycleTextSize},
-    {true, 2, 8, "Previous menu", nullptr, toMainPage},
+    {true, 2, 8, nullptr, levelRowText, nextLevel},
+    {true, 2, 9, "Previous menu", nullptr, toMainPage},
     // Title demo, page 3: piece models
     {true, 3, 1, "Model 1", nullptr, model1},
     {true, 3, 2, "Model 2", nullptr, model2},

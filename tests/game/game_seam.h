@@ -18,6 +18,12 @@ class GameTestSeam {
     game.runWorkerInline = inlineWorker;
   }
   static void setAnswerPause(Game& game, int ms) { game.answerPauseMs = ms; }
+  // The natural pause of the levels below the full one; the seed of the next new game; the
+  // depth limits of the hint's and the computer's searches (10 in the program).
+  static void setLevelPause(Game& game, bool pause) { game.levelPause_ = pause; }
+  static void seedNextGame(Game& game, uint64_t seed) { game.nextLevelSeed_ = seed; }
+  static void setHintDepth(Game& game, int depth) { game.hintDepthLimit_ = depth; }
+  static void setComputerDepth(Game& game, int depth) { game.computerDepthLimit_ = depth; }
 
   // ---- The steps of a turn
   // The two picks of a move already made: the worker validates from -> to, for either side.

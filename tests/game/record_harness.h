@@ -48,6 +48,17 @@ inline bool waitFor(const std::function<bool()>& done,
   return true;
 }
 
+// The first legal move of the root list that is not a promotion, as the human would pick it.
+inline std::string firstLegalMove(Engine& engine) {
+  for (int i = engine.listBegin(); i < engine.listEnd(); ++i) {
+    const Move move = engine.moveStack[i].move;
+    if (move.has(Promotion) || !engine.playMove(move)) continue;
+    engine.undoMove();
+    return moveToText(move);
+  }
+  return {};
+}
+
 class GameHarness : public ::testing::Test {
  protected:
   // In-line by default: every worker runs on the test's thread, deterministically.

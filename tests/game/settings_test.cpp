@@ -27,7 +27,8 @@ const char* const defaultFileText =
     "Width=500\n"
     "Height=375\n"
     "Modele=1\n"
-    "TailleTexte=0\n";
+    "TailleTexte=0\n"
+    "Level=8\n";
 
 TEST(Settings, MissingFileGivesDefaultsAndIsCreated) {
   TemporaryFolder folder;
@@ -41,6 +42,7 @@ TEST(Settings, MissingFileGivesDefaultsAndIsCreated) {
   EXPECT_EQ(settings.width, 500);
   EXPECT_EQ(settings.height, 375);
   EXPECT_EQ(settings.pieceModel, 1);
+  EXPECT_EQ(settings.level, 8);
   EXPECT_EQ(readText(config / "settings.ini"), defaultFileText);
 }
 
@@ -55,10 +57,11 @@ TEST(Settings, SavedValuesComeBack) {
   changed.height = 768;
   changed.pieceModel = 2;
   changed.textSize = 150;
+  changed.level = 3;
   ASSERT_TRUE(saveSettings(changed, folder.path()));
   EXPECT_EQ(readText(folder.path() / "settings.ini"),
             "Reflexion=7000\nStatistiques=1\nAfficherMouv=0\nDetails=1\n"
-            "Width=1024\nHeight=768\nModele=2\nTailleTexte=150\n");
+            "Width=1024\nHeight=768\nModele=2\nTailleTexte=150\nLevel=3\n");
 
   Settings reloaded;
   ASSERT_EQ(loadSettings(reloaded, folder.path()), SettingsLoad::Read);
@@ -110,6 +113,11 @@ TEST(Settings, MalformedAndOutOfRangeValuesKeepTheirDefaults) {
       {"TailleTexte=-150", {}},
       {"TailleTexte=400", {}},
       {"TailleTexte=Auto", {}},
+      {"Level=1", with([](Settings& s) { s.level = 1; })},
+      {"Level=7", with([](Settings& s) { s.level = 7; })},
+      {"Level=0", {}},
+      {"Level=9", {}},
+      {"Level=two", {}},
       {"  Width =  800 \r", with([](Settings& s) { s.width = 800; })},
       {"Width=+800", with([](Settings& s) { s.width = 800; })},
       {"Unknown=5", {}},

@@ -11,17 +11,6 @@ namespace {
 using WholeGame = ThreadedGame;
 using ScriptedGame = GameHarness;
 
-// The first legal move of the root list that is not a promotion, as the human would pick it.
-std::string firstLegalMove(Engine& engine) {
-  for (int i = engine.listBegin(); i < engine.listEnd(); ++i) {
-    const Move move = engine.moveStack[i].move;
-    if (move.has(Promotion) || !engine.playMove(move)) continue;
-    engine.undoMove();
-    return moveToText(move);
-  }
-  return {};
-}
-
 TEST_F(WholeGame, TheComputerAnswersEveryMove) {
   for (int turn = 1; turn <= 3; ++turn) {
     const std::string move = firstLegalMove(engine);

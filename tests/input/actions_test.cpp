@@ -45,7 +45,7 @@ const ExpectedRow expectedRows[] = {
     {19, 22, 0x81000412, 0, "", "DIKEYBOARD_E"},
     {20, 23, 0x81000421, 0, "", "DIKEYBOARD_F"},
     {21, 24, 0x81000422, 0, "", "DIKEYBOARD_G"},
-    {22, 25, 0x81000423, 0, "", "DIKEYBOARD_H"},
+    {22, 25, 0x81000423, 0, "Hint", "DIKEYBOARD_H"},
     {23, 26, 0x81000417, 0, "", "DIKEYBOARD_I"},
     {24, 27, 0x81000424, 0, "", "DIKEYBOARD_J"},
     {25, 28, 0x81000425, 0, "", "DIKEYBOARD_K"},

@@ -44,6 +44,7 @@ TEST(HandleInput, KeyCommandsAndTyping) {
       {KeyL, {"toggleDisplayMoves"}, "", {}, "l"},
       {KeyN, {"newGame"}, "", {}, "n"},
       {KeyR, {"replayLastMove"}, "", {}, "r"},
+      {KeyH, {"hint"}, "", {}, "h"},
       {Key0, {}, "", {}, "0"},
       {Kp0, {}, "", {}, "0"},
       {Key1, {}, "", {}, "1"},

@@ -14,7 +14,7 @@ using platform::AppEvent;
 using platform::EventKind;
 
 // Scancodes of the keys the tests press.
-inline constexpr int KeyA = 4, KeyB = 5, KeyL = 15, KeyN = 17, KeyR = 21, KeyX = 27;
+inline constexpr int KeyA = 4, KeyB = 5, KeyH = 11, KeyL = 15, KeyN = 17, KeyR = 21, KeyX = 27;
 inline constexpr int Key1 = 30, Key2 = 31, Key4 = 33, Key5 = 34, Key6 = 35, Key0 = 39;
 inline constexpr int KeyEnter = 40, KeyEscape = 41, KeyBackspace = 42;
 inline constexpr int KeyF1 = 58, KeyF2 = 59, KeyF3 = 60, KeyF12 = 69;
@@ -95,7 +95,8 @@ class RecordingCommands : public InputCommands {
                                             "nextMove",
                                             "cancelMove",
                                             "showMenu",
-                                            "hideMenu"};
+                                            "hideMenu",
+                                            "hint"};
     std::string call = names[int(command.kind)];
     if (command.kind == Kind::WheelZoom) call += " " + std::to_string(int32_t(command.movement));
     if (command.kind == Kind::ShowMenu || command.kind == Kind::HideMenu) {

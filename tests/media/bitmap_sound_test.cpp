@@ -67,8 +67,9 @@ double colourDistance(const Bitmap& a, const Bitmap& b) {
 }
 
 TEST(Textures, AreTwentyFourBitPowerOfTwoBitmapsWithDetail) {
-  for (const char* name : {"bois1.bmp", "bois2.bmp", "bois3.bmp", "bois4.bmp", "mat1.bmp",
-                           "mat2.bmp", "mat3.bmp", "mat4.bmp", "marbre.bmp", "ciel.bmp"}) {
+  for (const char* name :
+       {"bois1.bmp", "bois2.bmp", "bois3.bmp", "bois4.bmp", "mat1.bmp", "mat2.bmp", "mat3.bmp",
+        "mat4.bmp", "mat5.bmp", "mat6.bmp", "marbre.bmp", "ciel.bmp"}) {
     SCOPED_TRACE(name);
     const Bitmap t = texture(name);
     EXPECT_TRUE(powerOfTwo(t.width)) << t.width;
@@ -91,11 +92,15 @@ TEST(Textures, LightAndDarkDifferAsTheirNamesSay) {
   EXPECT_GT(colourDistance(texture("bois2.bmp"), texture("bois4.bmp")), 10);
 }
 
-// A marked square must stand out from an unmarked one of its colour: tinted, with a bright rim.
+// A marked square (the pick's, mat3/mat4, or a hint's, mat5/mat6) must stand out from an unmarked
+// one of its colour: tinted, with a bright rim.
 TEST(Textures, MarkedSquaresStandOutFromUnmarkedOnes) {
   const struct {
     const char *plain, *marked;
-  } pairs[] = {{"mat1.bmp", "mat3.bmp"}, {"mat2.bmp", "mat4.bmp"}};
+  } pairs[] = {{"mat1.bmp", "mat3.bmp"},
+               {"mat2.bmp", "mat4.bmp"},
+               {"mat1.bmp", "mat5.bmp"},
+               {"mat2.bmp", "mat6.bmp"}};
   for (const auto& p : pairs) {
     SCOPED_TRACE(p.marked);
     const Bitmap plain = texture(p.plain), marked = texture(p.marked);
@@ -112,6 +117,9 @@ TEST(Textures, MarkedSquaresStandOutFromUnmarkedOnes) {
   }
   EXPECT_GT(colourDistance(texture("mat3.bmp"), texture("mat4.bmp")), 25)
       << "the two marks stay apart";
+  EXPECT_GT(colourDistance(texture("mat3.bmp"), texture("mat5.bmp")), 25)
+      << "a hint's mark has a colour of its own";
+  EXPECT_GT(colourDistance(texture("mat4.bmp"), texture("mat6.bmp")), 25);
 }
 
 TEST(Resources, SplashIsA400By277Bitmap) {

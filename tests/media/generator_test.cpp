@@ -54,7 +54,7 @@ TEST_F(Generator, TwoRunsWriteTheSameBytesAsTheBuild) {
   ASSERT_EQ(a.get(), 0);
   ASSERT_EQ(b.get(), 0);
   const auto one = filesBelow(first), two = filesBelow(second), built = filesBelow(mediaDir);
-  EXPECT_EQ(one.size(), 28u) << "16 meshes, 10 bitmaps, the move sound and demo.dat";
+  EXPECT_EQ(one.size(), 30u) << "16 meshes, 12 bitmaps, the move sound and demo.dat";
   ASSERT_EQ(one.size(), two.size());
   for (const auto& [path, bytes] : one) {
     ASSERT_TRUE(two.count(path)) << path;

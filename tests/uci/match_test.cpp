@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -140,6 +141,84 @@ TEST(Match, AProgramThatCannotStartIsNamed) {
   const MatchResult result = runMatch(config);
   EXPECT_EQ(result.fault,
             "the referee: cannot start /nonexistent/referee: No such file or directory");
+}
+
+// The built-in players: whole games of legal moves, the same games from the same seed however
+// many are played at once, other games from another seed.
+TEST(Match, BuiltInPlayersPlayTheSameGamesFromTheSameSeedAtAnyConcurrency) {
+  const std::string stockfish = findStockfish();
+  if (stockfish.empty()) GTEST_SKIP() << "stockfish is not installed";
+  const auto play = [&](const char* one, const char* two, int concurrency, uint64_t seed) {
+    MatchConfig config;
+    config.engineCommand[0] = one;
+    config.engineCommand[1] = two;
+    config.refereeCommand = stockfish;
+    config.games = 6;
+    config.maxPlies = 60;
+    config.concurrency = concurrency;
+    config.seed = seed;
+    const MatchResult result = runMatch(config);
+    EXPECT_TRUE(result.ok()) << result.fault;
+    EXPECT_EQ(result.games.size(), 6u);
+    EXPECT_EQ(result.wins[0] + result.wins[1] + result.draws, 6);
+    std::vector<std::vector<std::string>> games;
+    for (const GameRecord& game : result.games) {
+      EXPECT_THAT(game.result, ::testing::AnyOf("1-0", "0-1", "1/2-1/2"));
+      games.push_back(game.moves);
+    }
+    return std::make_pair(result, games);
+  };
+  const auto [one, games] = play("level:2", "capture", 1, 5);
+  EXPECT_EQ(one.engineName[0], "Korvelan 2 level:2");
+  EXPECT_EQ(one.engineName[1], "capture");
+  EXPECT_EQ(play("level:2", "capture", 3, 5).second, games);
+  EXPECT_NE(play("level:2", "capture", 3, 6).second, games);
+  EXPECT_TRUE(play("random", "level:8", 2, 1).first.ok());
+
+  // The games as PGN: tags from the players' names, the moves in algebraic notation.
+  const std::string pgn = matchPgn(one);
+  EXPECT_THAT(pgn, HasSubstr("[White \"Korvelan 2 level:2\"]\n[Black \"capture\"]"));
+  EXPECT_THAT(pgn, HasSubstr("[Round \"6\"]"));
+  EXPECT_THAT(pgn, HasSubstr("\n1. "));
+  std::size_t tags = 0;
+  for (std::size_t at = pgn.find("[Event "); at != std::string::npos;
+       at = pgn.find("[Event ", at + 1))
+    ++tags;
+  EXPECT_EQ(tags, 6u);
+}
+
+TEST(Match, ABuiltInPlayerNamesNoOption) {
+  const std::string stockfish = findStockfish();
+  if (stockfish.empty()) GTEST_SKIP() << "stockfish is not installed";
+  MatchConfig config;
+  config.engineCommand[0] = "random";
+  config.engineCommand[1] = "level:9";  // no such level: taken as a program's name
+  config.refereeCommand = stockfish;
+  config.engineOptions[0] = {"Hash=16"};
+  EXPECT_THAT(runMatch(config).fault, HasSubstr("engine 1 has no option Hash"));
+  config.engineOptions[0].clear();
+  EXPECT_THAT(runMatch(config).fault, HasSubstr("cannot start level:9"));
+}
+
+TEST(EloEstimate, TheDifferenceAndItsMarginFollowTheScore) {
+  const struct {
+    int wins, draws, losses;
+    double difference, margin;
+  } cases[] = {
+      {50, 0, 50, 0, 68.1},   {75, 0, 25, 190.8, 78.6}, {25, 50, 25, 0, 48.5},
+      {110, 72, 18, 173, 40}, {0, 20, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.wins) + " " + std::to_string(c.draws) + " " +
+                 std::to_string(c.losses));
+    const EloEstimate e = eloEstimate(c.wins, c.draws, c.losses);
+    EXPECT_NEAR(e.difference, c.difference, 1.0);
+    EXPECT_NEAR(e.margin, c.margin, 1.0);
+  }
+  EXPECT_NEAR(eloEstimate(80, 20, 20).difference, -eloEstimate(20, 20, 80).difference, 1e-9);
+  EXPECT_TRUE(std::isinf(eloEstimate(10, 0, 0).difference));
+  EXPECT_EQ(eloText(eloEstimate(75, 0, 25)), "+191 +/- 79 Elo (score 75.0 %)");
+  EXPECT_EQ(eloText(eloEstimate(0, 0, 4)), "-inf Elo (score 0.0 %)");
 }
 
 TEST(SplitCommand, WordsAndQuotes) {

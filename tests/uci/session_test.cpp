@@ -23,7 +23,13 @@ TEST_F(SessionTest, UciIdentifiesTheEngineAndIsReadyAnswers) {
   EXPECT_THAT(run({"uci"}),
               ElementsAre("id name Korvelan 2", "id author the Korvelan 2 developers",
                           "option name Move Overhead type spin default 30 min 0 max 5000",
-                          "option name Ponder type check default false", "uciok"));
+                          "option name Ponder type check default false",
+                          "option name UCI_LimitStrength type check default false",
+                          "option name UCI_Elo type spin default " +
+                              std::to_string(levelRating(FullLevel)) + " min " +
+                              std::to_string(levelRating(LowestLevel)) + " max " +
+                              std::to_string(levelRating(FullLevel)),
+                          "uciok"));
   EXPECT_THAT(run({"isready"}), ElementsAre("readyok"));
   // Blank lines, surrounding white space and CR line ends are nothing special.
   EXPECT_THAT(run({"", "   \t ", "  isready\r"}), ElementsAre("readyok"));
@@ -500,6 +506,58 @@ TEST_F(SessionTest, OptionsAreSetAndRefused) {
     EXPECT_EQ(session.moveOverheadMs(), c.overhead) << c.line;
     EXPECT_EQ(session.ponderEnabled(), c.ponder) << c.line;
   }
+}
+
+// UCI_LimitStrength and UCI_Elo choose the level of the nearest rating; out of range is refused.
+TEST_F(SessionTest, LimitStrengthPlaysTheLevelOfTheNearestRating) {
+  const std::string low = std::to_string(levelRating(LowestLevel));
+  const std::string high = std::to_string(levelRating(FullLevel));
+  const std::string refused = "info string setoption refused, UCI_Elo takes a whole number from " +
+                              low + " to " + high + ", not ";
+  const struct {
+    std::string line;
+    std::string answer;  // empty: taken quietly
+    int level;
+  } cases[] = {
+      {"setoption name UCI_Elo value " + std::to_string(levelRating(3)), "", FullLevel},
+      {"setoption name UCI_LimitStrength value true", "", 3},
+      {"setoption name UCI_Elo value " + std::to_string(levelRating(5) - 1), "", 5},
+      {"setoption name uci_elo value " + low, "", LowestLevel},
+      {"setoption name UCI_Elo value " + std::to_string(levelRating(LowestLevel) - 1),
+       refused + std::to_string(levelRating(LowestLevel) - 1), LowestLevel},
+      {"setoption name UCI_Elo value strong", refused + "strong", LowestLevel},
+      {"setoption name UCI_LimitStrength value maybe",
+       "info string setoption refused, UCI_LimitStrength takes true or false, not maybe",
+       LowestLevel},
+      {"setoption name UCI_Elo value " + high, "", FullLevel},
+      {"setoption name UCI_Elo value " + low, "", LowestLevel},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> out = run({c.line});
+    if (c.answer.empty()) {
+      EXPECT_THAT(out, ElementsAre()) << c.line;
+    } else {
+      EXPECT_THAT(out, ElementsAre(c.answer)) << c.line;
+    }
+    EXPECT_EQ(session.level(), c.level) << c.line;
+  }
+
+  // The lowest level answers within its own budget, whatever depth is asked for, with one line
+  // of what it searched and a legal move.
+  const std::vector<std::string> out =
+      run({"ucinewgame", "position startpos moves e2e4", "go depth 30"});
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_TRUE(isIterationLine(out[0])) << out[0];
+  ASSERT_TRUE(startsWith(out[1], "bestmove ")) << out[1];
+  auto e = std::make_unique<Engine>();
+  e->resetPosition();
+  e->generateMoves();
+  ASSERT_TRUE(e->playMove(e->moveStack[*e->findMove("e2e4")].move));
+  e->searchPly = 0;
+  e->generateMoves();
+  const auto index = e->findMove(out[1].substr(9));
+  ASSERT_TRUE(index) << out[1];
+  EXPECT_TRUE(e->playMove(e->moveStack[*index].move)) << out[1];
 }
 
 // The move overhead is kept back from every clock-based budget, and from no other.

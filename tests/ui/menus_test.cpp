@@ -181,7 +181,7 @@ TEST(MenuRows, EveryRowOfBothModesDoesItsAction) {
       {false, 2, 5, "Display moves (YES)", toggled(&Settings::displayMoves)},
       {false, 2, 6, "Pieces model (1)", page(4)},
       {false, 2, 7, "Text size (Auto)", textSize(100)},
-      {false, 2, 8, "Previous menu", page(1)},
+      {false, 2, 9, "Previous menu", page(1)},
       // Play, page 3.
       {false, 3, 1, "Load a game", loadEntryOpened},
       {false, 3, 2, "Save a game",
@@ -227,7 +227,7 @@ TEST(MenuRows, EveryRowOfBothModesDoesItsAction) {
       {true, 2, 5, "Display moves (YES)", toggled(&Settings::displayMoves)},
       {true, 2, 6, "Pieces model (1)", page(3)},
       {true, 2, 7, "Text size (Auto)", textSize(100)},
-      {true, 2, 8, "Previous menu", page(1)},
+      {true, 2, 9, "Previous menu", page(1)},
       // Title demo, page 3.
       {true, 3, 1, "Model 1", model(1, 2)},
       {true, 3, 2, "Model 2", model(2, 2)},
@@ -245,8 +245,8 @@ TEST(MenuRows, EveryPageEndsAtItsLastRowAndUnknownPagesAreEmpty) {
     bool demo;
     int page;
     int rows;
-  } pages[] = {{false, 1, 10}, {false, 2, 8}, {false, 3, 6}, {false, 4, 3}, {false, 5, 0},
-               {true, 1, 5},   {true, 2, 8},  {true, 3, 3},  {true, 4, 0},  {false, 0, 0}};
+  } pages[] = {{false, 1, 11}, {false, 2, 9}, {false, 3, 6}, {false, 4, 3}, {false, 5, 0},
+               {true, 1, 5},   {true, 2, 9},  {true, 3, 3},  {true, 4, 0},  {false, 0, 0}};
   for (const auto& p : pages) {
     EXPECT_EQ(int(menuRows(p.demo, p.page).size()), p.rows) << p.demo << " " << p.page;
     EXPECT_EQ(menuRow(p.demo, p.page, p.rows + 1), nullptr);
@@ -319,7 +319,7 @@ TEST_F(MenusTest, AfterAModelSwitchTheNextClickTakesTheRowUnderThePointer) {
     GameTestSeam::setInputAllowed(*game, true);
     clickRow(1);  // "Display"
     EXPECT_EQ(host.calls, std::vector<std::string>{"requestDisplayPage"});
-    clickRow(8);  // "Previous menu"
+    clickRow(9);  // "Previous menu"
     EXPECT_EQ(ui.menuPage, 1);
   }
 }

@@ -102,7 +102,8 @@ TEST_F(OverlayTest, GameMenuRowsSitInTheCornerWithTheirShadows) {
   frame(400, 65);
   expectAt(sink.shadow("Pieces model (1)"), FontId::List, 4, 123, ShadowColour);
   expectAt(sink.shadow("Text size (Auto)"), FontId::List, 4, 142, ShadowColour);
-  expectAt(sink.shadow("Previous menu"), FontId::List, 4, 162, ShadowColour);
+  expectAt(sink.shadow("Level 8 (about 1870)"), FontId::List, 4, 162, ShadowColour);
+  expectAt(sink.shadow("Previous menu"), FontId::List, 4, 182, ShadowColour);
 
   ui.menuPage = 4;
   frame(400, 65);

@@ -9,8 +9,21 @@
 // pondering on, both engines get `setoption name Ponder value true`, and an engine that names a
 // ponder move thinks on it with `go ponder` while its opponent moves: `ponderhit` when the
 // opponent plays it, `stop` (its answer discarded) when not. An answer before either is a fault.
+//
+// A player is a UCI engine's command, or one of the players built in here:
+//   level:N   the game's computer at level N (1-8): the levels below the full one search with
+//             their own node budgets, the full level with the match's time or node limit
+//   random    a random legal move
+//   capture   the capture of the most valuable piece it sees (a random one among equals), else a
+//             random legal move
+// The built-in players draw their choices from a generator seeded from the match's seed and the
+// game's number, so a match is played again the same whatever its concurrency.
+//
+// With a concurrency above 1 that many games are played at once, each with its own players and
+// referee. Each pair of games starts from one opening of a fixed set, colours swapped.
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -27,6 +40,10 @@ struct MatchConfig {
   int moveTimeoutMs = 0;  // how long an answer may take; 0: 5 x moveTimeMs + 2000 (10 s for nodes)
   int maxPlies = 300;     // a game this long is stopped as a draw
   std::ostream* log = nullptr;  // one line per game when set
+  // `setoption` lines sent to each engine after the handshake, as "Name=value".
+  std::vector<std::string> engineOptions[2];
+  int concurrency = 1;  // games played at once
+  uint64_t seed = 1;    // of the built-in players' choices
 };
 
 struct GameRecord {
@@ -53,5 +70,19 @@ MatchResult runMatch(const MatchConfig& config);
 
 // The result line and moves of one game, for logs.
 std::string describeGame(const MatchResult& match, int index);
+
+// The Elo difference a score stands for, with the half width of its 95 % interval, from the
+// games' results (the spread of the per-game scores). Neither is finite for a score of 0 or 100 %.
+struct EloEstimate {
+  double difference = 0;
+  double margin = 0;
+  double score = 0;  // points per game, 0 to 1
+};
+EloEstimate eloEstimate(int wins, int draws, int losses);
+// "+123 +/- 45 Elo (score 67.0 %)".
+std::string eloText(const EloEstimate& estimate);
+
+// The games as PGN, one after another, White and Black named by the engines' names.
+std::string matchPgn(const MatchResult& match);
 
 }  // namespace korvelan::match

@@ -87,6 +87,8 @@ std::vector<MediaFile> gameMedia() {
   tasks.push_back({"textures/mat2.bmp", [] { return bmp24(darkSquare()); }});
   tasks.push_back({"textures/mat3.bmp", [] { return bmp24(markedSquare(lightSquare())); }});
   tasks.push_back({"textures/mat4.bmp", [] { return bmp24(markedSquare(darkSquare())); }});
+  tasks.push_back({"textures/mat5.bmp", [] { return bmp24(hintSquare(lightSquare())); }});
+  tasks.push_back({"textures/mat6.bmp", [] { return bmp24(hintSquare(darkSquare())); }});
   tasks.push_back({"textures/marbre.bmp", [] { return bmp24(titleMarble()); }});
   tasks.push_back({"textures/ciel.bmp", [] { return bmp24(sky()); }});
   tasks.push_back({"textures/bruit1.wav", [] { return knockSound(); }});

@@ -89,19 +89,31 @@ Image darkSquare() {
   return marble({606, {0.20, 0.33, 0.26}, {0.13, 0.24, 0.18}, {0.55, 0.68, 0.58}, 12});
 }
 
-Image markedSquare(const Image& square) {
-  const Vec3 gold{1.0, 0.80, 0.25}, rim{1.0, 0.97, 0.70};
+namespace {
+
+// The square tinted with `tint` inside a border of `rim`.
+Image tintedSquare(const Image& square, const Vec3& tint, const Vec3& rim) {
   Image out = square;
   for (int y = 0; y < out.height; ++y)
     for (int x = 0; x < out.width; ++x) {
       // Distance from the nearest edge, as a fraction of the side.
       const double edge =
           std::min({x + 0.5, out.width - x - 0.5, y + 0.5, out.height - y - 0.5}) / out.width;
-      const Vec3 tinted = mixColour(out.at(x, y), gold, 0.45) * 1.1;
+      const Vec3 tinted = mixColour(out.at(x, y), tint, 0.45) * 1.1;
       const double border = 1 - smoothstep(0.045, 0.075, edge);
       out.at(x, y) = mixColour(tinted, rim, border);
     }
   return out;
+}
+
+}  // namespace
+
+Image markedSquare(const Image& square) {
+  return tintedSquare(square, {1.0, 0.80, 0.25}, {1.0, 0.97, 0.70});
+}
+
+Image hintSquare(const Image& square) {
+  return tintedSquare(square, {0.20, 0.45, 1.0}, {0.75, 0.88, 1.0});
 }
 
 Image titleMarble() {

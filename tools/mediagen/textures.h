@@ -14,6 +14,8 @@ Image lightSquare();      // mat1: cream marble (also the board frame)
 Image darkSquare();       // mat2: green marble
 // mat3 / mat4: the square tinted gold inside a bright border.
 Image markedSquare(const Image& square);
+// mat5 / mat6: the square of a hint's move, tinted blue inside a pale border.
+Image hintSquare(const Image& square);
 Image titleMarble();  // marbre: white veined marble
 Image sky();          // ciel: sky above a sea of clouds, 512 × 256, zenith at the top
 

@@ -1,6 +1,7 @@
 #include "uci.h"
 
 #include <algorithm>
+#include <random>
 #include <span>
 
 #include "text.h"
@@ -228,11 +229,16 @@ bool UciSession::handleLine(std::string_view line) {
     say("option name Move Overhead type spin default " + std::to_string(DefaultMoveOverheadMs) +
         " min 0 max " + std::to_string(MaxMoveOverheadMs));
     say("option name Ponder type check default false");
+    say("option name UCI_LimitStrength type check default false");
+    say("option name UCI_Elo type spin default " + std::to_string(levelRating(FullLevel)) +
+        " min " + std::to_string(levelRating(LowestLevel)) + " max " +
+        std::to_string(levelRating(FullLevel)));
     say("uciok");
   } else if (command == "isready") {
     say("readyok");
   } else if (command == "ucinewgame") {
     line_ = startingLine(*checkEngine_);
+    reseedLevel_ = true;
   } else if (command == "position") {
     onPosition(words);
   } else if (command == "go") {
@@ -291,6 +297,22 @@ void UciSession::onSetOption(const std::vector<std::string_view>& words) {
       return;
     }
     ponder_ = value == "true";
+  } else if (lowerCase(name) == "uci_limitstrength") {
+    if (value != "true" && value != "false") {
+      say("info string setoption refused, UCI_LimitStrength takes true or false, not " +
+          printable(value));
+      return;
+    }
+    limitStrength_ = value == "true";
+  } else if (lowerCase(name) == "uci_elo") {
+    const std::optional<int64_t> elo = parseInteger(value);
+    if (!elo || *elo < levelRating(LowestLevel) || *elo > levelRating(FullLevel)) {
+      say("info string setoption refused, UCI_Elo takes a whole number from " +
+          std::to_string(levelRating(LowestLevel)) + " to " +
+          std::to_string(levelRating(FullLevel)) + ", not " + printable(value));
+      return;
+    }
+    elo_ = int(*elo);
   } else {
     say("info string setoption refused, there is no option " + printable(name));
   }
@@ -305,7 +327,9 @@ void UciSession::onGo(const std::vector<std::string_view>& words) {
     answerAtOnce();
     return;
   }
-  startWorker(std::get<SearchPlan>(plan));
+  SearchPlan& chosen = std::get<SearchPlan>(plan);
+  chosen.level = level();
+  startWorker(chosen);
 }
 
 void UciSession::answerAtOnce() {
@@ -417,6 +441,10 @@ std::variant<UciSession::SearchPlan, UciSession::Refusal> UciSession::planSearch
 
 void UciSession::startWorker(const SearchPlan& plan) {
   joinWorker();
+  if (reseedLevel_) {
+    levelRandom_.reseed(uint64_t(std::random_device{}()) << 32 ^ std::random_device{}());
+    reseedLevel_ = false;
+  }
   if (!loadGameLine(line_, *searchEngine_)) {
     say("info string go refused, the position does not replay");
     answerAtOnce();
@@ -475,7 +503,9 @@ void UciSession::runWorker(SearchPlan plan) {
     const Move first = firstLegalMove(engine);
     if (!first.isNone()) line.push_back(first);
   } else {
-    line = plan.searchMoves.empty() ? searchWholeList(plan) : searchListedMoves(plan);
+    line = !plan.searchMoves.empty() ? searchListedMoves(plan)
+           : plan.level < FullLevel  ? searchAtLevel(plan)
+                                     : searchWholeList(plan);
     if (line.empty()) {
       // Stopped before any move was scored: the first legal (or listed) move, shown first.
       Move first;
@@ -528,6 +558,21 @@ std::vector<Move> UciSession::searchWholeList(const SearchPlan& plan) {
   const uint64_t nodes = shownNodes + (uint32_t(engine.nodeCount) - countAtShown);
   say(unfinishedIterationText(shownDepth + 1, nodes, msSince(searchStart_), line));
   return line;
+}
+
+std::vector<Move> UciSession::searchAtLevel(const SearchPlan& plan) {
+  Engine& engine = *searchEngine_;
+  const LevelChoice choice = chooseLevelMove(engine, plan.level, levelRandom_, false, false);
+  if (choice.move.isNone()) return {};
+  IterationInfo info;
+  info.depth = std::max(choice.depth, 1);
+  info.score = choice.score;
+  info.nodes = choice.nodes;
+  info.elapsedMs = msSince(searchStart_);
+  info.bestLine = &choice.move;
+  info.bestLineLength = 1;
+  say(iterationText(info));
+  return {choice.move};
 }
 
 std::vector<Move> UciSession::searchListedMoves(const SearchPlan& plan) {

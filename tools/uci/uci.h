@@ -6,8 +6,11 @@
 // in an `info string` and answers at once with the first legal move (0000 when there is none);
 // a `go` that arrives while a search runs ends that search first, with its own `bestmove`.
 //
-// The options (Move Overhead, Ponder) and the go limits act in this front end only: the game's
-// search is the engine's runSearch, unchanged. Node limits are applied between iterations.
+// The options (Move Overhead, Ponder, UCI_LimitStrength, UCI_Elo) and the go limits act in this
+// front end only: the game's search is the engine's runSearch, unchanged. Node limits are applied
+// between iterations. With UCI_LimitStrength on, UCI_Elo (from the lowest level's rating to the
+// full level's) chooses the game's level of the nearest rating, and a `go` below the full level
+// plays that level's move, within the level's own budget, whatever limits it names.
 //
 // Threading: handleLine is called from one thread. A search (and `go perft`) runs on a worker
 // thread with an engine of its own, so `isready`, `stop`, `ponderhit`, `quit` and even `position`
@@ -33,6 +36,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/level.h"
 #include "position.h"
 
 namespace korvelan::uci {
@@ -133,6 +137,8 @@ class UciSession {
   // The options as set.
   int32_t moveOverheadMs() const { return moveOverheadMs_; }
   bool ponderEnabled() const { return ponder_; }
+  // The level a `go` plays: FullLevel unless UCI_LimitStrength is on.
+  int level() const { return limitStrength_ ? levelForRating(elo_) : FullLevel; }
   // The time limit of the last search started (NoTimeLimitMs when it had none); after
   // `ponderhit`, the time it was given from then on.
   int32_t lastTimeLimitMs() const { return lastTimeLimitMs_.load(); }
@@ -148,6 +154,7 @@ class UciSession {
     bool endsByItself = true;       // a depth, node or time limit was given
     int perftDepth = 0;             // > 0: count moves instead of searching
     std::vector<Move> searchMoves;  // not empty: only these root moves are searched
+    int level = FullLevel;          // below it: the level's own move
   };
   struct Refusal {
     std::string reason;
@@ -164,6 +171,7 @@ class UciSession {
   void runWorker(SearchPlan plan);
   std::vector<Move> searchWholeList(const SearchPlan& plan);
   std::vector<Move> searchListedMoves(const SearchPlan& plan);
+  std::vector<Move> searchAtLevel(const SearchPlan& plan);
   void runPerft(int depth);
   uint64_t countLeaves(int depth);
   void stopSearch();
@@ -181,6 +189,11 @@ class UciSession {
   // The GUI says with it that it will ponder; it decides when, with `go ponder`, so the search
   // needs nothing from it.
   bool ponder_ = false;
+  bool limitStrength_ = false;
+  int elo_ = levelRating(FullLevel);
+  // The level's choices: seeded afresh for every new game, drawn from by the worker only.
+  LevelRandom levelRandom_;
+  bool reseedLevel_ = true;
 
   std::thread worker_;
   std::thread timer_;  // after ponderhit: stops the search when its time is up
