@@ -34,6 +34,11 @@ constexpr KeyGuideRow rows[] = {
     {{LetterR}, {}, 0, "replay the last move"},
     {{LetterL}, {}, 0, "show or hide the move list"},
     {{LetterN}, {}, 0, "new game (not while the computer thinks)"},
+    {{LetterH},
+     {},
+     0,
+     "a hint: the best move for you marked on its two squares and named in the status line; H "
+     "again takes it away"},
     {{Help}, {}, 0, "this help page (Korvelan.html) in your browser"},
     {{DisplayConfiguration}, {}, 0, "the display page: the screen and its full-screen mode"},
     {{KeyConfiguration},
@@ -51,6 +56,8 @@ constexpr KeyGuideRow rows[] = {
      platform::kCommandToggleFullScreen,
      "full screen or a window (a right click in a window opens its menu)"},
     {{}, {}, platform::kCommandExit, "quit"},
+    {{}, {}, CommandPaste, "in play, open the position (FEN) or game (PGN) on the clipboard"},
+    {{}, {}, CommandCopy, "in play, copy the game to the clipboard as PGN"},
     {{LateralAxis, VerticalAxis}, {}, 0, "a game controller's stick turns / tilts the board"},
 };
 

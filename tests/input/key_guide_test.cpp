@@ -52,8 +52,8 @@ TEST(KeyGuide, EveryActionOfItsOwnIsNamedAsTheKeyPageNamesIt) {
     }
   }
   for (const ActionRow& row : actionTable()) {
-    const bool typedOnly = (row.id >= LetterA && row.id <= LetterZ && row.id != LetterL &&
-                            row.id != LetterN && row.id != LetterR) ||
+    const bool typedOnly = (row.id >= LetterA && row.id <= LetterZ && row.id != LetterH &&
+                            row.id != LetterL && row.id != LetterN && row.id != LetterR) ||
                            (row.id >= Digit0 && row.id <= Keypad9 && row.id != Digit0 + 4 &&
                             row.id != Digit0 + 6 && row.id != Keypad0 + 4 && row.id != Keypad0 + 6);
     if (typedOnly) continue;
@@ -62,7 +62,8 @@ TEST(KeyGuide, EveryActionOfItsOwnIsNamedAsTheKeyPageNamesIt) {
   }
   // The window's own keys.
   const std::string text = keyGuideMarkdown();
-  for (const char* accelerator : {"Alt+Enter", "Alt+Keypad Enter", "Shift+Escape", "Alt+X"}) {
+  for (const char* accelerator :
+       {"Alt+Enter", "Alt+Keypad Enter", "Shift+Escape", "Alt+X", "Ctrl+V", "Ctrl+C"}) {
     EXPECT_NE(text.find(accelerator), std::string::npos) << accelerator;
   }
 }
