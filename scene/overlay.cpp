@@ -349,7 +349,8 @@ void drawPage(Pass& p) {
 void overlayPass(ui::UiHost& host, const ui::UiState& ui, const GameView& game, ui::TextSink& text,
                  const OverlayFrame& frame) {
   const ui::OverlayLayout layout =
-      ui::overlayLayout(game.demoMode, frame.width, frame.height, ui.overlayScale);
+      ui::overlayLayout(game.demoMode, frame.width, frame.height, ui.overlayScale,
+                        int(ui::menuRows(game.demoMode, ui.menuPage).size()));
   Pass p{host, ui, text, frame, game, frame.width, frame.height, layout, {}, 0, {}, {}, 0, {}, {}};
   const bool demo = game.demoMode;
 

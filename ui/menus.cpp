@@ -45,12 +45,14 @@ bool clickTaken(const UiState& ui, const GameView& view) {
 
 uint8_t hoveredMenuItem(const UiState& ui, bool demoMode, int x, int y, int height, float scale) {
   if (!menuDrawn(ui, demoMode)) return 0;
-  return menuRowAt(menuLayout(demoMode, height, scale), x, y);
+  return menuRowAt(menuLayout(demoMode, height, scale, int(menuRows(demoMode, ui.menuPage).size())),
+                   x, y);
 }
 
 void updateHover(UiState& ui, bool demoMode, bool clicksTaken, int x, int y, int width, int height,
                  float scale) {
-  const OverlayLayout layout = overlayLayout(demoMode, width, height, scale);
+  const OverlayLayout layout =
+      overlayLayout(demoMode, width, height, scale, int(menuRows(demoMode, ui.menuPage).size()));
   ui.hoveredItem = 0;
   ui.hoveredCell = {};
   ui.browserPages.nextHovered = ui.browserPages.lastHovered = false;

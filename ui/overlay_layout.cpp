@@ -1,5 +1,6 @@
 #include "ui/overlay_layout.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/settings.h"
@@ -24,13 +25,18 @@ int scaledPixels(float scale, float pixels) {
   return int(std::lround(double(pixels) * double(scale)));
 }
 
-MenuLayout menuLayout(bool demoMode, int height, float scale) {
+MenuLayout menuLayout(bool demoMode, int height, float scale, int rows) {
   MenuLayout layout;
   layout.scale = scale;
   if (demoMode) {
     layout.centred = true;
     layout.rowStep = scaledPixels(scale, 40);
     layout.top = height / 2 - 3 * layout.rowStep;
+    // The last row's band ends at top + rowStep * (rows + 1).
+    if (rows > 0 && layout.top + layout.rowStep * (rows + 1) > height) {
+      layout.rowStep = std::max(1, std::min(layout.rowStep, height / (rows + 1)));
+      layout.top = std::max(0, height - layout.rowStep * (rows + 1));
+    }
   } else {
     layout.left = float(scaledPixels(scale, 2));
     layout.rowStep = scaledPixels(scale, 20);
@@ -75,8 +81,8 @@ uint8_t moveListArrowAt(const MoveListLayout& layout, int x, int y) {
   return 0;
 }
 
-OverlayLayout overlayLayout(bool demoMode, int width, int height, float scale) {
-  return {menuLayout(demoMode, height, scale), moveListLayout(width, height, scale),
+OverlayLayout overlayLayout(bool demoMode, int width, int height, float scale, int menuRows) {
+  return {menuLayout(demoMode, height, scale, menuRows), moveListLayout(width, height, scale),
           browserLayout(width, height, scale), pageLayout(width, height, scale), scale};
 }
 

@@ -36,8 +36,10 @@ struct MenuLayout {
 };
 
 // At scale 1: in play rows of 20 pixels from the top; in the demo rows of 40 pixels from
-// H/2 - 120.
-MenuLayout menuLayout(bool demoMode, int height, float scale = 1);
+// H/2 - 120. A demo page of `rows` rows that would run past the bottom of the window from there
+// moves up until its last row ends at the bottom, and its rows come closer when even that is
+// not enough: every row of the page stays on the screen.
+MenuLayout menuLayout(bool demoMode, int height, float scale = 1, int rows = 0);
 
 // The row under pointer (x, y): in play (y - top) / rowStep while x < hoverRight; in the demo
 // (y - top) / rowStep on unsigned 32-bit numbers, whatever x. Only the low byte is kept.
@@ -78,6 +80,8 @@ struct OverlayLayout {
   float px(float pixels) const { return float(scaledPixels(scale, pixels)); }
 };
 
-OverlayLayout overlayLayout(bool demoMode, int width, int height, float scale = 1);
+// `menuRows`: the number of rows of the menu's page shown, as menuLayout.
+OverlayLayout overlayLayout(bool demoMode, int width, int height, float scale = 1,
+                            int menuRows = 0);
 
 }  // namespace korvelan::ui

@@ -8,6 +8,7 @@
 
 #include "app/popup_menu.h"
 #include "ui/display_page.h"
+#include "ui/menu_table.h"
 #include "ui/overlay_layout.h"
 #include "ui_test_support.h"
 
@@ -283,6 +284,33 @@ TEST(OverlayScale, KTimesTheSizeOnAWindowKTimesAsLargeIsTheSameFrameKTimesAsLarg
 }
 
 // The menu's hover band ends 150 pixels from the left at 100 %, and as far times the scale.
+// Every row of every title-demo page lies on the screen and is found where it is drawn, down to
+// the default window 375 pixels high; a page that fits keeps its rows 40 pixels apart from
+// H/2 - 120.
+TEST(OverlayScale, EveryRowOfTheTitleMenuIsOnTheScreen) {
+  for (const int height : {240, 375, 480, 560, 800, 2160}) {
+    const float scale = overlayScale(0, height);
+    for (int page = 1; page <= 3; ++page) {
+      const int rows = int(menuRows(true, page).size());
+      ASSERT_GT(rows, 0);
+      const MenuLayout layout = menuLayout(true, height, scale, rows);
+      SCOPED_TRACE(std::to_string(height) + " high, page " + std::to_string(page));
+      EXPECT_GE(layout.top, 0);
+      EXPECT_LE(layout.top + layout.rowStep * (rows + 1), height);
+      for (int row = 1; row <= rows; ++row) {
+        const int y = int(layout.rowY(row));
+        EXPECT_EQ(menuRowAt(layout, 0, y), row);
+        EXPECT_EQ(menuRowAt(layout, 0, y + layout.rowStep - 1), row);
+      }
+      const MenuLayout unfitted = menuLayout(true, height, scale);
+      if (unfitted.top + unfitted.rowStep * (rows + 1) <= height) {
+        EXPECT_EQ(layout.top, height / 2 - scaledPixels(scale, 120));
+        EXPECT_EQ(layout.rowStep, scaledPixels(scale, 40));
+      }
+    }
+  }
+}
+
 TEST(OverlayScale, TheHoverBandEndsAtItsScaledEdge) {
   for (const int textSize : {100, 150, 300}) {
     ScaledWorld t(textSize);
