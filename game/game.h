@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "game/pgn.h"
 #include "engine/level.h"
+#include "game/pgn.h"
 #include "game/settings.h"
 
 namespace korvelan {

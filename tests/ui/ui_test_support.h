@@ -18,7 +18,9 @@
 #include "tests/game/record_harness.h"
 #include "tests/support/temporary_folder.h"
 #include "ui/in_view_page.h"
+#include "ui/menu_table.h"
 #include "ui/menus.h"
+#include "ui/overlay_layout.h"
 #include "ui/text_sink.h"
 #include "ui/ui_host.h"
 #include "ui/ui_state.h"
@@ -202,7 +204,12 @@ class UiWorld {
   }
   // A row of the menu in play, or of the title demo's centred menu.
   void clickGameRow(int row) { clickAt(10, 20 * row + 5); }
-  void clickDemoRow(int row) { clickAt(W / 2, H / 2 - 120 + 40 * row + 5); }
+  // Where the title menu's page shown draws its row (40 pixels apart from H / 2 - 120 on a page
+  // that fits).
+  void clickDemoRow(int row) {
+    const MenuLayout layout = menuLayout(true, H, 1, int(menuRows(true, ui.menuPage).size()));
+    clickAt(W / 2, int(layout.rowY(row)) + 5);
+  }
 
   // Each move validated as the human's; no computer turn in between.
   void playMoves(const std::vector<const char*>& moves) {
