@@ -152,10 +152,6 @@ AppResult ChessApp::frameMove() {
   board::updateCamera(camera_, elapsedTime(), inputState_.yawRate, inputState_.pitchRate);
   // A print job that has ended says how it went.
   pollPrinting();
-  // The pace of the frames to come. The camera and the moving pieces keep their speed, being
-  // timed by the clock; the demo's pauses, counted in frames, last longer.
-  setRefreshesPerFrame(
-      softwareRenderer() && game_->view().demoMode ? SoftwareTitleDemoRefreshesPerFrame : 1);
   // The game's own advance, the view of the game the frame draws, and the overlays' layout.
   advanceFrame();
   // Whatever else the game published is applied before the frame is drawn.
@@ -170,8 +166,8 @@ void ChessApp::advanceFrame() {
     camera_.yaw += dt * 0.1f;
     camera_.pitch = 0.5f;
   }
-  // The demo step and the replay request.
-  game_->stepPlayback();
+  // The demo step, its pauses timed by the clock, and the replay request.
+  game_->stepPlayback(dt);
   // The zoom keys.
   board::zoomStep(camera_);
   // The moving pieces: their flight, an arrival (which may start the computer's turn) and

@@ -32,12 +32,6 @@
 
 namespace korvelan::app {
 
-// Drawn on the processor, the title demo (a backdrop behind the menu) comes at every third
-// refresh of the display, 20 frames a second on a 60 Hz one. Each of its frames takes about
-// 55 ms of processor time at 1280 × 800, so every refresh would keep more than three cores busy
-// and every other refresh two; every third keeps it near one. A game in play keeps every refresh.
-inline constexpr int SoftwareTitleDemoRefreshesPerFrame = 3;
-
 // Where the program keeps its files, and how its window behaves. The defaults are the
 // player's; tests give folders of their own and a hidden window.
 struct AppOptions {
