@@ -495,9 +495,8 @@ bool ApplicationBase::frameStep() {
 }
 
 // Frames never come faster than the display shows them: where the swap does not wait for the
-// display (Xvfb, some drivers), the loop sleeps until the next refresh is due. The title demo's
-// pauses and the zoom are counted in frames, so an unpaced loop would race through them and
-// keep every core busy.
+// display (Xvfb, some drivers), the loop sleeps until the next refresh is due. The zoom is
+// counted in frames, so an unpaced loop would race through it and keep every core busy.
 void ApplicationBase::paceFrame() {
   if (!vsync_ || fixedElapsed_ > 0.0f) return;
   Backend& b = *backend_;
@@ -508,8 +507,13 @@ void ApplicationBase::paceFrame() {
   const Uint64 frequency = SDL_GetPerformanceFrequency();
   const Uint64 period = frequency * Uint64(refreshesPerFrame_) / Uint64(hz);
   const Uint64 now = SDL_GetPerformanceCounter();
-  // After a long frame the schedule starts again from now instead of catching up.
-  if (b.nextPresent == 0 || now > b.nextPresent + period) b.nextPresent = now;
+  // A frame late by less than a refresh waits for the refresh after the one it missed. After a
+  // longer one the next frame starts at once and the schedule starts again from it: waiting a
+  // whole refresh more would make the next frame miss one too.
+  if (b.nextPresent == 0 || now > b.nextPresent + period) {
+    b.nextPresent = now;
+    return;
+  }
   b.nextPresent += period;
   if (now < b.nextPresent) {
     const double wait = double(b.nextPresent - now) / double(frequency);
