@@ -1,6 +1,9 @@
 #include "scene/renderer.h"
 
+#include <algorithm>
 #include <glm/glm.hpp>
+#include <utility>
+#include <vector>
 
 #include "board/camera.h"
 
@@ -39,52 +42,90 @@ void restoreSceneState(Device& device, const board::Camera& camera, bool playLig
   useLighting(device, playLighting);
 }
 
-void drawScene(Device& device, const SceneAssets& assets, const SceneFrame& frame) {
-  if (!assets.sky().drawable()) device.clear(BackgroundColour, 1.0f);
-  device.setTransform(TransformKind::World, frame.boardWorld);
+namespace {
 
-  // Sky: the view without its translation keeps it centred on the eye; it turns with the board.
-  // Being a closed sphere round the eye, well inside the far plane, it covers every pixel; it is
-  // put at the far depth, passing the depth test always, so that it leaves the back buffer as
-  // clean as clearing would, colour and depth, and clearing is not needed.
-  Matrix skyView = frame.view;
-  at(skyView, 4, 1) = at(skyView, 4, 2) = at(skyView, 4, 3) = 0.0f;
-  Matrix farProjection = frame.projection;  // depth from w: every point at the far plane
-  for (int row = 1; row <= 4; ++row) at(farProjection, row, 3) = at(farProjection, row, 4);
-  device.setTransform(TransformKind::View, skyView);
-  device.setTransform(TransformKind::Projection, farProjection);
-  device.setDepthTest(true);
-  device.setDepthCompare(DepthCompare::Always);
-  device.setDepthWrite(true);
-  device.setColorOp(ColorOp::SelectTexture);
-  device.setTextureAddress(TextureAddress::Mirror);
-  assets.sky().draw(device, true, true);
-  // Then the camera's own view and projection for everything else.
+// The items of each pass in the order that lets the depth test spare the most shading: the
+// pieces nearest the eye first, then the squares, mesh by mesh as planned. Pieces and squares
+// are opaque and depth-tested, and none of them overlaps another at the same depth, so the
+// picture is that of the planned order; a later pass still covers an earlier one.
+void nearestFirst(std::vector<const DrawItem*>& order, const Matrix& view) {
+  std::vector<std::pair<float, const DrawItem*>> keyed;
+  keyed.reserve(order.size());
+  for (const DrawItem* item : order) {
+    const float depth = item->kind == DrawItem::Kind::Piece
+                            ? transformCoord({0, 0, 0}, multiply(item->world, view)).z
+                            : 0.0f;
+    keyed.emplace_back(depth, item);
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+    if (a.second->pass != b.second->pass) return a.second->pass < b.second->pass;
+    const bool pieceA = a.second->kind == DrawItem::Kind::Piece;
+    const bool pieceB = b.second->kind == DrawItem::Kind::Piece;
+    if (pieceA != pieceB) return pieceA;
+    return pieceA && a.first < b.first;
+  });
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = keyed[i].second;
+}
+
+}  // namespace
+
+void drawScene(Device& device, const SceneAssets& assets, const SceneFrame& frame) {
+  // Nearest first, the sky last: a pixel hidden by what is nearer is not shaded again.
+  device.clear(BackgroundColour, 1.0f);
   device.setTransform(TransformKind::View, frame.view);
   device.setTransform(TransformKind::Projection, frame.projection);
+  device.setDepthTest(true);
   device.setDepthCompare(DepthCompare::LessEqual);
+  device.setDepthWrite(true);
   device.setColorOp(ColorOp::Modulate);
+  device.setTextureAddress(TextureAddress::Mirror);
+
+  // Squares and pieces, within each pass of the frame's plan.
+  if (frame.items) {
+    std::vector<const DrawItem*> order;
+    drawingOrder(*frame.items, order);
+    nearestFirst(order, frame.view);
+    for (const DrawItem* drawn : order) {
+      const DrawItem& item = *drawn;
+      device.setTransform(TransformKind::World, item.world);
+      if (item.kind == DrawItem::Kind::Square) {
+        assets.square(int(item.look)).draw(device, true, false);
+      } else if (int(item.piece) >= 0 && int(item.piece) <= int(PieceKind::King)) {
+        assets.piece(item.colour, item.piece).draw(device, true, false);
+      }
+    }
+  }
 
   // Board frame, and the title object 9 units over the board's centre in the demo.
+  device.setTransform(TransformKind::World, frame.boardWorld);
   assets.board().draw(device, true, false);
   if (frame.title) {
     device.setTransform(TransformKind::World, multiply(translation(0, 9, 0), frame.boardWorld));
     assets.title().draw(device, true, false);
   }
 
-  // Squares and pieces, mesh by mesh within each pass of the frame's plan.
-  if (!frame.items) return;
-  std::vector<const DrawItem*> order;
-  drawingOrder(*frame.items, order);
-  for (const DrawItem* drawn : order) {
-    const DrawItem& item = *drawn;
-    device.setTransform(TransformKind::World, item.world);
-    if (item.kind == DrawItem::Kind::Square) {
-      assets.square(int(item.look)).draw(device, true, false);
-    } else if (int(item.piece) >= 0 && int(item.piece) <= int(PieceKind::King)) {
-      assets.piece(item.colour, item.piece).draw(device, true, false);
-    }
-  }
+  // Sky: the view without its translation keeps it centred on the eye; it turns with the board.
+  // Being a closed sphere round the eye, well inside the far plane, it covers every pixel; it is
+  // put at the far depth, where the depth test keeps it behind everything drawn before. Its
+  // texture coordinates stay within 0 … 1, where clamping the edge samples what mirrored
+  // repeating does, more cheaply.
+  if (!assets.sky().drawable()) return;
+  Matrix skyView = frame.view;
+  at(skyView, 4, 1) = at(skyView, 4, 2) = at(skyView, 4, 3) = 0.0f;
+  Matrix farProjection = frame.projection;  // depth from w: every point at the far plane
+  for (int row = 1; row <= 4; ++row) at(farProjection, row, 3) = at(farProjection, row, 4);
+  device.setTransform(TransformKind::World, frame.boardWorld);
+  device.setTransform(TransformKind::View, skyView);
+  device.setTransform(TransformKind::Projection, farProjection);
+  device.setDepthWrite(false);
+  device.setColorOp(ColorOp::SelectTexture);
+  device.setTextureAddress(TextureAddress::Clamp);
+  assets.sky().draw(device, true, true);
+  device.setTransform(TransformKind::View, frame.view);
+  device.setTransform(TransformKind::Projection, frame.projection);
+  device.setDepthWrite(true);
+  device.setColorOp(ColorOp::Modulate);
+  device.setTextureAddress(TextureAddress::Mirror);
 }
 
 void FontTextSink::drawText(ui::FontId font, float x, float y, uint32_t argb,

@@ -36,11 +36,9 @@ struct SceneFrame {
   const std::vector<DrawItem>* items = nullptr;
 };
 
-// Sky (centred on the eye, unlit, behind everything), board frame, title object, then the
-// planned squares and pieces in their order. The back buffer needs no clearing before: the sky
-// covers every pixel at the far depth, which leaves it as clean as clearing would (clearing the
-// colour and depth of 1280 × 800 in software costs about half a core at 60 frames a second).
-// Without a sky on the device, the pass clears it first.
+// The back buffer cleared, the planned squares and pieces (pass by pass, the pieces nearest the
+// eye first), the board frame, the title object, then the sky (centred on the eye, unlit,
+// behind everything) wherever nothing else was drawn.
 void drawScene(platform::Device& device, const SceneAssets& assets, const SceneFrame& frame);
 
 // The overlays' text drawn with the six fonts of the assets.
