@@ -102,6 +102,7 @@ AppResult ChessApp::restoreDeviceObjects() {
   // the mode the game is in.
   board::setViewport(camera_, device().backBufferWidth(), device().backBufferHeight());
   scene::restoreSceneState(device(), camera_, playLighting_);
+  keptScene_.forget(device());
   return AppResult::Ok;
 }
 
@@ -189,8 +190,8 @@ AppResult ChessApp::render() {
   const platform::Matrix world = board::boardWorld(camera_.yaw, camera_.pitch);
   frameItems_.clear();
   scene::planSquares(motion_, world, frameItems_);
-  scene::drawScene(device(), assets_,
-                   {world, camera_.view(), camera_.projection, view.demoMode, &frameItems_});
+  keptScene_.draw(device(), assets_,
+                  {world, camera_.view(), camera_.projection, view.demoMode, &frameItems_});
   // The text over the scene.
   drawOverlays(view);
   // Exit ends the program once this frame is drawn.
@@ -340,7 +341,10 @@ void ChessApp::applyGameChanges() {
   if (changes.cameraDistance) camera_.cameraDistance = *changes.cameraDistance;
   if (changes.gameLighting) {
     playLighting_ = true;
-    if (created()) scene::useLighting(device(), true);
+    if (created()) {
+      scene::useLighting(device(), true);
+      keptScene_.forget(device());
+    }
   }
   if (changes.menuClosed) ui_.menuVisible = false;
   if (changes.cameraAnglesReset) camera_.yaw = camera_.pitch = 0.0f;

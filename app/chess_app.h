@@ -24,6 +24,7 @@
 #include "platform/printing.h"
 #include "scene/frame_plan.h"
 #include "scene/overlay.h"
+#include "scene/renderer.h"
 #include "scene/scene_assets.h"
 #include "ui/display_page.h"
 #include "ui/typed_text.h"
@@ -124,6 +125,7 @@ class ChessApp final : public platform::ApplicationBase,
   scene::OverlayFrame overlayFrame_;
   int pointerX_ = 0, pointerY_ = 0;
   std::vector<scene::DrawItem> frameItems_;
+  scene::KeptScene keptScene_;  // the scene's picture while it rests
 
   std::unique_ptr<input::InputDeviceManager> inputManager_;
   input::InputState inputState_;

@@ -269,6 +269,7 @@ void Device::Impl::destroy() {
   }
   scenePrograms.clear();
   if (overlayProgram) glDeleteProgram(overlayProgram);
+  dropPicture();
   framebuffer = colorBuffer = depthBuffer = overlayVbo = overlayVao = 0;
   sampler = overlaySampler = overlayProgram = 0;
   alive.reset();
@@ -519,6 +520,13 @@ void Device::Impl::present(int windowWidth, int windowHeight) {
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
 }
 
+void Device::Impl::dropPicture() {
+  if (pictureFramebuffer) glDeleteFramebuffers(1, &pictureFramebuffer);
+  if (pictureBuffer) glDeleteRenderbuffers(1, &pictureBuffer);
+  pictureFramebuffer = pictureBuffer = 0;
+  pictureWidth = pictureHeight = 0;
+}
+
 // ---- Texture
 
 Texture::~Texture() {
@@ -644,6 +652,52 @@ RgbaImage Device::readPixels() const {
   // the picture.
   for (std::size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 0xFF;
   return image;
+}
+
+void Device::keepPicture() {
+  Impl& d = *impl_;
+  if (d.width <= 0 || d.height <= 0) return;
+  if (d.pictureWidth != d.width || d.pictureHeight != d.height) {
+    d.dropPicture();
+    glGenFramebuffers(1, &d.pictureFramebuffer);
+    glGenRenderbuffers(1, &d.pictureBuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, d.pictureBuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, d.width, d.height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, d.pictureFramebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                              d.pictureBuffer);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, d.drawnFramebuffer());
+    if (!complete) {
+      d.dropPicture();
+      return;
+    }
+    d.pictureWidth = d.width;
+    d.pictureHeight = d.height;
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, d.drawnFramebuffer());
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d.pictureFramebuffer);
+  glBlitFramebuffer(0, 0, d.width, d.height, 0, 0, d.width, d.height, GL_COLOR_BUFFER_BIT,
+                    GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, d.drawnFramebuffer());
+}
+
+bool Device::restorePicture() {
+  Impl& d = *impl_;
+  if (!d.pictureFramebuffer || d.pictureWidth != d.width || d.pictureHeight != d.height) {
+    return false;
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, d.pictureFramebuffer);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d.drawnFramebuffer());
+  glBlitFramebuffer(0, 0, d.width, d.height, 0, 0, d.width, d.height, GL_COLOR_BUFFER_BIT,
+                    GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, d.drawnFramebuffer());
+  return true;
+}
+
+void Device::dropPicture() {
+  impl_->dropPicture();
 }
 
 std::unique_ptr<Texture> Device::createTextureFromFile(const std::string& path) {

@@ -109,6 +109,13 @@ class Device {
   int backBufferWidth() const;
   int backBufferHeight() const;
   RgbaImage readPixels() const;  // alpha always 255
+  // A copy of the back buffer's colour as drawn so far, kept by the device until it is kept
+  // again, dropped or the device goes: a frame that would draw the same again copies it back
+  // instead. restorePicture is false, and changes nothing, when no picture of the back
+  // buffer's present size is kept.
+  void keepPicture();
+  bool restorePicture();
+  void dropPicture();
 
   // ---- Textures
   // Loads a BMP (or any format SDL_image reads); null when the file cannot be read.

@@ -63,6 +63,12 @@ struct Device::Impl {
   GLuint framebuffer = 0;
   GLuint colorBuffer = 0;
   GLuint depthBuffer = 0;
+  // The kept picture (Device::keepPicture): a colour buffer of its own and its size, 0 × 0
+  // while none is kept.
+  GLuint pictureFramebuffer = 0;
+  GLuint pictureBuffer = 0;
+  int pictureWidth = 0;
+  int pictureHeight = 0;
   int width = 0;
   int height = 0;
   DepthFormat depthFormat = DepthFormat::D24X8;
@@ -132,6 +138,9 @@ struct Device::Impl {
   void drawOverlay(GLuint texture, const std::vector<OverlayVertex>& vertices);
   // Copies the back buffer to the window's framebuffer (of the given size).
   void present(int windowWidth, int windowHeight);
+  // The framebuffer the scene is drawn into: the window's, or the back buffer of our own.
+  GLuint drawnFramebuffer() const { return drawsToWindow ? 0 : framebuffer; }
+  void dropPicture();
 };
 
 }  // namespace korvelan::platform

@@ -128,6 +128,49 @@ void drawScene(Device& device, const SceneAssets& assets, const SceneFrame& fram
   device.setTextureAddress(TextureAddress::Mirror);
 }
 
+void KeptScene::draw(Device& device, const SceneAssets& assets, const SceneFrame& frame) {
+  const bool same = known_ && sameAsLast(frame);
+  if (same && kept_ && device.restorePicture()) return;
+  drawScene(device, assets, frame);
+  if (same) {
+    // Two frames alike: the scene rests, and its picture serves the frames that follow.
+    device.keepPicture();
+    kept_ = true;
+    return;
+  }
+  if (kept_) device.dropPicture();
+  kept_ = false;
+  known_ = true;
+  boardWorld_ = frame.boardWorld;
+  view_ = frame.view;
+  projection_ = frame.projection;
+  title_ = frame.title;
+  items_.clear();
+  if (frame.items) items_ = *frame.items;
+}
+
+void KeptScene::forget(Device& device) {
+  if (kept_) device.dropPicture();
+  known_ = kept_ = false;
+}
+
+bool KeptScene::sameAsLast(const SceneFrame& frame) const {
+  const std::size_t count = frame.items ? frame.items->size() : 0;
+  if (frame.boardWorld != boardWorld_ || frame.view != view_ || frame.projection != projection_ ||
+      frame.title != title_ || count != items_.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    const DrawItem& a = (*frame.items)[i];
+    const DrawItem& b = items_[i];
+    if (a.kind != b.kind || a.look != b.look || a.colour != b.colour || a.piece != b.piece ||
+        a.pass != b.pass || a.world != b.world) {
+      return false;
+    }
+  }
+  return true;
+}
+
 void FontTextSink::drawText(ui::FontId font, float x, float y, uint32_t argb,
                             const std::string& text) {
   assets_.font(font).drawText(x, y, argb, text);

@@ -41,6 +41,25 @@ struct SceneFrame {
 // behind everything) wherever nothing else was drawn.
 void drawScene(platform::Device& device, const SceneAssets& assets, const SceneFrame& frame);
 
+// Frames of the scene that keep its picture while nothing in it changes: a game in play between
+// moves is drawn once more, kept, then copied for every frame until the camera, the board's
+// turn, a square or a piece changes. Every frame shows the picture drawScene would draw.
+class KeptScene {
+ public:
+  void draw(platform::Device& device, const SceneAssets& assets, const SceneFrame& frame);
+  // The next frame is drawn afresh: the device was reset, or the assets or the lighting changed.
+  void forget(platform::Device& device);
+
+ private:
+  bool sameAsLast(const SceneFrame& frame) const;
+
+  bool known_ = false;  // the last frame's scene is the one below
+  bool kept_ = false;   // the device keeps its picture
+  platform::Matrix boardWorld_{1.0f}, view_{1.0f}, projection_{1.0f};
+  bool title_ = false;
+  std::vector<DrawItem> items_;
+};
+
 // The overlays' text drawn with the six fonts of the assets.
 class FontTextSink final : public ui::TextSink {
  public:
