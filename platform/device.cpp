@@ -390,7 +390,9 @@ void Device::Impl::drawTriangles(GLuint vao, GLsizei indexCount, GLsizei firstIn
 
   // Depth, blending, culling.
   setCapability(GL_DEPTH_TEST, depthTest);
-  glDepthFunc(depthCompare == DepthCompare::Always ? GL_ALWAYS : GL_LEQUAL);
+  glDepthFunc(depthCompare == DepthCompare::Always ? GL_ALWAYS
+              : depthCompare == DepthCompare::Less ? GL_LESS
+                                                   : GL_LEQUAL);
   glDepthMask(depthWrite ? GL_TRUE : GL_FALSE);
   setCapability(GL_BLEND, alphaBlend);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

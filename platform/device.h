@@ -25,10 +25,11 @@ enum class ColorOp {
 };
 
 enum class TextureAddress { Wrap, Mirror, Clamp };
-// How the depth test compares: nearer or as near as what is there, or always passes (which,
-// with depth writes on, replaces what is there: a draw covering every pixel can stand in for
-// clearing the depth buffer).
-enum class DepthCompare { LessEqual, Always };
+// How the depth test compares: nearer or as near as what is there, strictly nearer (what is
+// there keeps the pixels of equal depth), or always passes (which, with depth writes on,
+// replaces what is there: a draw covering every pixel can stand in for clearing the depth
+// buffer).
+enum class DepthCompare { LessEqual, Less, Always };
 enum class TextureFilter { Point, Linear };
 // Which triangles are culled, by their winding on screen. The meshes are wound clockwise seen
 // from their front, so the default culls counter-clockwise triangles.

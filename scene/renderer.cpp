@@ -45,9 +45,10 @@ void restoreSceneState(Device& device, const board::Camera& camera, bool playLig
 namespace {
 
 // The items of each pass in the order that lets the depth test spare the most shading: the
-// pieces nearest the eye first, then the squares, mesh by mesh as planned. Pieces and squares
-// are opaque and depth-tested, and none of them overlaps another at the same depth, so the
-// picture is that of the planned order; a later pass still covers an earlier one.
+// pieces nearest the eye first, then the squares, mesh by mesh as planned. Everything is opaque
+// and depth-tested; what is drawn later than it was planned is drawn where it is strictly
+// nearer (see drawScene), so that the picture is that of the planned order, even where a piece
+// touches its square; a later pass still covers an earlier one.
 void nearestFirst(std::vector<const DrawItem*>& order, const Matrix& view) {
   std::vector<std::pair<float, const DrawItem*>> keyed;
   keyed.reserve(order.size());
@@ -87,6 +88,9 @@ void drawScene(Device& device, const SceneAssets& assets, const SceneFrame& fram
     nearestFirst(order, frame.view);
     for (const DrawItem* drawn : order) {
       const DrawItem& item = *drawn;
+      // The squares come after the pieces standing on them.
+      device.setDepthCompare(item.kind == DrawItem::Kind::Square ? DepthCompare::Less
+                                                                 : DepthCompare::LessEqual);
       device.setTransform(TransformKind::World, item.world);
       if (item.kind == DrawItem::Kind::Square) {
         assets.square(int(item.look)).draw(device, true, false);
@@ -96,9 +100,12 @@ void drawScene(Device& device, const SceneAssets& assets, const SceneFrame& fram
     }
   }
 
-  // Board frame, and the title object 9 units over the board's centre in the demo.
+  // Board frame, and the title object 9 units over the board's centre in the demo; the frame
+  // comes after the squares and pieces drawn over it.
   device.setTransform(TransformKind::World, frame.boardWorld);
+  device.setDepthCompare(DepthCompare::Less);
   assets.board().draw(device, true, false);
+  device.setDepthCompare(DepthCompare::LessEqual);
   if (frame.title) {
     device.setTransform(TransformKind::World, multiply(translation(0, 9, 0), frame.boardWorld));
     assets.title().draw(device, true, false);
