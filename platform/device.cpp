@@ -270,6 +270,7 @@ void Device::Impl::destroy() {
   scenePrograms.clear();
   if (overlayProgram) glDeleteProgram(overlayProgram);
   dropPicture();
+  overlayPending.clear();
   framebuffer = colorBuffer = depthBuffer = overlayVbo = overlayVao = 0;
   sampler = overlaySampler = overlayProgram = 0;
   alive.reset();
@@ -277,6 +278,7 @@ void Device::Impl::destroy() {
 
 bool Device::Impl::resizeBackBuffer(int w, int h) {
   if (w <= 0 || h <= 0) return false;
+  flushOverlay();
   if (drawsToWindow) {
     // The window's own back buffer follows the window.
     width = w;
@@ -381,6 +383,7 @@ bool differs(const T& a, const T& b) {
 
 void Device::Impl::drawTriangles(GLuint vao, GLsizei indexCount, GLsizei firstIndex) {
   if (indexCount <= 0) return;
+  flushOverlay();
   const bool textured = texture != 0 && glIsTexture(texture);
   const bool lit = lighting && colorOp == ColorOp::Modulate;
   const bool mirrored = address == TextureAddress::Mirror;
@@ -491,6 +494,13 @@ void Device::Impl::drawTriangles(GLuint vao, GLsizei indexCount, GLsizei firstIn
 
 void Device::Impl::drawOverlay(GLuint glyphTexture, const std::vector<OverlayVertex>& vertices) {
   if (!overlayProgram || vertices.empty() || width <= 0 || height <= 0) return;
+  if (glyphTexture != overlayTexture) flushOverlay();
+  overlayTexture = glyphTexture;
+  overlayPending.insert(overlayPending.end(), vertices.begin(), vertices.end());
+}
+
+void Device::Impl::flushOverlay() {
+  if (overlayPending.empty()) return;
   glUseProgram(overlayProgram);
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
@@ -500,19 +510,21 @@ void Device::Impl::drawOverlay(GLuint glyphTexture, const std::vector<OverlayVer
   glUniform2f(ou.screen, float(width), float(height));
   glUniform1i(ou.sampler, 0);
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, glyphTexture);
+  glBindTexture(GL_TEXTURE_2D, overlayTexture);
   glBindSampler(0, overlaySampler);
   glBindVertexArray(overlayVao);
   glBindBuffer(GL_ARRAY_BUFFER, overlayVbo);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(OverlayVertex)),
-               vertices.data(), GL_STREAM_DRAW);
-  glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices.size()));
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(overlayPending.size() * sizeof(OverlayVertex)),
+               overlayPending.data(), GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, GLsizei(overlayPending.size()));
   glBindVertexArray(0);
   // The scene's own depth and blending state is set again by its next draw.
   glDepthMask(GL_TRUE);
+  overlayPending.clear();
 }
 
 void Device::Impl::present(int windowWidth, int windowHeight) {
+  flushOverlay();
   if (drawsToWindow) return;  // drawn there already
   trianglesSinceFlush = 0;    // the swap that follows hands everything over
   glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
@@ -622,6 +634,7 @@ void Device::setCullMode(CullMode mode) {
 
 void Device::clear(std::uint32_t argb, float depth) {
   const ColorValue c = colorFromArgb(argb);
+  impl_->flushOverlay();
   glBindFramebuffer(GL_FRAMEBUFFER, impl_->framebuffer);
   glDepthMask(GL_TRUE);
   glClearColor(c.r, c.g, c.b, c.a);
@@ -642,6 +655,7 @@ RgbaImage Device::readPixels() const {
   image.height = impl_->height;
   const std::size_t row = std::size_t(image.width) * 4;
   std::vector<std::uint8_t> bottomUp(row * std::size_t(image.height));
+  impl_->flushOverlay();
   glBindFramebuffer(GL_READ_FRAMEBUFFER, impl_->framebuffer);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
@@ -659,6 +673,7 @@ RgbaImage Device::readPixels() const {
 void Device::keepPicture() {
   Impl& d = *impl_;
   if (d.width <= 0 || d.height <= 0) return;
+  d.flushOverlay();
   if (d.pictureWidth != d.width || d.pictureHeight != d.height) {
     d.dropPicture();
     glGenFramebuffers(1, &d.pictureFramebuffer);
@@ -687,6 +702,7 @@ void Device::keepPicture() {
 
 bool Device::restorePicture() {
   Impl& d = *impl_;
+  d.flushOverlay();
   if (!d.pictureFramebuffer || d.pictureWidth != d.width || d.pictureHeight != d.height) {
     return false;
   }

@@ -135,7 +135,14 @@ struct Device::Impl {
   // Draws indexed triangles of the bound vertex array with the tracked state.
   void drawTriangles(GLuint vao, GLsizei indexCount, GLsizei firstIndex);
   // Draws screen-space quads (six vertices each) with the glyph texture; blending on, depth off.
+  // Quads of one texture in a row are drawn together, by one draw, when something else is drawn
+  // or read, or at the latest when the frame is presented: text drawn a piece at a time costs a
+  // software renderer a draw for each piece.
   void drawOverlay(GLuint texture, const std::vector<OverlayVertex>& vertices);
+  // Draws the quads waiting; whatever draws, clears or reads the back buffer calls it first.
+  void flushOverlay();
+  GLuint overlayTexture = 0;  // the texture of the quads waiting
+  std::vector<OverlayVertex> overlayPending;
   // Copies the back buffer to the window's framebuffer (of the given size).
   void present(int windowWidth, int windowHeight);
   // The framebuffer the scene is drawn into: the window's, or the back buffer of our own.
