@@ -642,6 +642,14 @@ void Device::clear(std::uint32_t argb, float depth) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
+void Device::clearDepth(float depth) {
+  impl_->flushOverlay();
+  glBindFramebuffer(GL_FRAMEBUFFER, impl_->framebuffer);
+  glDepthMask(GL_TRUE);
+  glClearDepth(depth);
+  glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
 int Device::backBufferWidth() const {
   return impl_->width;
 }

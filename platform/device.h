@@ -107,6 +107,8 @@ class Device {
   // ---- Back buffer
   // Clears the colour to an ARGB colour and the depth buffer to `depth`.
   void clear(std::uint32_t argb, float depth);
+  // Clears the depth buffer alone, for a frame that covers every pixel's colour.
+  void clearDepth(float depth);
   int backBufferWidth() const;
   int backBufferHeight() const;
   RgbaImage readPixels() const;  // alpha always 255

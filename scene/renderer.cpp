@@ -71,8 +71,13 @@ void nearestFirst(std::vector<const DrawItem*>& order, const Matrix& view) {
 }  // namespace
 
 void drawScene(Device& device, const SceneAssets& assets, const SceneFrame& frame) {
-  // Nearest first, the sky last: a pixel hidden by what is nearer is not shaded again.
-  device.clear(BackgroundColour, 1.0f);
+  // Nearest first, the sky last: a pixel hidden by what is nearer is not shaded again. The sky
+  // covers every pixel the rest leaves, so only the depth buffer needs clearing for it.
+  if (assets.sky().drawable()) {
+    device.clearDepth(1.0f);
+  } else {
+    device.clear(BackgroundColour, 1.0f);
+  }
   device.setTransform(TransformKind::View, frame.view);
   device.setTransform(TransformKind::Projection, frame.projection);
   device.setDepthTest(true);

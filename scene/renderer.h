@@ -36,9 +36,9 @@ struct SceneFrame {
   const std::vector<DrawItem>* items = nullptr;
 };
 
-// The back buffer cleared, the planned squares and pieces (pass by pass, the pieces nearest the
-// eye first), the board frame, the title object, then the sky (centred on the eye, unlit,
-// behind everything) wherever nothing else was drawn.
+// The depth buffer cleared (and the colour too when there is no sky), the planned squares and
+// pieces (pass by pass, the pieces nearest the eye first), the board frame, the title object,
+// then the sky (centred on the eye, unlit, behind everything) wherever nothing else was drawn.
 void drawScene(platform::Device& device, const SceneAssets& assets, const SceneFrame& frame);
 
 // Frames of the scene that keep its picture while nothing in it changes: a game in play between
