@@ -103,6 +103,7 @@ AppResult ChessApp::restoreDeviceObjects() {
   // the mode the game is in.
   board::setViewport(camera_, device().backBufferWidth(), device().backBufferHeight());
   scene::restoreSceneState(device(), camera_, playLighting_);
+  keptScene_.forget(device());
   return AppResult::Ok;
 }
 
@@ -153,10 +154,6 @@ AppResult ChessApp::frameMove() {
   board::updateCamera(camera_, elapsedTime(), inputState_.yawRate, inputState_.pitchRate);
   // A print job that has ended says how it went.
   pollPrinting();
-  // The pace of the frames to come. The camera and the moving pieces keep their speed, being
-  // timed by the clock; the demo's pauses, counted in frames, last longer.
-  setRefreshesPerFrame(
-      softwareRenderer() && game_->view().demoMode ? SoftwareTitleDemoRefreshesPerFrame : 1);
   // The game's own advance, the view of the game the frame draws, and the overlays' layout.
   advanceFrame();
   // Whatever else the game published is applied before the frame is drawn.
@@ -171,8 +168,8 @@ void ChessApp::advanceFrame() {
     camera_.yaw += dt * 0.1f;
     camera_.pitch = 0.5f;
   }
-  // The demo step and the replay request.
-  game_->stepPlayback();
+  // The demo step, its pauses timed by the clock, and the replay request.
+  game_->stepPlayback(dt);
   // The zoom keys.
   board::zoomStep(camera_);
   // The moving pieces: their flight, an arrival (which may start the computer's turn) and
@@ -203,8 +200,8 @@ void ChessApp::drawFrameScene() {
   const platform::Matrix world = board::boardWorld(camera_.yaw, camera_.pitch);
   frameItems_.clear();
   scene::planSquares(motion_, world, frameItems_);
-  scene::drawScene(device(), assets_,
-                   {world, camera_.view(), camera_.projection, view.demoMode, &frameItems_});
+  keptScene_.draw(device(), assets_,
+                  {world, camera_.view(), camera_.projection, view.demoMode, &frameItems_});
 }
 
 // ---- Messages and pausing ------------------------------------------------------------------
@@ -367,7 +364,10 @@ void ChessApp::applyGameChanges() {
   if (changes.cameraDistance) camera_.cameraDistance = *changes.cameraDistance;
   if (changes.gameLighting) {
     playLighting_ = true;
-    if (created()) scene::useLighting(device(), true);
+    if (created()) {
+      scene::useLighting(device(), true);
+      keptScene_.forget(device());
+    }
   }
   if (changes.menuClosed) ui_.menuVisible = false;
   if (changes.cameraAnglesReset) camera_.yaw = camera_.pitch = 0.0f;

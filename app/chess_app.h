@@ -24,6 +24,7 @@
 #include "platform/printing.h"
 #include "scene/frame_plan.h"
 #include "scene/overlay.h"
+#include "scene/renderer.h"
 #include "scene/scene_assets.h"
 #include "ui/display_page.h"
 #include "ui/typed_text.h"
@@ -31,12 +32,6 @@
 #include "ui/ui_state.h"
 
 namespace korvelan::app {
-
-// Drawn on the processor, the title demo (a backdrop behind the menu) comes at every third
-// refresh of the display, 20 frames a second on a 60 Hz one. Each of its frames takes about
-// 55 ms of processor time at 1280 × 800, so every refresh would keep more than three cores busy
-// and every other refresh two; every third keeps it near one. A game in play keeps every refresh.
-inline constexpr int SoftwareTitleDemoRefreshesPerFrame = 3;
 
 // Where the program keeps its files, and how its window behaves. The defaults are the
 // player's; tests give folders of their own and a hidden window.
@@ -143,6 +138,7 @@ class ChessApp final : public platform::ApplicationBase,
   scene::OverlayFrame overlayFrame_;
   int pointerX_ = 0, pointerY_ = 0;
   std::vector<scene::DrawItem> frameItems_;
+  scene::KeptScene keptScene_;  // the scene's picture while it rests
 
   std::unique_ptr<input::InputDeviceManager> inputManager_;
   input::InputState inputState_;

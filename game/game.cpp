@@ -3,6 +3,7 @@
 // per-frame step; and the view of it all.
 #include "game/game.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +15,9 @@ namespace korvelan {
 
 namespace {
 
-// Pauses of the title demo, in frames without an animation.
+// Pauses of the title demo, in frames of a 60 Hz display without an animation, whatever the
+// rate the demo is drawn at: a third of a second between moves, 25 seconds on the end.
+constexpr double DemoFramesPerSecond = 60.0;
 constexpr int DemoMovePauseFrames = 20;
 constexpr int DemoEndPauseFrames = 1500;
 
@@ -628,15 +631,17 @@ bool Game::takeMoveSound() {
   return !demoMode && moveSoundRequested.exchange(false);
 }
 
-void Game::stepPlayback() {
+void Game::stepPlayback(float elapsedSeconds) {
   // The title demo: one move after every 20 quiet frames, the final position held for 1500,
   // then from the start again.
   if (demoMode && !animation.isActive()) {
     // Only frames without a piece in flight count: the pause begins when the move has landed,
     // so each move is seen to arrive and rest on its square before the next one starts,
-    // however many frames its flight takes.
-    ++demoFrameCount;
-    if (demoFrameCount > DemoMovePauseFrames) {
+    // however many frames its flight takes. A frame counts as the 60 Hz frames its time spans
+    // (less a small allowance, so that rounding never ends a run of 1/60 s frames one early).
+    demoFrameCount += std::max(double(elapsedSeconds), 0.0) * DemoFramesPerSecond;
+    const double quietFrames = demoFrameCount - 1e-3;
+    if (quietFrames > DemoMovePauseFrames) {
       if (record.viewedPly < record.plyCount) {
         const int viewed = ++record.viewedPly;
         demoFrameCount = 0;
@@ -648,7 +653,7 @@ void Game::stepPlayback() {
         // Black's short castling shows its rook as in a played castling.
         if (from == FileRank{5, 8} && to == FileRank{7, 8}) animation.navigationStep = false;
         browseTo(viewed, from, to);
-      } else if (demoFrameCount > DemoEndPauseFrames) {
+      } else if (quietFrames > DemoEndPauseFrames) {
         record.viewedPly = 0;
         demoFrameCount = 0;
         restoreSnapshot(0);

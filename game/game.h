@@ -388,8 +388,9 @@ class Game {
   void clearMessages();
 
   // -- The frame's advance (interface thread, once a frame)
-  // The title demo's step, and the replay the menu requested in this frame's input.
-  void stepPlayback();
+  // The title demo's step, for a frame of `elapsedSeconds`, and the replay the menu requested in
+  // this frame's input.
+  void stepPlayback(float elapsedSeconds = 1.0f / 60.0f);
   // The travelling piece has arrived: the board shown is the game's, the turn passes when the
   // request hands over (the computer's turn may start) and the move sound is requested. The
   // king of a played castling hands over to its rook instead, which starts from its corner.
@@ -542,7 +543,7 @@ class Game {
   std::string playedDate_ = "????.??.??";  // the date of the last new game, as PGN writes it
 
   std::atomic<bool> demoMode{true};
-  int32_t demoFrameCount = 0;  // interface thread only
+  double demoFrameCount = 0;  // 60 Hz frames of the pause so far; interface thread only
   std::atomic<bool> inputAllowed{true};
   std::atomic<Side> computerSide{Side::White};  // Empty: a submitted human move awaits validation
   std::atomic<bool> replayRequested{false};

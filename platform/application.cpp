@@ -495,9 +495,8 @@ bool ApplicationBase::frameStep() {
 }
 
 // Frames never come faster than the display shows them: where the swap does not wait for the
-// display (Xvfb, some drivers), the loop sleeps until the next refresh is due. The title demo's
-// pauses and the zoom are counted in frames, so an unpaced loop would race through them and
-// keep every core busy.
+// display (Xvfb, some drivers), the loop sleeps until the next refresh is due. The zoom is
+// counted in frames, so an unpaced loop would race through it and keep every core busy.
 void ApplicationBase::paceFrame() {
   if (!vsync_ || fixedElapsed_ > 0.0f) return;
   Backend& b = *backend_;
@@ -507,14 +506,21 @@ void ApplicationBase::paceFrame() {
   if (hz <= 0) hz = 60;
   const Uint64 frequency = SDL_GetPerformanceFrequency();
   const Uint64 period = frequency * Uint64(refreshesPerFrame_) / Uint64(hz);
-  const Uint64 now = SDL_GetPerformanceCounter();
-  // After a long frame the schedule starts again from now instead of catching up.
-  if (b.nextPresent == 0 || now > b.nextPresent + period) b.nextPresent = now;
-  b.nextPresent += period;
-  if (now < b.nextPresent) {
-    const double wait = double(b.nextPresent - now) / double(frequency);
-    std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+  const FramePace pace = paceAfter(SDL_GetPerformanceCounter(), b.nextPresent, period);
+  b.nextPresent = pace.next;
+  if (pace.wait > 0) {
+    std::this_thread::sleep_for(
+        std::chrono::duration<double>(double(pace.wait) / double(frequency)));
   }
+}
+
+FramePace paceAfter(std::uint64_t now, std::uint64_t due, std::uint64_t period) {
+  // A frame drawn within its refresh waits for the next. After a longer one the next frame
+  // starts at once, and the schedule again from it: waiting a whole refresh more, as if that
+  // frame had come on time, would make the next one miss a refresh too.
+  if (due == 0 || now > due + period) return {now, 0};
+  const std::uint64_t next = due + period;
+  return {next, next > now ? next - now : 0};
 }
 
 void ApplicationBase::updateStats() {

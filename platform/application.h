@@ -35,6 +35,15 @@ enum class AppResult {
 // The text showError shows for an error; with mustExit, "\n\nKorvelan 2 will now exit." follows.
 std::string errorMessage(AppResult error, bool mustExit);
 
+// The pace of frames where the swap does not wait for the display: a frame that ended at `now`,
+// having been due at `due` (0 for the first frame), with refreshes `period` apart, all in the
+// same clock's ticks. The next frame is due at `next`, `wait` ticks from now.
+struct FramePace {
+  std::uint64_t next;
+  std::uint64_t wait;
+};
+FramePace paceAfter(std::uint64_t now, std::uint64_t due, std::uint64_t period);
+
 // ---- Events
 
 // Command ids the base acts on (window menu and accelerators).

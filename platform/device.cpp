@@ -279,6 +279,8 @@ void Device::Impl::destroy() {
   }
   scenePrograms.clear();
   if (overlayProgram) glDeleteProgram(overlayProgram);
+  dropPicture();
+  overlayPending.clear();
   framebuffer = colorBuffer = depthBuffer = overlayVbo = overlayVao = 0;
   sampler = overlaySampler = overlayProgram = 0;
   alive.reset();
@@ -286,6 +288,7 @@ void Device::Impl::destroy() {
 
 bool Device::Impl::resizeBackBuffer(int w, int h) {
   if (w <= 0 || h <= 0) return false;
+  flushOverlay();
   if (drawsToWindow) {
     // The window's own back buffer follows the window.
     width = w;
@@ -390,6 +393,7 @@ bool differs(const T& a, const T& b) {
 
 void Device::Impl::drawTriangles(GLuint vao, GLsizei indexCount, GLsizei firstIndex) {
   if (indexCount <= 0) return;
+  flushOverlay();
   const bool textured = texture != 0 && glIsTexture(texture);
   const bool lit = lighting && colorOp == ColorOp::Modulate;
   const bool mirrored = address == TextureAddress::Mirror;
@@ -399,7 +403,9 @@ void Device::Impl::drawTriangles(GLuint vao, GLsizei indexCount, GLsizei firstIn
 
   // Depth, blending, culling.
   setCapability(GL_DEPTH_TEST, depthTest);
-  glDepthFunc(depthCompare == DepthCompare::Always ? GL_ALWAYS : GL_LEQUAL);
+  glDepthFunc(depthCompare == DepthCompare::Always ? GL_ALWAYS
+              : depthCompare == DepthCompare::Less ? GL_LESS
+                                                   : GL_LEQUAL);
   glDepthMask(depthWrite ? GL_TRUE : GL_FALSE);
   setCapability(GL_BLEND, alphaBlend);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -498,6 +504,13 @@ void Device::Impl::drawTriangles(GLuint vao, GLsizei indexCount, GLsizei firstIn
 
 void Device::Impl::drawOverlay(GLuint glyphTexture, const std::vector<OverlayVertex>& vertices) {
   if (!overlayProgram || vertices.empty() || width <= 0 || height <= 0) return;
+  if (glyphTexture != overlayTexture) flushOverlay();
+  overlayTexture = glyphTexture;
+  overlayPending.insert(overlayPending.end(), vertices.begin(), vertices.end());
+}
+
+void Device::Impl::flushOverlay() {
+  if (overlayPending.empty()) return;
   glUseProgram(overlayProgram);
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
@@ -507,19 +520,21 @@ void Device::Impl::drawOverlay(GLuint glyphTexture, const std::vector<OverlayVer
   glUniform2f(ou.screen, float(width), float(height));
   glUniform1i(ou.sampler, 0);
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, glyphTexture);
+  glBindTexture(GL_TEXTURE_2D, overlayTexture);
   glBindSampler(0, overlaySampler);
   glBindVertexArray(overlayVao);
   glBindBuffer(GL_ARRAY_BUFFER, overlayVbo);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(OverlayVertex)),
-               vertices.data(), GL_STREAM_DRAW);
-  glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices.size()));
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(overlayPending.size() * sizeof(OverlayVertex)),
+               overlayPending.data(), GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, GLsizei(overlayPending.size()));
   glBindVertexArray(0);
   // The scene's own depth and blending state is set again by its next draw.
   glDepthMask(GL_TRUE);
+  overlayPending.clear();
 }
 
 void Device::Impl::present(int windowWidth, int windowHeight) {
+  flushOverlay();
   if (drawsToWindow) return;  // drawn there already
   trianglesSinceFlush = 0;    // the swap that follows hands everything over
   glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
@@ -527,6 +542,13 @@ void Device::Impl::present(int windowWidth, int windowHeight) {
   glBlitFramebuffer(0, 0, width, height, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT,
                     GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+}
+
+void Device::Impl::dropPicture() {
+  if (pictureFramebuffer) glDeleteFramebuffers(1, &pictureFramebuffer);
+  if (pictureBuffer) glDeleteRenderbuffers(1, &pictureBuffer);
+  pictureFramebuffer = pictureBuffer = 0;
+  pictureWidth = pictureHeight = 0;
 }
 
 // ---- Texture
@@ -622,6 +644,7 @@ void Device::setCullMode(CullMode mode) {
 
 void Device::clear(std::uint32_t argb, float depth) {
   const ColorValue c = colorFromArgb(argb);
+  impl_->flushOverlay();
   glBindFramebuffer(GL_FRAMEBUFFER, impl_->framebuffer);
   glDepthMask(GL_TRUE);
   glClearColor(c.r, c.g, c.b, c.a);
@@ -640,6 +663,14 @@ void Device::fillRectangle(float left, float top, float right, float bottom, std
                      {corners[0], corners[1], corners[2], corners[0], corners[2], corners[3]});
 }
 
+void Device::clearDepth(float depth) {
+  impl_->flushOverlay();
+  glBindFramebuffer(GL_FRAMEBUFFER, impl_->framebuffer);
+  glDepthMask(GL_TRUE);
+  glClearDepth(depth);
+  glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
 int Device::backBufferWidth() const {
   return impl_->width;
 }
@@ -653,6 +684,7 @@ RgbaImage Device::readPixels() const {
   image.height = impl_->height;
   const std::size_t row = std::size_t(image.width) * 4;
   std::vector<std::uint8_t> bottomUp(row * std::size_t(image.height));
+  impl_->flushOverlay();
   glBindFramebuffer(GL_READ_FRAMEBUFFER, impl_->framebuffer);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
@@ -665,6 +697,54 @@ RgbaImage Device::readPixels() const {
   // the picture.
   for (std::size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 0xFF;
   return image;
+}
+
+void Device::keepPicture() {
+  Impl& d = *impl_;
+  if (d.width <= 0 || d.height <= 0) return;
+  d.flushOverlay();
+  if (d.pictureWidth != d.width || d.pictureHeight != d.height) {
+    d.dropPicture();
+    glGenFramebuffers(1, &d.pictureFramebuffer);
+    glGenRenderbuffers(1, &d.pictureBuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, d.pictureBuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, d.width, d.height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, d.pictureFramebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                              d.pictureBuffer);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, d.drawnFramebuffer());
+    if (!complete) {
+      d.dropPicture();
+      return;
+    }
+    d.pictureWidth = d.width;
+    d.pictureHeight = d.height;
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, d.drawnFramebuffer());
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d.pictureFramebuffer);
+  glBlitFramebuffer(0, 0, d.width, d.height, 0, 0, d.width, d.height, GL_COLOR_BUFFER_BIT,
+                    GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, d.drawnFramebuffer());
+}
+
+bool Device::restorePicture() {
+  Impl& d = *impl_;
+  d.flushOverlay();
+  if (!d.pictureFramebuffer || d.pictureWidth != d.width || d.pictureHeight != d.height) {
+    return false;
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, d.pictureFramebuffer);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d.drawnFramebuffer());
+  glBlitFramebuffer(0, 0, d.width, d.height, 0, 0, d.width, d.height, GL_COLOR_BUFFER_BIT,
+                    GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, d.drawnFramebuffer());
+  return true;
+}
+
+void Device::dropPicture() {
+  impl_->dropPicture();
 }
 
 std::unique_ptr<Texture> Device::createTextureFromFile(const std::string& path) {

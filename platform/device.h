@@ -25,10 +25,11 @@ enum class ColorOp {
 };
 
 enum class TextureAddress { Wrap, Mirror, Clamp };
-// How the depth test compares: nearer or as near as what is there, or always passes (which,
-// with depth writes on, replaces what is there: a draw covering every pixel can stand in for
-// clearing the depth buffer).
-enum class DepthCompare { LessEqual, Always };
+// How the depth test compares: nearer or as near as what is there, strictly nearer (what is
+// there keeps the pixels of equal depth), or always passes (which, with depth writes on,
+// replaces what is there: a draw covering every pixel can stand in for clearing the depth
+// buffer).
+enum class DepthCompare { LessEqual, Less, Always };
 enum class TextureFilter { Point, Linear };
 // Which triangles are culled, by their winding on screen. The meshes are wound clockwise seen
 // from their front, so the default culls counter-clockwise triangles.
@@ -109,9 +110,18 @@ class Device {
   // Blends an ARGB colour over the back-buffer pixels left ≤ x < right, top ≤ y < bottom
   // (from the top-left corner), as the overlays' text is blended; depth is left as it was.
   void fillRectangle(float left, float top, float right, float bottom, std::uint32_t argb);
+  // Clears the depth buffer alone, for a frame that covers every pixel's colour.
+  void clearDepth(float depth);
   int backBufferWidth() const;
   int backBufferHeight() const;
   RgbaImage readPixels() const;  // alpha always 255
+  // A copy of the back buffer's colour as drawn so far, kept by the device until it is kept
+  // again, dropped or the device goes: a frame that would draw the same again copies it back
+  // instead. restorePicture is false, and changes nothing, when no picture of the back
+  // buffer's present size is kept.
+  void keepPicture();
+  bool restorePicture();
+  void dropPicture();
 
   // ---- Textures
   // Loads a BMP (or any format SDL_image reads); null when the file cannot be read.

@@ -64,6 +64,12 @@ struct Device::Impl {
   GLuint framebuffer = 0;
   GLuint colorBuffer = 0;
   GLuint depthBuffer = 0;
+  // The kept picture (Device::keepPicture): a colour buffer of its own and its size, 0 × 0
+  // while none is kept.
+  GLuint pictureFramebuffer = 0;
+  GLuint pictureBuffer = 0;
+  int pictureWidth = 0;
+  int pictureHeight = 0;
   int width = 0;
   int height = 0;
   DepthFormat depthFormat = DepthFormat::D24X8;
@@ -130,9 +136,19 @@ struct Device::Impl {
   // Draws indexed triangles of the bound vertex array with the tracked state.
   void drawTriangles(GLuint vao, GLsizei indexCount, GLsizei firstIndex);
   // Draws screen-space quads (six vertices each) with the glyph texture; blending on, depth off.
+  // Quads of one texture in a row are drawn together, by one draw, when something else is drawn
+  // or read, or at the latest when the frame is presented: text drawn a piece at a time costs a
+  // software renderer a draw for each piece.
   void drawOverlay(GLuint texture, const std::vector<OverlayVertex>& vertices);
+  // Draws the quads waiting; whatever draws, clears or reads the back buffer calls it first.
+  void flushOverlay();
+  GLuint overlayTexture = 0;  // the texture of the quads waiting
+  std::vector<OverlayVertex> overlayPending;
   // Copies the back buffer to the window's framebuffer (of the given size).
   void present(int windowWidth, int windowHeight);
+  // The framebuffer the scene is drawn into: the window's, or the back buffer of our own.
+  GLuint drawnFramebuffer() const { return drawsToWindow ? 0 : framebuffer; }
+  void dropPicture();
 };
 
 }  // namespace korvelan::platform

@@ -276,7 +276,10 @@ void TextFont::invalidateDeviceObjects() {
 void TextFont::deleteDeviceObjects() {
   Impl& f = *impl_;
   f.restored = false;
-  if (f.atlas && !f.deviceAlive.expired()) glDeleteTextures(1, &f.atlas);
+  if (f.atlas && !f.deviceAlive.expired()) {
+    f.device->impl().flushOverlay();  // its text waiting to be drawn goes first
+    glDeleteTextures(1, &f.atlas);
+  }
   f.atlas = 0;
   if (f.font) TTF_CloseFont(f.font);
   f.font = nullptr;

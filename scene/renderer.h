@@ -36,12 +36,29 @@ struct SceneFrame {
   const std::vector<DrawItem>* items = nullptr;
 };
 
-// Sky (centred on the eye, unlit, behind everything), board frame, title object, then the
-// planned squares and pieces in their order. The back buffer needs no clearing before: the sky
-// covers every pixel at the far depth, which leaves it as clean as clearing would (clearing the
-// colour and depth of 1280 × 800 in software costs about half a core at 60 frames a second).
-// Without a sky on the device, the pass clears it first.
+// The depth buffer cleared (and the colour too when there is no sky), the planned squares and
+// pieces (pass by pass, the pieces nearest the eye first), the board frame, the title object,
+// then the sky (centred on the eye, unlit, behind everything) wherever nothing else was drawn.
 void drawScene(platform::Device& device, const SceneAssets& assets, const SceneFrame& frame);
+
+// Frames of the scene that keep its picture while nothing in it changes: a game in play between
+// moves is drawn once more, kept, then copied for every frame until the camera, the board's
+// turn, a square or a piece changes. Every frame shows the picture drawScene would draw.
+class KeptScene {
+ public:
+  void draw(platform::Device& device, const SceneAssets& assets, const SceneFrame& frame);
+  // The next frame is drawn afresh: the device was reset, or the assets or the lighting changed.
+  void forget(platform::Device& device);
+
+ private:
+  bool sameAsLast(const SceneFrame& frame) const;
+
+  bool known_ = false;  // the last frame's scene is the one below
+  bool kept_ = false;   // the device keeps its picture
+  platform::Matrix boardWorld_{1.0f}, view_{1.0f}, projection_{1.0f};
+  bool title_ = false;
+  std::vector<DrawItem> items_;
+};
 
 // The overlays' text drawn with the six fonts of the assets, its panels with the device.
 class FontTextSink final : public ui::TextSink {

@@ -1,13 +1,20 @@
-// The game's own frames, measured in-process at 1280 × 800 in a hidden window: the title demo,
-// then a game in which the computer thinks for a long time (its worker takes a core), to find
-// the longest frame a player sees meanwhile. With --saves, between the two, the Load browser is
-// opened over a saves folder of each number of files in turn (the folder grows from one to the
-// next), the pointer over its first file, for --browser-seconds each; --search-seconds 0 leaves
-// out the computer's turn. Not a test: run by hand under a display (tools/display.sh); the
-// figures are printed.
+// The game's own frames, measured in-process at 1280 × 800: the title demo, then a game in
+// play, then a game in which the computer thinks for a long time (its worker takes a core), to
+// find the longest frame a player sees meanwhile. With --saves, between play and thinking, the
+// Load browser is opened over a saves folder of each number of files in turn (the folder grows
+// from one to the next), the pointer over its first file, for --browser-seconds each;
+// --search-seconds 0 leaves out the computer's turn. Not a test: run by hand under a display
+// (tools/display.sh); the figures are printed.
 //
-//   korvelan2-frame-bench [--model 1|2] [--demo-seconds S] [--search-seconds S]
-//                         [--saves N,N,...] [--browser-seconds S]
+// By default the frames are the player's: drawn into the shown window and paced at the
+// display's rate (60 Hz where the display does not say), so the figures are the processor time
+// a frame takes at that rate, over every thread of the process, and the frames that missed
+// their refresh (came more than half a refresh late). With --unpaced every frame is drawn as
+// fast as it can be, into a hidden window's back buffer, as the tests draw.
+//
+//   korvelan2-frame-bench [--model 1|2] [--demo-seconds S] [--play-seconds S]
+//                         [--search-seconds S] [--saves N,N,...] [--browser-seconds S]
+//                         [--unpaced]
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,22 +43,40 @@ double processCpuMs() {
   return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+// The resident memory of the process, in MiB.
+double residentMiB() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The display's refresh period, in milliseconds.
+double refreshMs = 1000.0 / 60.0;
+
 struct Figures {
-  std::vector<double> ms;
-  double cpuMs = 0;  // processor time of the process over these frames
+  std::vector<double> ms;  // from the end of one frame to the end of the next
+  double cpuMs = 0;        // processor time of the process over these frames
   void print(const char* what) {
     if (ms.empty()) return;
     std::vector<double> sorted = ms;
     std::sort(sorted.begin(), sorted.end());
     double total = 0;
-    for (double v : ms) total += v;
+    int missed = 0;
+    for (double v : ms) {
+      total += v;
+      if (v > 1.5 * refreshMs) ++missed;
+    }
     // The processor time a frame takes, and the cores that would keep busy at 60 frames a second.
     const double cpuPerFrame = cpuMs / double(ms.size());
     std::printf(
-        "%-22s %5zu frames  median %6.2f ms  p99 %6.2f ms  longest %6.2f ms  %.1f fps  "
-        "cpu %6.2f ms/frame (%.2f cores at 60 fps)\n",
+        "%-22s %5zu frames  median %6.2f ms  p99 %6.2f ms  longest %6.2f ms (%.1f refreshes)  "
+        "%.1f fps  missed %d  cpu %6.2f ms/frame (%.2f cores at 60 fps)\n",
         what, ms.size(), sorted[sorted.size() / 2], sorted[sorted.size() * 99 / 100], sorted.back(),
-        1000.0 * double(ms.size()) / total, cpuPerFrame, cpuPerFrame * 60 / 1000);
+        sorted.back() / refreshMs, 1000.0 * double(ms.size()) / total, missed, cpuPerFrame,
+        cpuPerFrame * 60 / 1000);
   }
 };
 
@@ -61,10 +86,12 @@ Figures frames(app::ChessApp& game, double seconds, Stop stop) {
   Figures f;
   const double cpuStart = processCpuMs();
   const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-  while (Clock::now() < end && !stop()) {
-    const auto t = Clock::now();
+  auto t = Clock::now();
+  while (t < end && !stop()) {
     game.run(1);
-    f.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t).count());
+    const auto drawn = Clock::now();
+    f.ms.push_back(std::chrono::duration<double, std::milli>(drawn - t).count());
+    t = drawn;
   }
   f.cpuMs = processCpuMs() - cpuStart;
   return f;
@@ -139,9 +166,14 @@ std::vector<long> numberList(const char* text) {
 
 int main(int argc, char** argv) {
   int model = 1;
-  double demoSeconds = 5, searchSeconds = 20, browserSeconds = 3;
+  double demoSeconds = 5, playSeconds = 3, searchSeconds = 20, browserSeconds = 3;
+  bool paced = true;
   std::vector<long> saveCounts;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--unpaced")) paced = false;
+  }
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (!std::strcmp(argv[i], "--play-seconds")) playSeconds = std::atof(argv[i + 1]);
     if (!std::strcmp(argv[i], "--model")) model = std::atoi(argv[i + 1]);
     if (!std::strcmp(argv[i], "--demo-seconds")) demoSeconds = std::atof(argv[i + 1]);
     if (!std::strcmp(argv[i], "--search-seconds")) searchSeconds = std::atof(argv[i + 1]);
@@ -159,8 +191,8 @@ int main(int argc, char** argv) {
   options.settingsFolder = folder;
   options.savesFolder = folder / "saves";
   options.startFullScreen = false;
-  options.hiddenWindow = true;
-  options.vsync = false;  // every frame as fast as it can be drawn
+  options.hiddenWindow = !paced;
+  options.vsync = paced;  // unpaced: every frame as fast as it can be drawn
   options.quietErrors = true;
   app::ChessApp game(options);
   if (game.create() != platform::AppResult::Ok) {
@@ -168,9 +200,11 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::printf("piece set %d, %dx%d, %s\n", model, game.backBufferWidth(), game.backBufferHeight(),
-              game.deviceStats().c_str());
+  std::printf("piece set %d, %dx%d, %s, %s\n", model, game.backBufferWidth(),
+              game.backBufferHeight(), game.deviceStats().c_str(),
+              paced ? "paced at 60 Hz in the shown window" : "unpaced, hidden window");
   frames(game, demoSeconds, [] { return false; }).print("title demo");
+  std::printf("%-22s %.1f MiB resident after it\n", "", residentMiB());
 
   click(game, 640, 400 - 75);  // "New game"
   Game& g = game.game();
@@ -178,7 +212,7 @@ int main(int argc, char** argv) {
     const GameView v = g.view();
     return v.inputAllowed && !v.animation.active;
   });
-  frames(game, 1, [] { return false; }).print("game, human to move");
+  frames(game, playSeconds, [] { return false; }).print("game, human to move");
   for (const long count : saveCounts) {
     fillSaves(options.savesFolder, count);
     const double opening = openLoadBrowser(game);

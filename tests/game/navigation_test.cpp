@@ -272,6 +272,45 @@ TEST_F(DemoPlayback, ShowsEveryMoveAfterTwentyFramesHoldsTheEndAndStartsOver) {
   EXPECT_EQ(engine.undoCount, 8);
 }
 
+// The pauses are those of a 60 Hz display whatever the rate the demo is drawn at: a third of a
+// second from a landing to the next move, 25 seconds on the final position.
+TEST_F(DemoPlayback, PausesLastTheSameTimeAtAnyFrameRate) {
+  for (const double hz : {60.0, 30.0, 20.0, 144.0, 45.0}) {
+    // One whole round of the demo at each rate, each starting where the last one started over.
+    SCOPED_TRACE(::testing::Message() << hz << " frames a second");
+    const float dt = float(1.0 / hz);
+    // Seconds of frames of `dt` until the step of a frame starts a move or starts the demo over.
+    const auto secondsUntil = [&](auto happened) {
+      for (int frame = 1; frame <= int(60 * hz); ++frame) {
+        game->stepPlayback(dt);
+        if (happened()) return frame / hz;
+      }
+      return -1.0;
+    };
+    for (int ply = 0; ply < int(demoMoves.size()); ++ply) {
+      const double pause = secondsUntil([&] { return game->view().animation.active; });
+      // The move comes with the first frame past 20/60 s of quiet.
+      EXPECT_GT(pause, 20 / 60.0) << "ply " << ply;
+      EXPECT_LE(pause, 20 / 60.0 + 1 / hz + 1e-9) << "ply " << ply;
+      // Frames drawn while the piece travels do not count.
+      for (int i = 0; i < 30; ++i) game->stepPlayback(dt);
+      GameTestSeam::finish(*game, false);
+    }
+    const double hold = secondsUntil([&] { return game->view().viewedPly == 0; });
+    EXPECT_GT(hold, 25.0);
+    EXPECT_LE(hold, 25.0 + 1 / hz + 1e-9);
+  }
+}
+
+// A frame of no time, or a clock gone backwards, moves no pause on.
+TEST_F(DemoPlayback, FramesOfNoTimeCountNothing) {
+  for (int frame = 0; frame < 100; ++frame) game->stepPlayback(0.0f);
+  for (int frame = 0; frame < 100; ++frame) game->stepPlayback(-0.5f);
+  EXPECT_FALSE(game->view().animation.active);
+  game->stepPlayback(21 / 60.0f);
+  EXPECT_TRUE(game->view().animation.active) << "one long frame is as long as its time";
+}
+
 TEST_F(DemoPlayback, OutsideTheDemoFramesCountNothing) {
   GameTestSeam::setDemoMode(*game, false);
   for (int frame = 0; frame < 100; ++frame) game->stepPlayback();

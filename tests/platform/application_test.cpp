@@ -40,6 +40,31 @@ TEST(Application, HooksRunInLifecycleOrder) {
   EXPECT_FALSE(app.created());
 }
 
+// Refreshes 100 ticks apart: a frame drawn within its refresh waits for the next, and after a
+// frame that took longer the next starts at once, the refreshes counted again from it.
+TEST(Application, FramesArePacedAtTheRefreshWithoutWaitingAfterALongFrame) {
+  const struct {
+    const char* what;
+    std::uint64_t now, due;
+    FramePace expected;
+  } cases[] = {
+      {"the first frame", 5000, 0, {5000, 0}},
+      {"an early frame", 1030, 1000, {1100, 70}},
+      {"a frame ending at its refresh", 1100, 1000, {1100, 0}},
+      {"a frame that took longer than a refresh", 1150, 1000, {1150, 0}},
+      {"one that took more than two", 1290, 1000, {1290, 0}},
+  };
+  for (const auto& c : cases) {
+    const FramePace pace = paceAfter(c.now, c.due, 100);
+    EXPECT_EQ(pace.next, c.expected.next) << c.what;
+    EXPECT_EQ(pace.wait, c.expected.wait) << c.what;
+  }
+  // The frame after a long one keeps the refresh from where that one ended.
+  const FramePace after = paceAfter(1160, paceAfter(1150, 1000, 100).next, 100);
+  EXPECT_EQ(after.next, 1250u);
+  EXPECT_EQ(after.wait, 90u);
+}
+
 TEST(Application, MissingMediaEndsCreateWithItsMessage) {
   TestApp app;
   app.onInitDeviceObjects = [] { return AppResult::MediaNotFound; };

@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "board/camera.h"
 #include "platform/media.h"
 #include "platform/text_font.h"
+#include "scene/renderer.h"
 #include "tests/platform/test_app.h"
 #include "tests/platform/x_file_builder.h"
 #include "tools/gallery/gallery_scene.h"
@@ -182,6 +184,66 @@ TEST_F(MediaSetTest, SkyFillsTheBackground) {
   // The clear colour is pure blue; the sky covers the corners above the board.
   EXPECT_NE(image.rgb(5, 5), 0x0000FFu);
   EXPECT_NE(image.rgb(634, 5), 0x0000FFu);
+}
+
+// A scene at rest is drawn once more and kept; the frames after it copy the kept picture. Each
+// shows what drawing that frame afresh shows, and the first frame that differs is drawn anew.
+TEST_F(MediaSetTest, AKeptSceneShowsWhatDrawingItAfreshShows) {
+  ASSERT_TRUE(load(1));
+  Device& device = app_.device();
+  gallery::setSceneState(device, SceneView{});
+  board::Camera camera;
+  board::setViewport(camera, device.backBufferWidth(), device.backBufferHeight());
+  const Matrix board = board::boardWorld(0.3f, 0.2f);
+  // The squares of the first two ranks with their pieces; `moved` has the e-pawn two squares on.
+  const auto items = [&](bool moved) {
+    std::vector<scene::DrawItem> list;
+    for (int file = 1; file <= 8; ++file) {
+      for (int rank = 1; rank <= 4; ++rank) {
+        const Matrix world = board::squareWorld(file, rank, board);
+        list.push_back({scene::DrawItem::Kind::Square, scene::squareLook(file, rank, false),
+                        Side::White, PieceKind::Empty, world});
+        const int pawnRank = moved && file == 5 ? 4 : 2;
+        const PieceKind kind = rank == 1          ? PieceKind::Rook
+                               : rank == pawnRank ? PieceKind::Pawn
+                                                  : PieceKind::Empty;
+        if (kind == PieceKind::Empty) continue;
+        list.push_back({scene::DrawItem::Kind::Piece, scene::SquareLook::Light, Side::White, kind,
+                        scene::standingPieceWorld(kind, Side::White, world)});
+      }
+    }
+    return list;
+  };
+  const std::vector<scene::DrawItem> before = items(false), after = items(true);
+  const auto frameOf = [&](const std::vector<scene::DrawItem>& list) {
+    return scene::SceneFrame{board, camera.view(), camera.projection, false, &list};
+  };
+  const auto afresh = [&](const std::vector<scene::DrawItem>& list) {
+    scene::drawScene(device, media_, frameOf(list));
+    return device.readPixels();
+  };
+  const RgbaImage drawnBefore = afresh(before), drawnAfter = afresh(after);
+  ASSERT_NE(drawnBefore.pixels, drawnAfter.pixels) << "the pawn's move shows";
+
+  scene::KeptScene kept;
+  for (int frame = 1; frame <= 4; ++frame) {
+    SCOPED_TRACE(::testing::Message() << "frame " << frame);
+    device.clear(0xFFFF0000, 1.0f);  // whatever a frame shows comes from this frame
+    kept.draw(device, media_, frameOf(before));
+    EXPECT_TRUE(device.readPixels().pixels == drawnBefore.pixels);
+  }
+  EXPECT_TRUE(device.restorePicture()) << "the scene at rest is kept";
+  device.clear(0xFFFF0000, 1.0f);
+  kept.draw(device, media_, frameOf(after));
+  EXPECT_TRUE(device.readPixels().pixels == drawnAfter.pixels) << "the move is drawn, not kept";
+  EXPECT_FALSE(device.restorePicture()) << "a picture of a scene gone is not kept";
+
+  // After a reset the next frame is drawn afresh even when it is the same.
+  kept.draw(device, media_, frameOf(after));
+  kept.forget(device);
+  device.clear(0xFFFF0000, 1.0f);
+  kept.draw(device, media_, frameOf(after));
+  EXPECT_TRUE(device.readPixels().pixels == drawnAfter.pixels);
 }
 
 TEST_F(MediaSetTest, FontsDrawOverTheScene) {
