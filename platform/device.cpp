@@ -492,14 +492,9 @@ void Device::Impl::drawTriangles(GLuint vao, GLsizei indexCount, GLsizei firstIn
                  (void*)(std::uintptr_t(firstIndex) * sizeof(GLuint)));
   glBindVertexArray(0);
 
-  // A software renderer starts drawing the triangles it has been given only at a flush; handing
-  // them over every few thousand lets it draw the first part of the frame on its other threads
-  // while this one sets up the rest.
-  trianglesSinceFlush += indexCount / 3;
-  if (trianglesSinceFlush >= kFlushTriangles) {
-    glFlush();
-    trianglesSinceFlush = 0;
-  }
+  // No flush here: the frame goes to the renderer whole at present. A software renderer wakes
+  // every one of its threads at each flush, and a frame handed over in parts cost more
+  // processor time and was no sooner on the screen.
 }
 
 void Device::Impl::drawOverlay(GLuint glyphTexture, const std::vector<OverlayVertex>& vertices) {
@@ -536,7 +531,6 @@ void Device::Impl::flushOverlay() {
 void Device::Impl::present(int windowWidth, int windowHeight) {
   flushOverlay();
   if (drawsToWindow) return;  // drawn there already
-  trianglesSinceFlush = 0;    // the swap that follows hands everything over
   glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glBlitFramebuffer(0, 0, width, height, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT,

@@ -126,13 +126,6 @@ struct Device::Impl {
   void destroy();
   bool resizeBackBuffer(int w, int h);
 
-  // Triangles drawn since the renderer was last told to start on them (see drawTriangles). Each
-  // hand-over wakes every render thread: at 16,384 a game frame takes two or three of them,
-  // which kept the frame shortest and spent the least processor time of the sizes measured
-  // (4,096 to 32,768, and none).
-  static constexpr GLsizei kFlushTriangles = 16384;
-  GLsizei trianglesSinceFlush = 0;
-
   // Draws indexed triangles of the bound vertex array with the tracked state.
   void drawTriangles(GLuint vao, GLsizei indexCount, GLsizei firstIndex);
   // Draws screen-space quads (six vertices each) with the glyph texture; blending on, depth off.
