@@ -134,8 +134,7 @@ void ChessApp::layOutOverlays(const GameView& view, const input::InputCommand* c
   frame.deviceStats = deviceStats();
   // The pop-up menu lies over everything: nothing beneath it is hovered.
   if (popup_.isOpen()) frame.pointerX = frame.pointerY = -1000;
-  ui::layOutOverlays(*this, ui_, view.demoMode, frame.pointerX, frame.pointerY, frame.width,
-                     frame.height);
+  ui::layOutOverlays(*this, ui_, view, frame.pointerX, frame.pointerY, frame.width, frame.height);
   // The fonts follow the scale the overlays were laid out at; if they cannot be made, the ones
   // there are kept and the text is drawn at their size.
   std::string failed;

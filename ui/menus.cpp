@@ -64,10 +64,11 @@ void updateHover(UiState& ui, bool demoMode, bool clicksTaken, int x, int y, int
   ui.hoveredArrow = moveListArrowAt(layout.moveList, x, y);
 }
 
-void layOutOverlays(UiHost& host, UiState& ui, bool demoMode, int x, int y, int width, int height) {
+void layOutOverlays(UiHost& host, UiState& ui, const GameView& view, int x, int y, int width,
+                    int height) {
   const float scale = overlayScale(host.settings().textSize, height);
   ui.overlayScale = scale;
-  updateHover(ui, demoMode, clickTaken(ui, host.game().view()), x, y, width, height, scale);
+  updateHover(ui, view.demoMode, clickTaken(ui, view), x, y, width, height, scale);
   ui.hoveredFile.clear();
   ui.browserPages.more = false;
   ui.shownFiles.clear();

@@ -43,8 +43,10 @@ void updateHover(UiState& ui, bool demoMode, bool clicksTaken, int x, int y, int
 // The frame's layout of the overlays, once a frame before they are drawn and for the clicks of
 // the next frame: the scale from the text size setting and the height (ui.overlayScale), then
 // updateHover, then what an open in-view page shows (ui::layOutPage) or, in a load or save
-// entry, the browser's page (ui::layOutBrowser), with what lies under the pointer.
-void layOutOverlays(UiHost& host, UiState& ui, bool demoMode, int x, int y, int width, int height);
+// entry, the browser's page (ui::layOutBrowser), with what lies under the pointer. `view` is the
+// frame's view of the game: whether it is the demo, and whether a click would be taken.
+void layOutOverlays(UiHost& host, UiState& ui, const GameView& view, int x, int y, int width,
+                    int height);
 
 // ---- Clicks and keys
 

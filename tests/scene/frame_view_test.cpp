@@ -53,7 +53,7 @@ class FrameView : public ::testing::Test, public ui::testing::UiWorld {
   void drawFrame(LatchedSink& sink, std::vector<DrawItem>& items) {
     advanceFrame(*game, animator, 1.0f / 60, motion);
     const GameView& view = motion.view();
-    ui::layOutOverlays(host, ui, view.demoMode, 0, 0, W, H);
+    ui::layOutOverlays(host, ui, view, 0, 0, W, H);
     OverlayFrame f;
     f.width = W;
     f.height = H;

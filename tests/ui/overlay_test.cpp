@@ -221,7 +221,7 @@ TEST_F(OverlayTest, ResultLineKeepsClearOfEveryMenuRow) {
         f.pointerX = demo ? size.width / 2 : 10;
         f.pointerY = demo ? size.height / 2 - 40 + 5 : 45;
         const GameView view = game->view();
-        layOutOverlays(host, ui, view.demoMode, f.pointerX, f.pointerY, f.width, f.height);
+        layOutOverlays(host, ui, view, f.pointerX, f.pointerY, f.width, f.height);
         scene::overlayPass(host, ui, view, measured, f);
 
         std::vector<FontMeasuringSink::Box> rows, result;

@@ -194,7 +194,7 @@ class UiWorld {
     f.frameStats = "60.00 fps (640x480x32) (D24S8)";
     f.deviceStats = "HAL (hw vp): test device";
     const GameView view = game->view();
-    layOutOverlays(host, ui, view.demoMode, x, y, width, height);
+    layOutOverlays(host, ui, view, x, y, width, height);
     scene::overlayPass(host, ui, view, sink, f);
   }
   // A frame with the pointer there, then a press of mouse button 0.
