@@ -351,6 +351,12 @@ void ChessApp::apply(const input::InputCommand& command) {
     case Kind::HideMenu:
       ui_.menuVisible = false;
       break;
+    case Kind::TypeMove:
+    case Kind::ToggleCursor:
+    case Kind::CursorSelect:
+    case Kind::SpeakPosition:
+    case Kind::SpeakPieces:
+      break;  // the move line, the cursor and speech come in their own changes
   }
   applyGameChanges();
 }

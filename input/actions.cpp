@@ -26,6 +26,7 @@ constexpr KeyCode keyCodes[] = {
     {0x02, 30},  {0x03, 31}, {0x04, 32}, {0x05, 33}, {0x06, 34},  // 1 … 5
     {0x07, 35},  {0x08, 36}, {0x09, 37}, {0x0A, 38}, {0x0B, 39},  // 6 … 9, 0
     {0x0E, 42},                                                   // Backspace
+    {0x0F, 43},                                                   // Tab
     {0x10, 20},  {0x11, 26}, {0x12, 8},  {0x13, 21}, {0x14, 23},  // Q W E R T
     {0x15, 28},  {0x16, 24}, {0x17, 12}, {0x18, 18}, {0x19, 19},  // Y U I O P
     {0x1C, 40},                                                   // Return
@@ -34,7 +35,9 @@ constexpr KeyCode keyCodes[] = {
     {0x23, 11},  {0x24, 13}, {0x25, 14}, {0x26, 15},              // H J K L
     {0x2C, 29},  {0x2D, 27}, {0x2E, 6},  {0x2F, 25}, {0x30, 5},   // Z X C V B
     {0x31, 17},  {0x32, 16},                                      // N M
+    {0x39, 44},                                                   // Space
     {0x3B, 58},  {0x3C, 59}, {0x3D, 60},                          // F1 F2 F3
+    {0x3E, 61},  {0x3F, 62}, {0x40, 63},                          // F4 F5 F6
     {0x47, 95},  {0x48, 96}, {0x49, 97},                          // keypad 7 8 9
     {0x4A, 86},                                                   // keypad −
     {0x4B, 92},  {0x4C, 93}, {0x4D, 94},                          // keypad 4 5 6
@@ -141,6 +144,11 @@ constexpr std::array<ActionRow, ActionCount> actions = {{
     row(64, ActionId(17), 0x8100043B, 0, "Help"),
     row(65, ActionId(10), 0x8100044A, 0, "Zoom -"),
     row(66, ActionId(9), 0x8100044E, 0, "Zoom +"),
+    row(67, TypeMove, 0x8100040F, 0, "Type a move"),
+    row(68, BoardCursor, 0x8100043E, 0, "Board cursor"),
+    row(69, CursorSelect, 0x81000439, 0, "Pick/place at the cursor"),
+    row(70, SpeakPosition, 0x8100043F, 0, "Speak the position"),
+    row(71, SpeakPieces, 0x81000440, 0, "Speak the pieces"),
 }};
 
 // Every semantic of the table has an input on our devices.

@@ -1,4 +1,4 @@
-// The input actions: one table of 66 rows, each an action number, the device semantic it was
+// The input actions: one table of 71 rows, each an action number, the device semantic it was
 // declared with, whether the player may remap it, its label on the key page and the input it is
 // bound to by default. Beside it, the accelerator keys that the window turns into commands, so
 // that every key the program knows sits in this one file.
@@ -65,9 +65,14 @@ enum ActionId : int {
   Backspace = 64,
   Enter = 65,
   KeypadEnter = 66,
+  TypeMove = 67,       // Tab: opens the move line
+  BoardCursor = 68,    // F4: shows or hides the cursor square on the board
+  CursorSelect = 69,   // Space: picks or places at the cursor square
+  SpeakPosition = 70,  // F5
+  SpeakPieces = 71,    // F6
 };
 
-inline constexpr int ActionCount = 66;
+inline constexpr int ActionCount = 71;
 
 // ---- The action map
 
@@ -83,7 +88,7 @@ inline constexpr uint32_t PressedData = 0x80;        // event data of a press; a
 inline constexpr int WheelNotchData = 120;           // event data of one notch away from the user
 
 struct ActionRow {
-  int row;  // 1 … 66, the order of the key page
+  int row;  // 1 … 71, the order of the key page
   ActionId id;
   uint32_t semantic;  // the device semantic of the action (keyboard, mouse or genre axis)
   uint32_t flags;     // ActionFixed or 0
@@ -93,11 +98,11 @@ struct ActionRow {
   bool fixed() const { return (flags & ActionFixed) != 0; }
 };
 
-// The 66 rows in their order.
+// The 71 rows in their order.
 std::span<const ActionRow> actionTable();
-// Row 1 … 66; nullptr outside.
+// Row 1 … 71; nullptr outside.
 const ActionRow* actionRow(int row);
-// The row that declares `id`; nullptr for a number outside 1 … 66.
+// The row that declares `id`; nullptr for a number outside 1 … 71.
 const ActionRow* rowOfAction(int id);
 
 // The input a semantic stands for on our devices: keyboard semantics give the key's scancode,

@@ -118,8 +118,23 @@ void dispatch(const InputEvent& event, DeviceInputState& s, Frame& f) {
     case KeypadEnter:
       if (pressed) command(Kind::Enter);
       break;
+    case TypeMove:
+      if (pressed && !c.textEntry && !c.demoMode) command(Kind::TypeMove);
+      break;
+    case BoardCursor:
+      if (pressed) command(Kind::ToggleCursor);
+      break;
+    case CursorSelect:
+      if (pressed && c.inputAllowed) command(Kind::CursorSelect);
+      break;
+    case SpeakPosition:
+      if (pressed) command(Kind::SpeakPosition);
+      break;
+    case SpeakPieces:
+      if (pressed) command(Kind::SpeakPieces);
+      break;
     default:
-      break;  // outside 1 … 66
+      break;  // outside 1 … 71
   }
 }
 

@@ -35,6 +35,11 @@ struct InputCommand {
     ShowMenu,            // Ctrl while the menu is hidden, and always in demo mode
     HideMenu,            // Ctrl while the menu is shown, outside the demo
     Hint,                // H outside an entry
+    TypeMove,            // Tab outside an entry: open the move line
+    ToggleCursor,        // F4: show or hide the board's cursor square
+    CursorSelect,        // Space: pick or place at the cursor square
+    SpeakPosition,       // F5: say the last move, whose turn it is and both clocks
+    SpeakPieces,         // F6: say where one side's pieces stand
   };
   InputCommand(Kind k, uint32_t wheel = 0, std::optional<PointerAt> at = std::nullopt)
       : kind(k), movement(wheel), pointer(at) {}

@@ -19,13 +19,13 @@ class KeyMap {
  public:
   KeyMap();  // the default bindings
 
-  // The binding of row 1 … 66; Kind::None outside.
+  // The binding of row 1 … 71; Kind::None outside.
   const Binding& binding(int row) const;
   // The action bound to `binding`, 0 when none is (or the binding is Kind::None).
   int actionFor(const Binding& binding) const;
 
   // Binds `b` to `row`. Refused (false, nothing changes) for a fixed row, a row outside
-  // 1 … 66, a binding of the wrong kind for the action (see bindingFits) and a binding held by
+  // 1 … 71, a binding of the wrong kind for the action (see bindingFits) and a binding held by
   // a fixed row. A binding held by another row moves here and that row becomes unbound.
   bool rebind(int row, Binding b);
   void resetDefaults();

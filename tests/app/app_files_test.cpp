@@ -27,7 +27,7 @@ TEST_F(AppTest, TheExitKeepsFilesTheStartCouldNotReadWhole) {
   const fs::path config = root_ / "config";
   input::KeyMap custom;
   ASSERT_TRUE(custom.rebind(3, input::Binding{input::Binding::Kind::Key, LetterJ}));
-  const std::string keys = custom.text() + "70=key 44\n";
+  const std::string keys = custom.text() + "80=key 64\n";
   std::ofstream(config / "keys.ini", std::ios::binary) << keys;
   fs::remove(config / "settings.ini");
   ASSERT_EQ(::mkfifo((config / "settings.ini").c_str(), 0600), 0);
@@ -46,7 +46,7 @@ TEST_F(AppTest, TheExitKeepsFilesTheStartCouldNotReadWhole) {
   const std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(fileText(config / "keys.ini"), keys);
   EXPECT_EQ(fs::symlink_status(config / "settings.ini").type(), fs::file_type::fifo);
-  EXPECT_NE(said.find("keys.ini: line 68 skipped: there is no action 70"), std::string::npos)
+  EXPECT_NE(said.find("keys.ini: line 73 skipped: there is no action 80"), std::string::npos)
       << said;
   EXPECT_NE(said.find("the settings are not written"), std::string::npos) << said;
 }

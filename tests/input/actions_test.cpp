@@ -90,6 +90,11 @@ const ExpectedRow expectedRows[] = {
     {64, 17, 0x8100043B, 0, "Help", "DIKEYBOARD_F1"},
     {65, 10, 0x8100044A, 0, "Zoom -", "DIKEYBOARD_SUBTRACT"},
     {66, 9, 0x8100044E, 0, "Zoom +", "DIKEYBOARD_ADD"},
+    {67, 67, 0x8100040F, 0, "Type a move", "DIKEYBOARD_TAB"},
+    {68, 68, 0x8100043E, 0, "Board cursor", "DIKEYBOARD_F4"},
+    {69, 69, 0x81000439, 0, "Pick/place at the cursor", "DIKEYBOARD_SPACE"},
+    {70, 70, 0x8100043F, 0, "Speak the position", "DIKEYBOARD_F5"},
+    {71, 71, 0x81000440, 0, "Speak the pieces", "DIKEYBOARD_F6"},
 };
 
 // The key, button or axis each constant stands for on our devices.
@@ -104,7 +109,12 @@ Binding expectedBinding(const std::string& constant) {
       {"DIKEYBOARD_F1", {Kind::Key, 58}},
       {"DIKEYBOARD_F2", {Kind::Key, 59}},
       {"DIKEYBOARD_F3", {Kind::Key, 60}},
+      {"DIKEYBOARD_F4", {Kind::Key, 61}},
+      {"DIKEYBOARD_F5", {Kind::Key, 62}},
+      {"DIKEYBOARD_F6", {Kind::Key, 63}},
       {"DIKEYBOARD_F12", {Kind::Key, 69}},
+      {"DIKEYBOARD_TAB", {Kind::Key, 43}},
+      {"DIKEYBOARD_SPACE", {Kind::Key, 44}},
       {"DIMOUSE_BUTTON0", {Kind::MouseButton, 1}},
       {"DIMOUSE_WHEEL", {Kind::MouseWheel, 0}},
       {"DIKEYBOARD_LCONTROL", {Kind::Key, 224}},
@@ -157,16 +167,16 @@ TEST(ActionTable, MatchesTheDeclaredTableRowByRow) {
 TEST(ActionTable, EveryActionNumberOnceAndFoundByNumberAndRow) {
   std::map<int, int> rowsById;
   for (const ExpectedRow& r : expectedRows) rowsById[r.id] = r.row;
-  ASSERT_EQ(rowsById.size(), 66u);
+  ASSERT_EQ(rowsById.size(), 71u);
   EXPECT_EQ(rowsById.begin()->first, 1);
-  EXPECT_EQ(rowsById.rbegin()->first, 66);
+  EXPECT_EQ(rowsById.rbegin()->first, 71);
   for (const auto& [id, row] : rowsById) {
     ASSERT_NE(rowOfAction(id), nullptr) << id;
     EXPECT_EQ(rowOfAction(id)->row, row) << id;
     ASSERT_NE(actionRow(row), nullptr) << row;
     EXPECT_EQ(int(actionRow(row)->id), id) << row;
   }
-  for (int outside : {0, -1, 67, 1000}) {
+  for (int outside : {0, -1, 72, 1000}) {
     EXPECT_EQ(rowOfAction(outside), nullptr) << outside;
     EXPECT_EQ(actionRow(outside), nullptr) << outside;
   }

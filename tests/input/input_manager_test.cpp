@@ -73,7 +73,7 @@ TEST(InputDevices, IgnoresRepeatsUnboundInputsAndUnknownControllers) {
   InputDeviceManager m;
   m.feed(key(KeyA));
   m.feed(key(KeyA, true, 0, true));    // auto-repeat
-  m.feed(key(44));                     // Space: no action
+  m.feed(key(64));                     // F7: no action
   m.feed(mouseButton(3));              // right button: no action
   m.feed(controllerAxis(9, 0, 1.0f));  // no such controller
   m.feed(controllerButton(9, 0));

@@ -34,10 +34,10 @@ TEST(KeyMap, StartsWithEveryDefaultBinding) {
     EXPECT_EQ(map.binding(r.row), r.defaultBinding) << r.row;
     EXPECT_EQ(map.actionFor(r.defaultBinding), int(r.id)) << r.row;
   }
-  EXPECT_EQ(map.actionFor(Binding{Kind::Key, 44}), 0);  // Space is not bound
+  EXPECT_EQ(map.actionFor(Binding{Kind::Key, 64}), 0);  // F7 is not bound
   EXPECT_EQ(map.actionFor(Binding{}), 0);
   EXPECT_EQ(map.binding(0), Binding{});
-  EXPECT_EQ(map.binding(67), Binding{});
+  EXPECT_EQ(map.binding(72), Binding{});
 }
 
 TEST(KeyMap, TheFixedRowsRefuseAndKeepTheirKeys) {
@@ -71,7 +71,7 @@ TEST(KeyMap, RefusesWhatTheActionCannotTake) {
   EXPECT_FALSE(map.rebind(rowLeft, Binding{Kind::Key, 0}));  // no such key
   EXPECT_FALSE(map.rebind(rowLeft, Binding{Kind::Key, 512}));
   EXPECT_FALSE(map.rebind(0, keyQ));
-  EXPECT_FALSE(map.rebind(67, keyQ));
+  EXPECT_FALSE(map.rebind(72, keyQ));
   EXPECT_EQ(map, KeyMap());
   EXPECT_TRUE(map.rebind(rowLeft, Binding{Kind::ControllerButton, 13}));
   EXPECT_TRUE(map.rebind(2, Binding{Kind::ControllerAxis, 3}));
@@ -231,12 +231,12 @@ TEST_F(KeysFile, ABadLineIsSkippedAndEveryOtherBindingKept) {
       {"an axis on a key action", withLine(good, "\n4=key 80\n", "\n4=axis 0\n"), 5, rowRight,
        keyRight},
       {"a stray word", withLine(good, "\n4=key 80\n", "\n4=key 80\nstray\n"), 6, 0, {}},
-      {"an unknown action", withLine(good, "\n4=key 80\n", "\n4=key 80\n67=key 44\n"), 6, 0, {}},
+      {"an unknown action", withLine(good, "\n4=key 80\n", "\n4=key 80\n72=key 64\n"), 6, 0, {}},
       // The Left arrow stays with the earlier line; Up, row 5's default, is free again.
       {"an action given twice", withLine(good, "\n5=key 82\n", "\n4=key 81\n"), 6, 5, keyUp},
       {"a binding an earlier line holds", withLine(good, "\n5=key 82\n", "\n5=key 80\n"), 6, 5,
        keyUp},
-      {"a fixed action rebound", withLine(good, "\n8=key 59\n", "\n8=key 44\n"), 8, rowF2, keyF2},
+      {"a fixed action rebound", withLine(good, "\n8=key 59\n", "\n8=key 64\n"), 8, rowF2, keyF2},
       {"a fixed action unbound", withLine(good, "\n7=key 60\n", "\n7=none\n"), 9, rowF3, keyF3},
       {"a fixed action's key on another", withLine(good, "\n5=key 82\n", "\n5=key 59\n"), 6, 5,
        keyUp},
