@@ -48,7 +48,15 @@ fi
 echo "== ThreadSanitizer (game logic)"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVELAN_SANITIZE=thread \
   -DKORVELAN_GRAPHICS=OFF >/dev/null
-cmake --build build-tsan -j"$jobs"
+cmake --build build-tsan -j"$jobs" --target korvelan_game_label_tests
+# Only the programs of the game-labelled tests are built here; a test program left out of that
+# list would bring no tests at all, so the count must be the release build's.
+count_game_tests() { ctest --test-dir "$1" -N -L game | sed -n 's/^Total Tests: //p'; }
+if [ "$(count_game_tests build-tsan)" != "$(count_game_tests build)" ]; then
+  echo "ThreadSanitizer build: $(count_game_tests build-tsan) game tests, the release build has" \
+    "$(count_game_tests build); a program of a game test is missing from KORVELAN_GAME_TEST_TARGETS"
+  exit 1
+fi
 ctest --test-dir build-tsan --output-on-failure -j"$jobs" --timeout 900 -L game
 
 echo "All tests passed."
