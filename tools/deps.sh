@@ -11,7 +11,7 @@ packages=(
   libcairo2-dev libcups2-dev
   cups cups-daemon cups-client cups-filters printer-driver-cups-pdf ghostscript poppler-utils
   desktop-file-utils xdg-user-dirs
-  xvfb xauth libgl1-mesa-dri xdotool x11-utils imagemagick python3
+  xvfb xauth libgl1-mesa-dri xdotool x11-utils xclip imagemagick python3
   clang libclang-rt-14-dev
   stockfish
 )

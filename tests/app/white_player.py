@@ -1,0 +1,179 @@
+"""White's moves for a whole game against the computer at a low level, chosen by Stockfish: the
+first legal castling, then, once White is clearly winning, the play steered to a passed pawn's
+promotion to a knight, bishop or rook (one that keeps the win), then the quickest mate.
+
+The chess is Stockfish's: this file only reads the board's letters from a FEN to tell which
+moves are pawn moves and which pawns may promote."""
+import subprocess
+
+# A score (centipawns, White's view) from which White counts as clearly winning, and how far
+# below the best move a pawn's advance may be and still be preferred once it is.
+WINNING = 400
+MARGIN = 60
+# Searches: the usual depth, and how many of the best moves are looked at.
+DEPTH = 10
+LINES = 40
+WIDE_DEPTH = 7
+BIG_LEAD = 800
+MATE = 100000
+
+
+def board_of(fen):
+    """{square: letter} of the FEN's pieces ("e1": "K")."""
+    board = {}
+    for i, row in enumerate(fen.split()[0].split('/')):
+        f = 0
+        for c in row:
+            if c.isdigit():
+                f += int(c)
+            else:
+                board['abcdefgh'[f] + str(8 - i)] = c
+                f += 1
+    return board
+
+
+def underpromotions(fen):
+    """Every underpromotion White's pawns on the seventh rank might make, straight on and
+    taking, in coordinates; Stockfish tells which are legal."""
+    board = board_of(fen)
+    moves = []
+    for square, piece in board.items():
+        if piece != 'P' or square[1] != '7':
+            continue
+        f = 'abcdefgh'.index(square[0])
+        for df in (-1, 0, 1):
+            if not 0 <= f + df < 8:
+                continue
+            target = 'abcdefgh'[f + df] + '8'
+            there = board.get(target)
+            if (df == 0 and there is None) or (df != 0 and there is not None and there.islower()):
+                moves += [square + target + p for p in 'nbr']
+    return moves
+
+
+class Stockfish:
+    def __init__(self, program='/usr/games/stockfish'):
+        self.process = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        text=True, bufsize=1)
+        self.send('uci')
+        self.wait_for('uciok')
+        self.send('setoption name Threads value 1')
+        self.send('setoption name Hash value 16')
+        self.send('isready')
+        self.wait_for('readyok')
+
+    def send(self, line):
+        self.process.stdin.write(line + '\n')
+        self.process.stdin.flush()
+
+    def wait_for(self, word):
+        lines = []
+        while True:
+            line = self.process.stdout.readline()
+            if not line:
+                raise AssertionError(f'stockfish ended before "{word}"')
+            lines.append(line.strip())
+            if line.split() and line.split()[0] == word:
+                return lines
+
+    def search(self, fen, go):
+        """{multipv: (score, first move)} of the deepest lines, and the best move."""
+        self.send(f'position fen {fen}')
+        self.send(go)
+        lines = {}
+        for line in self.wait_for('bestmove'):
+            words = line.split()
+            if words[0] == 'bestmove':
+                best = words[1]
+            elif words[0] == 'info' and 'score' in words and ' pv ' in line:
+                k = int(words[words.index('multipv') + 1]) if 'multipv' in words else 1
+                kind, value = words[words.index('score') + 1:words.index('score') + 3]
+                value = int(value)
+                score = value if kind == 'cp' else (MATE - abs(value)) * (1 if value > 0 else -1)
+                lines[k] = (score, words[words.index('pv') + 1])
+        return lines, best
+
+    def close(self):
+        try:
+            self.send('quit')
+            self.process.wait(10)
+        except (BrokenPipeError, subprocess.TimeoutExpired):
+            self.process.kill()
+            self.process.wait()
+
+
+class WhitePlayer:
+    """Chooses White's move in a position. `castled` and `underpromoted` say what White's moves
+    so far did; the caller keeps them (a take-back takes them back too)."""
+
+    def __init__(self, stockfish):
+        self.sf = stockfish
+
+    def castling(self, fen):
+        """A legal castling of White's in the position (e1g1 or e1c1), else None: Stockfish
+        searching one move gives that move back only when it is legal."""
+        rights = fen.split()[2]
+        for move, right in (('e1g1', 'K'), ('e1c1', 'Q')):
+            if right in rights:
+                _, best = self.sf.search(fen, f'go depth 1 searchmoves {move}')
+                if best == move:
+                    return move
+        return None
+
+    def underpromotion(self, fen):
+        """The best legal underpromotion when it keeps White winning, else None."""
+        candidates = underpromotions(fen)
+        if not candidates:
+            return None
+        lines, best = self.sf.search(fen, f'go depth {DEPTH} searchmoves {" ".join(candidates)}')
+        if best in candidates and lines and lines[1][0] >= WINNING:
+            return best
+        return None
+
+    def choose(self, fen, castled, underpromoted):
+        """(move in coordinates, what it is: "castling", "underpromotion" or "move")."""
+        if not castled:
+            move = self.castling(fen)
+            if move:
+                return move, 'castling'
+        if underpromoted and castled:
+            _, best = self.sf.search(fen, f'go depth {DEPTH}')
+            return best, 'move'
+        if not underpromoted:
+            move = self.underpromotion(fen)
+            if move:
+                return move, 'underpromotion'
+        lines = self.best_lines(fen)
+        board = board_of(fen)
+        # No mate yet: the game goes on until both are done.
+        ranked = sorted(lines.values(), reverse=True)
+        ranked = [line for line in ranked if line[0] != MATE - 1] or ranked
+        best = ranked[0][0]
+        if not castled:
+            # The king and the king's rook stay at home; the king side's knight and bishop
+            # come out first, and the pawns in front of them.
+            near = [(score, move) for score, move in ranked if score >= best - MARGIN and
+                    move[:2] not in ('e1', 'h1', 'a1')]
+            early = [m for _, m in near if m[:2] in ('g1', 'f1', 'e2', 'g2', 'b1', 'c1', 'd2')]
+            if early:
+                return early[0], 'move'
+            if near:
+                return near[0][1], 'move'
+            return ranked[0][1], 'move'
+        # Clearly winning and a pawn still to become another piece: no queen, no quick mate, the
+        # most advanced pawn's step among the moves that keep a big lead.
+        floor = max(WINNING, min(best - MARGIN, BIG_LEAD))
+        if best >= WINNING:
+            pawns = [(int(move[3]), score, move) for score, move in ranked
+                     if board.get(move[:2]) == 'P' and score >= floor and not move.endswith('q')]
+            if pawns:
+                return max(pawns)[2], 'move'
+        others = [move for score, move in ranked if not move.endswith('q')]
+        return (others or [ranked[0][1]])[0], 'move'
+
+    def best_lines(self, fen):
+        """{k: (score, move)} of every move (up to LINES), best first."""
+        self.sf.send(f'setoption name MultiPV value {LINES}')
+        lines, _ = self.sf.search(fen, f'go depth {WIDE_DEPTH}')
+        self.sf.send('setoption name MultiPV value 1')
+        return lines
