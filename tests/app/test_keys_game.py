@@ -93,63 +93,68 @@ class Keys:
     def game_row_lit(self, i, shot=None):
         return self.ui.row_lit(i, shot)
 
-    def lit_rows(self, lit, count, shot=None):
-        shot = shot or self.p.shot()
-        return [i for i in range(1, count + 1) if lit(i, shot)]
-
-    def step_to(self, lit, row, count, key='Down'):
-        """`key` (Down or Up) until row `row` of a menu of `count` rows is the one lit, each
-        step seen to light another row. At least one press: a row lit by the pointer resting
-        over it is not one that Enter takes."""
+    def lit_rows(self, lit, count):
+        """The rows lit, once three pictures in a row agree on them: keys already sent have
+        been taken by then."""
         p = self.p
-        before = self.lit_rows(lit, count)
-        for _ in range(count + 1):
-            p.key(key)
-            now = p.wait_for(lambda: (lambda r: r if r != before and len(r) == 1 else None)(
-                self.lit_rows(lit, count)), 10, f'{key} to light another row than {before}')
-            if now == [row]:
-                return
-            before = now
-        raise AssertionError(f'row {row} never lit: {self.ui.fail_shot("row")}')
+        seen = []
 
-    def title_row(self, row, count):
-        """Row `row` of a title menu page of `count` rows lit by the keys, then Enter."""
-        self.step_to(self.title_row_lit, row, count)
+        def steady():
+            shot = p.shot()
+            seen.append([i for i in range(1, count + 1) if lit(i, shot)])
+            return seen[-1] if len(seen) >= 3 and seen[-1] == seen[-2] == seen[-3] else None
+        return p.wait_for(steady, 10, 'the menu to stand still')
+
+    def keys_to(self, lit, keys, row, count):
+        """`keys` sent in one go (the game takes them in order, each step of the lit row known
+        from where it stood), then row `row` of a menu of `count` rows seen to be the one lit."""
+        p = self.p
+        if keys:
+            p.key(*keys)
+        end = time.monotonic() + 10
+        while True:
+            rows = self.lit_rows(lit, count)
+            if rows == [row]:
+                return
+            if time.monotonic() > end:
+                raise AssertionError(f'{keys}: rows {rows} lit, not {row}: '
+                                     f'{self.ui.fail_shot("row")}')
+
+    def title_row(self, keys, row, count):
+        """The keys to light row `row` of a title menu page of `count` rows, then Enter."""
+        self.keys_to(self.title_row_lit, keys, row, count)
         self.p.key('Return')
 
-    def show_game_menu(self):
-        """Ctrl while the corner says "Press CTRL for menu"."""
+    def fresh_game_menu(self):
+        """The game's menu shown afresh, no row lit: Ctrl twice while it shows, once while the
+        corner says "Press CTRL for menu"."""
         p = self.p
-        if self.ui.hint_shown(p.shot()):
+        if not self.ui.hint_shown(p.shot()):
             p.key('ctrl')
-            p.wait_for(lambda: not self.ui.hint_shown(p.shot()), 10, 'Ctrl to show the menu')
-
-    def game_page_rows(self):
-        """The number of rows of the page of the game's menu shown: Down lights its first row,
-        Up then its last."""
-        p = self.p
-        self.show_game_menu()
-        self.step_to(self.game_row_lit, 1, 11)
-        p.key('Up')
-        return p.wait_for(lambda: next((n for n in (11, 9, 6, 3) if self.game_row_lit(n)), None),
-                          10, 'Up to light the last row')
+            p.wait_for(lambda: self.ui.hint_shown(p.shot()), 10, 'Ctrl to hide the menu')
+        p.key('ctrl')
+        p.wait_for(lambda: not self.ui.hint_shown(p.shot()), 10, 'Ctrl to show the menu')
 
     def game_menu(self, page_rows, row):
-        """Row `row` of the page of the game's menu that has `page_rows` rows, by the rows that
-        lead there (Load/save a game and back), then Enter."""
-        p = self.p
-        for _ in range(3):
-            shown = self.game_page_rows()
-            if shown == page_rows:
-                self.step_to(self.game_row_lit, row, page_rows)
-                p.key('Return')
-                return
-            # From the main page to the load/save page (7), back from any other (its last row).
-            self.step_to(self.game_row_lit, 7 if shown == 11 else shown, shown)
-            p.key('Return')
-            p.wait_for(lambda: not self.game_row_lit(7 if shown == 11 else shown), 10,
-                       'the page to change')
-        raise AssertionError(f'no page of {page_rows} rows: {self.ui.fail_shot("page")}')
+        """Row `row` of the page of the game's menu that has `page_rows` rows (11: main, 9:
+        configuration, 6: load and save), by the rows that lead there, then Enter. The page
+        shown is told by its number of rows: Down lights the first, Up then the last."""
+        lit = self.game_row_lit
+        self.fresh_game_menu()
+        self.p.key('Down', 'Up')
+        rows = self.lit_rows(lit, 11)
+        assert rows in ([11], [9], [6], [3]), f'rows {rows} lit: {self.ui.fail_shot("page")}'
+        shown = rows[0]
+        # From the last row lit, or none, Down n times lights row n.
+        if shown != page_rows:
+            if shown != 11:
+                self.p.key('Return')  # Previous menu: the main page, no row lit
+            if page_rows != 11:
+                step = {6: 7, 9: 8}[page_rows]  # Load/save a game, Configuration
+                self.keys_to(lit, ['Down'] * step, step, 11)
+                self.p.key('Return')
+        self.keys_to(lit, ['Down'] * row, row, 11)
+        self.p.key('Return')
 
     def entry_open(self):
         return self.ui.entry_title(self.p.shot()) > 100
@@ -176,6 +181,19 @@ class Keys:
             except AssertionError:
                 if time.monotonic() > end:
                     raise AssertionError(f'the entry stayed open: {self.ui.fail_shot("enter")}')
+
+    def once_still(self, key, wanted, what):
+        """`key` once the screen is still (a key that is refused while a piece flies), and
+        again while the game on the clipboard does not show that it took."""
+        end = time.monotonic() + TURN_SECONDS
+        while True:
+            self.ui.settled()
+            self.p.key(key)
+            try:
+                return self.copied(wanted, what, 5)
+            except AssertionError:
+                if time.monotonic() > end:
+                    raise
 
     # ---- the move line
     def type_move(self, text):
@@ -233,20 +251,20 @@ def typed_text(move, kind, fen):
 
 
 def play_typed(k, text, plies, expected):
-    """A move typed when the screen is still (no piece in flight), seen in the game as
-    `expected` (the FEN after it); then the computer's answer awaited, unless the move ended
-    the game. A text refused because a piece still flew is typed again."""
-    k.ui.settled()
+    """A move typed and seen in the game as `expected` (the FEN after it); then the computer's
+    answer awaited, unless the move ended the game. While a piece still flies the move line
+    refuses the move and keeps the text: Enter is pressed again until the move is played (once
+    it is, the line is closed and Enter does nothing)."""
     end = time.monotonic() + TURN_SECONDS
+    k.type_move(text)
     while True:
-        k.type_move(text)
         try:
-            game = k.copied(lambda g: len(g['sans']) > plies, f'{text} played', 5)
+            game = k.copied(lambda g: len(g['sans']) > plies, f'{text} played', 1)
             break
         except AssertionError:
             if time.monotonic() > end:
                 raise
-            k.p.key('Escape')  # the refused text goes; Tab opens the line afresh
+            k.p.key('Return')
     assert len(game['sans']) in (plies + 1, plies + 2), game['sans']
     played = k.positions(game['text'])[plies + 1]
     assert same_position(played, expected), f'{text} played as {game["sans"][plies]}: ' \
@@ -304,6 +322,7 @@ def main(program, pgn, stockfish_program, extract=None):
     white = WhitePlayer(sf)
     history = []
     with reporting(p, k.ui, lambda: '\n'.join(history) + '\n' + k.last_pgn):
+        started = time.monotonic()
         p.start_full_screen()
         pointer = p.pointer()
         p.wait_for(p.title_demo_drawn, 60, 'the title demo')
@@ -311,16 +330,21 @@ def main(program, pgn, stockfish_program, extract=None):
         # ---- the title menu by the keys: Configuration (3), Level (8) from the full level to
         # the lowest, the thinking time (2) typed as 1 second, Previous menu (9), New game (1)
         p.key('ctrl')
-        k.title_row(3, 5)
-        k.step_to(k.title_row_lit, 8, 9)
-        k.ui.fail_shot('level-8')
-        p.key('Return')
-        k.title_row(2, 9)
+        k.title_row(['Down'] * 3, 3, 5)  # Configuration
+        k.keys_to(k.title_row_lit, ['Down'] * 8, 8, 9)
+        levels = [k.ui.fail_shot('level-8')]
+        p.key('Return')  # Level: from the full level round to the lowest; the row stays lit
+        k.keys_to(k.title_row_lit, [], 8, 9)
+        levels.append(k.ui.fail_shot('level-1'))
+        k.title_row(['Up'] * 6, 2, 9)  # the time entry
         p.wait_for(lambda: not any(k.title_row_lit(i) for i in range(1, 10)), 10,
                    'the time entry')
         p.key(*['BackSpace'] * 6, '1', 'Return')
-        k.title_row(9, 9)
-        k.title_row(1, 5)
+        # The menu back: the row the keys lit (2) or, once they let it go, the one under the
+        # pointer resting where it was at the start.
+        rows = k.lit_rows(k.title_row_lit, 9)
+        k.title_row(['Down'] * (7 if rows == [2] else 9), 9, 9)  # Previous menu
+        k.title_row(['Down'], 1, 5)  # New game
         game = k.copied(lambda g: g['sans'] == [] and g['tags'].get('White') == 'Player',
                         'a new game with White for the player')
 
@@ -333,27 +357,29 @@ def main(program, pgn, stockfish_program, extract=None):
 
             # One move pair taken back, after the third.
             if plies == 6 and not taken_back:
-                p.key('BackSpace')
                 before = game['sans']
-                game = k.copied(lambda g: len(g['sans']) == 4, 'the take-back of a move pair')
+                game = k.once_still('BackSpace', lambda g: len(g['sans']) == 4,
+                                    'the take-back of a move pair')
                 assert game['sans'] == before[:4], (game['sans'], before)
                 taken_back = True
                 if castled is not None and castled >= 4:
                     castled = None
-                history.append(f'taken back to: {" ".join(game["sans"])}')
+                history.append(f'{time.monotonic() - started:6.1f} s  taken back to: '
+                               f'{" ".join(game["sans"])}')
                 continue
 
             # Saved once the castling and the underpromotion are in, and loaded again.
             if castled is not None and underpromoted is not None and not saved:
                 saved = game
                 game = save_and_load(k, game)
-                history.append(f'saved and loaded at move {plies // 2 + 1}')
+                history.append(f'{time.monotonic() - started:6.1f} s  saved and loaded at move '
+                               f'{plies // 2 + 1}')
                 continue
 
             fen = k.positions(game['text'])[-1]
             move, kind = white.choose(fen, castled is not None, underpromoted is not None)
             text = typed_text(move, kind, fen)
-            history.append(f'{plies // 2 + 1}. {text} ({kind})')
+            history.append(f'{time.monotonic() - started:6.1f} s  {plies // 2 + 1}. {text} ({kind})')
             game = play_typed(k, text, plies, fen_after(judge, fen, move))
             if kind == 'castling':
                 castled = plies
@@ -392,9 +418,11 @@ def main(program, pgn, stockfish_program, extract=None):
 
         assert p.pointer() == pointer, f'the pointer moved: {pointer} to {p.pointer()}'
         p.quit()
-        assert p.settings().get('Level') == '1', p.settings()
+        settings = p.settings()
+        assert (settings.get('Level'), settings.get('Reflexion')) == ('1', '1000'), settings
         sf.close()
         judge.close()
+        history.append(f'{time.monotonic() - started:6.1f} s  the end')
         print('\n'.join(history))
         print(f'keys game: {len(sans)} plies to {game["result"]}, castling, underpromotion, '
               'take-back, save, load and the files read, by keys alone: ok')

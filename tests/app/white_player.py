@@ -8,8 +8,10 @@ import subprocess
 
 # A score (centipawns, White's view) from which White counts as clearly winning, and how far
 # below the best move a pawn's advance may be and still be preferred once it is.
-WINNING = 400
-MARGIN = 60
+WINNING = 250
+# An underpromotion is made when White's score after it is at least this.
+STILL_WINNING = 150
+MARGIN = 100
 # Searches: the usual depth, and how many of the best moves are looked at.
 DEPTH = 10
 LINES = 40
@@ -104,10 +106,30 @@ class Stockfish:
 
 class WhitePlayer:
     """Chooses White's move in a position. `castled` and `underpromoted` say what White's moves
-    so far did; the caller keeps them (a take-back takes them back too)."""
+    so far did; the caller keeps them (a take-back takes them back too). No move of White's
+    leads to a position that one of its moves led to before: the game never goes round in
+    circles to a draw by repetition."""
 
     def __init__(self, stockfish):
         self.sf = stockfish
+        self.reached = set()
+
+    def after(self, fen, move):
+        """The board and side to move after `move`, as Stockfish plays it."""
+        self.sf.send(f'position fen {fen} moves {move}')
+        self.sf.send('d')
+        for line in self.sf.wait_for('Checkers:'):
+            if line.startswith('Fen:'):
+                return ' '.join(line.split()[1:3])
+        raise AssertionError('no FEN from stockfish')
+
+    def first_new(self, fen, moves):
+        """The first of `moves` that leads to a position none of White's moves reached yet
+        (the first of all when each does)."""
+        for move in moves:
+            if self.after(fen, move) not in self.reached:
+                return move
+        return moves[0]
 
     def castling(self, fen):
         """A legal castling of White's in the position (e1g1 or e1c1), else None: Stockfish
@@ -126,50 +148,53 @@ class WhitePlayer:
         if not candidates:
             return None
         lines, best = self.sf.search(fen, f'go depth {DEPTH} searchmoves {" ".join(candidates)}')
-        if best in candidates and lines and lines[1][0] >= WINNING:
+        if best in candidates and lines and lines[1][0] >= STILL_WINNING:
             return best
         return None
 
     def choose(self, fen, castled, underpromoted):
         """(move in coordinates, what it is: "castling", "underpromotion" or "move")."""
+        move, kind = self.wanted(fen, castled, underpromoted)
+        if isinstance(move, list):
+            move = self.first_new(fen, move)
+        self.reached.add(self.after(fen, move))
+        return move, kind
+
+    def wanted(self, fen, castled, underpromoted):
+        """The move, or the moves best liked first."""
         if not castled:
             move = self.castling(fen)
             if move:
                 return move, 'castling'
-        if underpromoted and castled:
-            _, best = self.sf.search(fen, f'go depth {DEPTH}')
-            return best, 'move'
         if not underpromoted:
             move = self.underpromotion(fen)
             if move:
                 return move, 'underpromotion'
         lines = self.best_lines(fen)
         board = board_of(fen)
-        # No mate yet: the game goes on until both are done.
         ranked = sorted(lines.values(), reverse=True)
+        if underpromoted and castled:
+            return [move for _, move in ranked], 'move'
+        # No mate yet: the game goes on until both are done.
         ranked = [line for line in ranked if line[0] != MATE - 1] or ranked
         best = ranked[0][0]
         if not castled:
             # The king and the king's rook stay at home; the king side's knight and bishop
             # come out first, and the pawns in front of them.
-            near = [(score, move) for score, move in ranked if score >= best - MARGIN and
+            near = [move for score, move in ranked if score >= best - MARGIN and
                     move[:2] not in ('e1', 'h1', 'a1')]
-            early = [m for _, m in near if m[:2] in ('g1', 'f1', 'e2', 'g2', 'b1', 'c1', 'd2')]
-            if early:
-                return early[0], 'move'
-            if near:
-                return near[0][1], 'move'
-            return ranked[0][1], 'move'
+            early = [m for m in near if m[:2] in ('g1', 'f1', 'e2', 'g2', 'b1', 'c1', 'd2')]
+            return (early + near + [m for _, m in ranked]), 'move'
         # Clearly winning and a pawn still to become another piece: no queen, no quick mate, the
         # most advanced pawn's step among the moves that keep a big lead.
         floor = max(WINNING, min(best - MARGIN, BIG_LEAD))
+        pawns = []
         if best >= WINNING:
-            pawns = [(int(move[3]), score, move) for score, move in ranked
-                     if board.get(move[:2]) == 'P' and score >= floor and not move.endswith('q')]
-            if pawns:
-                return max(pawns)[2], 'move'
-        others = [move for score, move in ranked if not move.endswith('q')]
-        return (others or [ranked[0][1]])[0], 'move'
+            pawns = sorted(((int(move[3]), score, move) for score, move in ranked
+                            if board.get(move[:2]) == 'P' and score >= floor and
+                            not move.endswith('q')), reverse=True)
+        others = [move for _, move in ranked if not move.endswith('q')]
+        return [m for _, _, m in pawns] + others + [m for _, m in ranked], 'move'
 
     def best_lines(self, fen):
         """{k: (score, move)} of every move (up to LINES), best first."""
