@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+
+#include "tests/game/game_seam.h"
+#include "tests/game/play_fixture.h"
 
 namespace korvelan {
 namespace {
@@ -148,6 +152,112 @@ TEST(TypedMove, TextsReadInKnownPositions) {
     EXPECT_EQ(engine->toFen(), before);
     EXPECT_EQ(engine->listEnd() - engine->listBegin(), listSize);
   }
+}
+
+// ---- The game's typed move
+
+class TypedInPlay : public testing::PlayFixture {
+ protected:
+  // The game from `fen`, the human (White) to move.
+  void startFrom(const char* fen) {
+    GivenGame given;
+    given.fen = fen;
+    std::string error;
+    ASSERT_TRUE(game->replayGivenGame(given, error)) << error;
+  }
+};
+
+TEST_F(TypedInPlay, PlaysAsTheTwoPicksDoAndTheComputerAnswersOnArrival) {
+  game->showStatus("cleared by the move");
+  EXPECT_EQ(game->playTypedMove("nf3"), "");
+  const GameView v = game->view();
+  ASSERT_TRUE(v.animation.active);
+  EXPECT_EQ(v.plyCount, 1);
+  EXPECT_EQ(v.computerSide, Side::Empty);
+  EXPECT_EQ(v.animation.from, testing::sq("g1"));
+  EXPECT_EQ(v.animation.to, testing::sq("f3"));
+  EXPECT_EQ(v.statusLine, "");
+  // The arrival hands the turn over; the in-line worker answers at once.
+  game->arrive();
+  EXPECT_EQ(game->view().plyCount, 2);
+  EXPECT_EQ(engine.sideToMove, Side::White);
+}
+
+TEST_F(TypedInPlay, APromotionBecomesThePieceTyped) {
+  // The typed piece, and a queen when none is named (as the two picks make).
+  for (const auto& [text, piece] :
+       {std::pair{"e8=N", PieceKind::Knight}, std::pair{"e7e8r", PieceKind::Rook},
+        std::pair{"e8", PieceKind::Queen}}) {
+    SCOPED_TRACE(text);
+    startFrom(Promotion);
+    ASSERT_EQ(game->playTypedMove(text), "");
+    ASSERT_EQ(game->view().plyCount, 1);
+    EXPECT_EQ(engine.boardPiece[squareOf(testing::sq("e8"))], piece);
+    EXPECT_EQ(game->view().moves[0].move.promotion(), int(piece));
+  }
+  // The picks after a typed underpromotion still make a queen.
+  startFrom(Promotion);
+  game->pick(testing::sq("e7"));
+  game->pick(testing::sq("e8"));
+  EXPECT_EQ(engine.boardPiece[squareOf(testing::sq("e8"))], PieceKind::Queen);
+}
+
+TEST_F(TypedInPlay, ARefusedTextSaysWhyAndChangesNothing) {
+  struct Refusal {
+    const char* fen;  // nullptr: the position the case before left
+    const char* text;
+    const char* message;
+  };
+  const Refusal refusals[] = {
+      {nullptr, "Nf5", "No legal move: Nf5"},
+      {nullptr, "zz", "Not a move: zz"},
+      {KnightsOnFiles, "Nd2", "Ambiguous: Nbd2 or Nfd2?"},
+      {PinnedKnight, "Ng1e2", "No legal move: Ng1e2"},
+      {"4k3/8/8/8/8/8/8/4K3 b - - 0 1", "Kd7", messages::NotYourTurn},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.text);
+    if (r.fen) startFrom(r.fen);
+    game->showStatus("kept");
+    const std::string fen = engine.toFen();
+    EXPECT_EQ(game->playTypedMove(r.text), r.message);
+    const GameView v = game->view();
+    EXPECT_EQ(v.plyCount, 0);
+    EXPECT_FALSE(v.animation.active);
+    EXPECT_EQ(v.statusLine, "kept");
+    EXPECT_TRUE(v.inputAllowed);
+    EXPECT_EQ(engine.toFen(), fen);
+  }
+}
+
+TEST_F(TypedInPlay, RefusedInTheDemoWhileAPieceTravelsAndAfterTheEnd) {
+  // A move on its way: the record is ahead of the screen.
+  ASSERT_EQ(game->playTypedMove("e4"), "");
+  ASSERT_TRUE(game->view().animation.active);
+  EXPECT_EQ(game->playTypedMove("d4"), messages::NotYourTurn);
+  EXPECT_EQ(game->view().plyCount, 1);
+  // The title demo.
+  GameTestSeam::stopAnimation(*game);
+  GameTestSeam::setDemoMode(*game, true);
+  EXPECT_EQ(game->playTypedMove("d4"), messages::NotYourTurn);
+  GameTestSeam::setDemoMode(*game, false);
+  // White is mated: no move at all.
+  startFrom("4k3/8/8/8/8/8/5PPP/3r2K1 w - - 0 1");
+  EXPECT_EQ(game->playTypedMove("h3"), messages::NoMoveGameOver);
+  EXPECT_EQ(game->view().plyCount, 0);
+}
+
+TEST_F(TypedInPlay, OnAnEarlierPositionTheGameIsCutBackFirst) {
+  script({"e2e4", "e7e5", "g1f3", "b8c6"});
+  for (int n = 0; n < 2; ++n) {
+    game->previousMove();
+    game->arrive();
+  }
+  ASSERT_EQ(game->view().viewedPly, 2);
+  // Nh3 is read in the position shown, where the g1 knight has not moved yet.
+  EXPECT_EQ(game->playTypedMove("Nh3"), "");
+  EXPECT_EQ(game->view().plyCount, 3);
+  EXPECT_EQ(game->view().animation.from, testing::sq("g1"));
 }
 
 }  // namespace
