@@ -40,6 +40,8 @@ struct InputCommand {
     CursorSelect,        // Space: pick or place at the cursor square
     SpeakPosition,       // F5: say the last move, whose turn it is and both clocks
     SpeakPieces,         // F6: say where one side's pieces stand
+    MoveLineKey,         // a character for the move line in `movement` ('\b': erase one), which
+                         // opens the line when it is closed
   };
   InputCommand(Kind k, uint32_t wheel = 0, std::optional<PointerAt> at = std::nullopt)
       : kind(k), movement(wheel), pointer(at) {}
@@ -58,6 +60,8 @@ struct InputContext {
   bool inputAllowed = true;
   bool computerSearching = false;  // N is refused then
   bool menuVisible = false;
+  bool moveLineOpen = false;     // a move is being typed: letters and digits go to it
+  bool moveLineMayOpen = false;  // in play, no entry or page open: a move's first key opens it
 };
 
 // The application's side: what it stands in, and the one place the commands are carried out.
