@@ -287,6 +287,21 @@ TEST(HandleInput, TheKeysThatOpenTheMoveLine) {
   EXPECT_EQ(f.typed.str(), "n");
 }
 
+// Shift marks only the letters and digits: every other key acts with it as without it.
+TEST(HandleInput, ShiftLeavesTheOtherKeysAsTheyAre) {
+  InputFrame f;
+  pressWith(f, KeyF12, Shift);
+  pressWith(f, KeyBackspace, Shift);
+  pressWith(f, Kp4, Shift);
+  EXPECT_EQ(f.commands.calls, (Calls{"toggleStats", "cancelMove", "previousMove"}));
+  f.feed(key(KeyLeft, true, Shift));
+  f.frame();
+  EXPECT_EQ(f.state.yawRate, 1.0f);
+  f.feed(key(KeyLeft, false, Shift));
+  f.frame();
+  EXPECT_EQ(f.state.yawRate, 0.0f);
+}
+
 // With the line open, the action letters and digits type, the signs come from the text input,
 // and Backspace, Escape and Enter belong to the line.
 TEST(HandleInput, WhileTheMoveLineIsOpenItTakesTheKeys) {
