@@ -8,6 +8,7 @@
 #include "platform/desktop.h"
 #include "platform/media.h"
 #include "scene/renderer.h"
+#include "ui/in_view_page.h"
 #include "ui/menus.h"
 
 namespace korvelan::app {
@@ -155,6 +156,8 @@ AppResult ChessApp::frameMove() {
   // A print job that has ended says how it went.
   pollPrinting();
   // The game's own advance, the view of the game the frame draws, and the overlays' layout.
+  // The title demo has no move line.
+  if (game_->view().demoMode) moveLine_ = {};
   advanceFrame();
   // Whatever else the game published is applied before the frame is drawn.
   applyGameChanges();
@@ -297,8 +300,13 @@ void ChessApp::playMoveSound() {
 // check the game's own flag again (ui::click, ui::escape).
 input::InputContext ChessApp::context() const {
   const GameView view = game_->view();
-  return {view.demoMode, ui_.textEntry(), ui::clickTaken(ui_, view), view.computerSearching(),
-          ui_.menuVisible};
+  return {view.demoMode,
+          ui_.textEntry(),
+          ui::clickTaken(ui_, view),
+          view.computerSearching(),
+          ui_.menuVisible,
+          moveLine_.open && !view.demoMode,
+          moveLineMayOpen()};
 }
 
 // Every command of the keys, buttons and wheel, and then what the game's commands changed
@@ -310,10 +318,18 @@ void ChessApp::apply(const input::InputCommand& command) {
       click(command);
       break;
     case Kind::Escape:
-      escape();
+      if (moveLine_.open && !ui_.textEntry() && !popup_.isOpen() && !ui::pageOpen(ui_)) {
+        moveLine_ = {};
+      } else {
+        escape();
+      }
       break;
     case Kind::Enter:
-      ui::enter(*this, ui_);
+      if (moveLine_.open && !ui_.textEntry() && !ui::pageOpen(ui_)) {
+        playMoveLine();
+      } else {
+        ui::enter(*this, ui_);
+      }
       break;
     case Kind::ToggleStats:
       settings_.showStats = !settings_.showStats;
@@ -352,11 +368,16 @@ void ChessApp::apply(const input::InputCommand& command) {
       ui_.menuVisible = false;
       break;
     case Kind::TypeMove:
+      if (moveLineMayOpen()) moveLine_.open = true;
+      break;
+    case Kind::MoveLineKey:
+      moveLineKey(char(command.movement));
+      break;
     case Kind::ToggleCursor:
     case Kind::CursorSelect:
     case Kind::SpeakPosition:
     case Kind::SpeakPieces:
-      break;  // the move line, the cursor and speech come in their own changes
+      break;  // the cursor and speech come in their own changes
   }
   applyGameChanges();
 }
@@ -378,6 +399,45 @@ void ChessApp::applyGameChanges() {
   if (changes.menuClosed) ui_.menuVisible = false;
   if (changes.cameraAnglesReset) camera_.yaw = camera_.pitch = 0.0f;
   if (changes.cameraBehind) camera_.yaw = board::yawBehind(*changes.cameraBehind);
+}
+
+// ---- The move line -------------------------------------------------------------------------
+
+// In play, with no entry, page or pop-up menu open.
+bool ChessApp::moveLineMayOpen() const {
+  return !game_->view().demoMode && !ui_.textEntry() && !ui::pageOpen(ui_) && !popup_.isOpen();
+}
+
+void ChessApp::moveLineKey(char key) {
+  if (!moveLine_.open) {
+    if (key == '\b' || !moveLineMayOpen()) return;
+    moveLine_ = {};
+    moveLine_.open = true;
+  }
+  if (key == '\b') {
+    moveLine_.text.backspace();
+  } else {
+    moveLine_.text.type(key);
+  }
+  moveLine_.message.clear();
+}
+
+// Played through the game as the two picks play a move; a text refused stays for correction,
+// with the reason below it.
+void ChessApp::playMoveLine() {
+  std::string refused = game_->playTypedMove(moveLine_.text.str());
+  if (refused.empty()) {
+    moveLine_ = {};
+  } else {
+    moveLine_.message = std::move(refused);
+  }
+}
+
+std::string ChessApp::moveLineShown() const {
+  if (!moveLine_.open) return "";
+  std::string shown = "Your move: " + moveLine_.text.str() + "_";
+  if (!moveLine_.message.empty()) shown += "\n" + moveLine_.message;
+  return shown;
 }
 
 void ChessApp::openHelp() {

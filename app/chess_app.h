@@ -85,6 +85,16 @@ class ChessApp final : public platform::ApplicationBase,
 
   const ui::UiState& uiState() const { return ui_; }
 
+  // ---- The move line: a move typed on the keyboard, shown where the status line is
+  bool moveLineOpen() const { return moveLine_.open; }
+  // The text typed so far ("nf3").
+  std::string moveLineText() const { return moveLine_.text.str(); }
+  // Why the last Enter played nothing ("No legal move: Nf5"); empty after a key typed since.
+  const std::string& moveLineMessage() const { return moveLine_.message; }
+  // What the screen shows in place of the status line while the line is open: "Your move: nf3_",
+  // and below it the message when there is one; empty while it is closed.
+  std::string moveLineShown() const;
+
   // ---- The two parts of a frame's drawing, which tests draw again on their own to compare the
   // scene with and without the text over it: the scene as the last advance left it, seen from
   // the camera, then the overlays and the pop-up menu through a sink.
@@ -123,6 +133,10 @@ class ChessApp final : public platform::ApplicationBase,
   void applyGameChanges();
   void click(const input::InputCommand& command);
   void escape();
+  // The move line's key (InputCommand::MoveLineKey), Tab, and Enter on the open line.
+  bool moveLineMayOpen() const;
+  void moveLineKey(char key);
+  void playMoveLine();
 
   AppOptions options_;
   Settings settings_;  // the one copy: the menus change it, the game reads it (given at its start)
@@ -143,6 +157,11 @@ class ChessApp final : public platform::ApplicationBase,
   std::unique_ptr<input::InputDeviceManager> inputManager_;
   input::InputState inputState_;
   ui::TypedText typed_;
+  struct MoveLine {
+    bool open = false;
+    ui::TypedText text;
+    std::string message;
+  } moveLine_;
 
   std::unique_ptr<platform::MusicManager> musicManager_;
   std::unique_ptr<platform::MusicSegment> moveSound_;

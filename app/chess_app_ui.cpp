@@ -132,6 +132,7 @@ void ChessApp::layOutOverlays(const GameView& view, const input::InputCommand* c
   frame.height = backBufferHeight();
   frame.frameStats = frameStats();
   frame.deviceStats = deviceStats();
+  frame.moveLine = ui_.textEntry() ? "" : moveLineShown();
   // The pop-up menu lies over everything: nothing beneath it is hovered.
   if (popup_.isOpen()) frame.pointerX = frame.pointerY = -1000;
   ui::layOutOverlays(*this, ui_, view, frame.pointerX, frame.pointerY, frame.width, frame.height);

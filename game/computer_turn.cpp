@@ -154,8 +154,10 @@ void Game::validateHumanMove() {
     return;
   }
 
-  // The move between the two squares; a promotion becomes a queen.
-  if (!playGameMove(engine, from, to)) {
+  // The move between the two squares; a promotion becomes a queen unless a typed move named
+  // another piece.
+  const PieceKind promotion = pickPromotion_.exchange(PieceKind::Empty);
+  if (!playGameMove(engine, from, to, promotion)) {
     refuseHumanMove(messages::IllegalMove);
     return;
   }

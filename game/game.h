@@ -72,6 +72,8 @@ inline constexpr const char* NoHintInDemo = "No hint in the demo";
 inline constexpr const char* NoHintNow = "No hint while the computer is to move";
 inline constexpr const char* NoHintGameOver = "No hint: the game is over";
 inline constexpr const char* NoHintBrowsing = "No hint while browsing the game";
+inline constexpr const char* NotYourTurn = "Not your turn: wait for the computer's move";
+inline constexpr const char* NoMoveGameOver = "No move: the game is over";
 }  // namespace messages
 
 // ---- Squares as file and rank -------------------------------------------------------------
@@ -368,6 +370,13 @@ class Game {
   // shown is one in which the computer is to move, the computer's turn starts and the pick
   // chooses nothing.
   void pick(std::optional<FileRank> square);
+  // A move typed on the move line (game/typed_move.h reads it in the position on the screen):
+  // played as the two picks play it, a promotion to the piece the text names. Returns "" when
+  // the move is handed to the worker, otherwise what the move line says, with nothing changed:
+  // the reader's "No legal move: Nf5" or "Ambiguous: Nbd2 or Nfd2?", NotYourTurn while the
+  // computer is to move, thinks or a piece travels, NoMoveGameOver after a mate or a stalemate.
+  // Refused in the title demo as the picks are.
+  std::string playTypedMove(std::string_view text);
   // A click in play outside the browser: unless a piece travels already (or in the title demo),
   // the next arrival hands the turn over. A step through the game sets its own.
   void handOverNextArrival();
@@ -566,6 +575,9 @@ class Game {
   std::atomic<FileRank> pickTo{FileRank{}};
   std::atomic<bool> pickHighlight{false};
   std::atomic<bool> awaitingFirstPick{true};
+  // What a pawn becomes in the move the worker validates: Empty (a queen) for the picks, the
+  // piece named by a typed move.
+  std::atomic<PieceKind> pickPromotion_{PieceKind::Empty};
 
   const Settings& settings_;  // read on the interface thread only
 

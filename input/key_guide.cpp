@@ -59,7 +59,11 @@ constexpr KeyGuideRow rows[] = {
     {{}, {}, CommandPaste, "in play, open the position (FEN) or game (PGN) on the clipboard"},
     {{}, {}, CommandCopy, "in play, copy the game to the clipboard as PGN"},
     {{LateralAxis, VerticalAxis}, {}, 0, "a game controller's stick turns / tilts the board"},
-    {{TypeMove}, {}, 0, "in play, open the move line to type a move and play it with Enter"},
+    {{TypeMove},
+     {},
+     0,
+     "in play, open the move line empty; a file letter, K, Q, O, 0 or a letter with Shift opens it "
+     "too. Enter plays the typed move, Escape closes the line"},
     {{BoardCursor}, {}, 0, "show or hide the cursor square on the board"},
     {{CursorSelect}, {}, 0, "pick or place the piece on the cursor square"},
     {{SpeakPosition}, {}, 0, "say the last move, whose turn it is and both clocks"},

@@ -281,7 +281,7 @@ float resultLineY(const Pass& p, float x, const std::string& result) {
 }
 
 void drawMessageLines(Pass& p) {
-  const std::string& status = p.game.statusLine;
+  const std::string& status = p.frame.moveLine.empty() ? p.game.statusLine : p.frame.moveLine;
   if (!status.empty()) {
     const float y = float(p.h) - p.px(status.find('\n') != std::string::npos ? 45 : 30);
     p.shadowed(FontId::Status, p.px(4), y - p.px(2), TextColour, status, 0, p.px(2));
