@@ -22,6 +22,7 @@
 #include "platform/application.h"
 #include "platform/music.h"
 #include "platform/printing.h"
+#include "platform/speech.h"
 #include "scene/frame_plan.h"
 #include "scene/overlay.h"
 #include "scene/renderer.h"
@@ -82,6 +83,7 @@ class ChessApp final : public platform::ApplicationBase,
   void copyToClipboard() override;
   std::vector<ui::DisplayInfo> displays() override;
   void chooseDisplay(int display, int mode) override;
+  bool speechUnavailable() override;
 
   const ui::UiState& uiState() const { return ui_; }
 
@@ -117,6 +119,12 @@ class ChessApp final : public platform::ApplicationBase,
   // With the pointer where the window last put it, or where a click's button went down.
   void layOutOverlays(const GameView& view, const input::InputCommand* click = nullptr);
   void playMoveSound();
+  // With "Speak moves" on, the move the game has just recorded and the end it reached, once;
+  // never in the title demo.
+  void speakMadeMove(const GameView& view);
+  // F5 and F6: the position on the screen, the pieces of one side.
+  void speakPosition();
+  void speakPieces();
   bool popupEvent(const platform::AppEvent& event);
   void pollPrinting();
   void releaseHeldInputs();
@@ -146,6 +154,11 @@ class ChessApp final : public platform::ApplicationBase,
 
   std::unique_ptr<platform::MusicManager> musicManager_;
   std::unique_ptr<platform::MusicSegment> moveSound_;
+  // Speech, and what of the game it has said: the count of moves made last seen, and the side
+  // whose pieces F6 says next (the human's first, the other side's on the next press).
+  platform::Speaker speaker_;
+  uint32_t spokenMoves_ = 0;
+  bool nextPiecesComputers_ = false;
 
   ui::UiState ui_;
   ui::DisplayPage displayPage_;

@@ -23,6 +23,10 @@
 
 namespace korvelan {
 
+// What the status line says when a position is asked for aloud and nothing can speak.
+inline constexpr const char* SpeechUnavailableMessage =
+    "Speech is not available: neither speech-dispatcher nor espeak-ng was found";
+
 // "White" or "Black".
 std::string spokenSide(Side side);
 

@@ -126,7 +126,7 @@ TEST_F(AppGame, ClicksAfterAPieceSetSwitchTakeTheirOwnRows) {
   EXPECT_TRUE(app_->currentSettings().showStats);
 
   // The next click, a frame later, is its row's too.
-  clickMenuRow(9);  // "Previous menu"
+  clickMenuRow(10);  // "Previous menu"
   EXPECT_EQ(app_->uiState().menuPage, 1);
 }
 
