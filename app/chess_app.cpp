@@ -42,7 +42,9 @@ std::string splashPicture() {
 ChessApp::ChessApp(AppOptions options)
     : options_(std::move(options)),
       engine_(std::make_unique<Engine>()),
-      game_(std::make_unique<Game>(*engine_, settings_)) {
+      game_(std::make_unique<Game>(*engine_, settings_)),
+      speaker_(options_.speechPlaces ? *options_.speechPlaces
+                                     : platform::speechPlacesFromEnvironment()) {
   windowTitle_ = "Korvelan2";
   creationWidth_ = 500;
   creationHeight_ = 375;

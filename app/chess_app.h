@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,8 @@ struct AppOptions {
   // A saved game (.ech) or PGN file (.pgn, its first game) named on the command line: loaded at
   // the start, past the title demo.
   std::filesystem::path openFile;
+  // Where the speech programs are looked for; none: this process's PATH and runtime folder.
+  std::optional<platform::SpeechPlaces> speechPlaces;
 };
 
 class ChessApp final : public platform::ApplicationBase,
