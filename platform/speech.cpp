@@ -133,8 +133,17 @@ bool Speaker::start(const std::string& text) {
   posix_spawn_file_actions_init(&actions);
   for (const int fd : {0, 1, 2})
     posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+  // No signal blocked in the child, whatever this thread blocks: the next text's SIGTERM stops
+  // it.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
   pid_t child = -1;
-  const int failed = posix_spawn(&child, file.c_str(), &actions, nullptr, argv.data(), environ);
+  const int failed = posix_spawn(&child, file.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (failed != 0) return false;
   children_.push_back(child);
