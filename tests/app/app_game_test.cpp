@@ -101,6 +101,30 @@ TEST_F(AppSpeech, SpeaksTheMovesOfTheGameAndThePositionOnRequest) {
   ASSERT_TRUE(spokenReaches(3));
   EXPECT_EQ(spoken()[2].rfind("[--][Last move: ", 0), 0u) << spoken()[2];
   EXPECT_NE(spoken()[2].find("White to move. White "), std::string::npos) << spoken()[2];
+
+  // F6: the player's pieces, then the computer's, then the player's again.
+  constexpr int F6 = 63;
+  for (size_t press = 0; press < 3; ++press) {
+    key(F6);
+    ASSERT_TRUE(spokenReaches(4 + press));
+    EXPECT_EQ(spoken()[3 + press].rfind(
+                  press == 1 ? "[--][Black: king e8, " : "[--][White: king e1, ", 0),
+              0u)
+        << spoken()[3 + press];
+  }
+}
+
+// With nothing to speak with, F5 and F6 say so in the status line, and the setting's row says
+// it is not available.
+TEST_F(AppGame, WithoutSpeechTheKeysSaySo) {
+  leaveDemo();
+  ASSERT_TRUE(runUntil([&] { return quiet() && app_->speechUnavailable(); }));
+  for (const int f : {62, 63}) {
+    app_->game().clearStatus();
+    key(f);
+    EXPECT_EQ(app_->game().view().statusLine, SpeechUnavailableMessage);
+  }
+  EXPECT_FALSE(app_->currentSettings().speakMoves);
 }
 
 TEST_F(AppGame, LeavesTheDemoAndPlaysShortGameByClicks) {
