@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "game/saved_game.h"
+#include "game/spoken.h"
 #include "input/actions.h"
 #include "platform/desktop.h"
 #include "platform/media.h"
@@ -42,7 +43,9 @@ std::string splashPicture() {
 ChessApp::ChessApp(AppOptions options)
     : options_(std::move(options)),
       engine_(std::make_unique<Engine>()),
-      game_(std::make_unique<Game>(*engine_, settings_)) {
+      game_(std::make_unique<Game>(*engine_, settings_)),
+      speaker_(options_.speechPlaces ? *options_.speechPlaces
+                                     : platform::speechPlacesFromEnvironment()) {
   windowTitle_ = "Korvelan2";
   creationWidth_ = 500;
   creationHeight_ = 375;
@@ -180,6 +183,8 @@ void ChessApp::advanceFrame() {
   scene::advanceFrame(*game_, animator_, dt, motion_);
   // The move sound, once per landed move, never for the demo's moves.
   if (game_->takeMoveSound()) playMoveSound();
+  // A move just made, spoken.
+  speakMadeMove(motion_.view());
   // What the pointer is over, for the overlays and the next frame's click.
   layOutOverlays(motion_.view());
 }
@@ -294,6 +299,47 @@ void ChessApp::playMoveSound() {
   }
 }
 
+// ---- Speech ------------------------------------------------------------------------------------
+
+bool ChessApp::speechUnavailable() {
+  return speaker_.unavailable();
+}
+
+void ChessApp::speakMadeMove(const GameView& view) {
+  speaker_.reap();
+  if (view.movesMade == spokenMoves_) return;
+  spokenMoves_ = view.movesMade;
+  // A new position: F6 starts again with the human's pieces.
+  nextPiecesComputers_ = false;
+  if (view.demoMode || !settings_.speakMoves || view.plyCount == 0) return;
+  const std::string words = spokenPly(view, view.plyCount - 1);
+  if (!words.empty()) speaker_.say(words);
+}
+
+// F5 and F6 speak whatever the setting, outside the title demo; without a program to speak
+// with, the status line says so.
+void ChessApp::speakPosition() {
+  const GameView view = game_->view();
+  if (view.demoMode) return;
+  if (speaker_.unavailable()) {
+    game_->showStatus(SpeechUnavailableMessage);
+    return;
+  }
+  speaker_.say(spokenPosition(view));
+}
+
+void ChessApp::speakPieces() {
+  const GameView view = game_->view();
+  if (view.demoMode) return;
+  if (speaker_.unavailable()) {
+    game_->showStatus(SpeechUnavailableMessage);
+    return;
+  }
+  const Side human = view.humanPlaysBlack ? Side::Black : Side::White;
+  speaker_.say(spokenPieces(view.board, nextPiecesComputers_ ? opposite(human) : human));
+  nextPiecesComputers_ = !nextPiecesComputers_;
+}
+
 // ---- Commands of the keys ------------------------------------------------------------------
 
 // An open page answers clicks and Escape while the computer thinks; the menus and the board
@@ -375,9 +421,13 @@ void ChessApp::apply(const input::InputCommand& command) {
       break;
     case Kind::ToggleCursor:
     case Kind::CursorSelect:
+      break;  // the cursor comes in its own change
     case Kind::SpeakPosition:
+      speakPosition();
+      break;
     case Kind::SpeakPieces:
-      break;  // the cursor and speech come in their own changes
+      speakPieces();
+      break;
   }
   applyGameChanges();
 }

@@ -168,8 +168,7 @@ void Game::validateHumanMove() {
   // mate or a stalemate).
   if (beforePublishing_) beforePublishing_();
   std::lock_guard published(viewMutex_);
-  const int plies = ++record.plyCount;
-  followListTop(plies);
+  recordMoveMade();
   announce(reached);
   if (whilePublishing_) whilePublishing_();
   clearHint();
@@ -241,8 +240,7 @@ void Game::playComputerMove(const WorkerTask& task) {
   // allowed again last of all.
   if (beforePublishing_) beforePublishing_();
   std::lock_guard published(viewMutex_);
-  const int plies = ++record.plyCount;
-  followListTop(plies);
+  recordMoveMade();
   if (whilePublishing_) whilePublishing_();
   clearHint();
   // A move played, whatever the last animation was (a browsing step leaves handOver false):
@@ -255,6 +253,12 @@ void Game::playComputerMove(const WorkerTask& task) {
   clearFile(pickFrom);
   runClock(clockOfSideToMove(noMoveLeft(reached)), true);
   inputAllowed.store(true, std::memory_order_release);
+}
+
+void Game::recordMoveMade() {
+  const int plies = ++record.plyCount;
+  followListTop(plies);
+  movesMade_.fetch_add(1, std::memory_order_relaxed);
 }
 
 // ---- Levels and the hint --------------------------------------------------------------------

@@ -259,6 +259,10 @@ struct GameView {
   Side computerSide = Side::White;  // Empty: a submitted human move awaits validation
   bool replayRequested = false;
   bool moveSoundRequested = false;
+  // How many moves have been played, by either side, since the program started: one more for
+  // every move the game records as it is made (not for a replay, a load or a browsing step).
+  // What speaks the moves says the last one when the count changes.
+  uint32_t movesMade = 0;
   // The seed of the computer's choices below the full level, drawn at every new game.
   uint64_t levelSeed = 0;
 
@@ -532,6 +536,8 @@ class Game {
   void playComputerMove(const WorkerTask& task);
   void refuseHumanMove(const char* message);
   void giveUpComputerTurn(const char* message);
+  // The move just made on the engine joins the record (under the view's lock).
+  void recordMoveMade();
   void pauseBeforeAnimation(int32_t ms);
   bool gameFull() const;
   void workerFinished();
@@ -557,6 +563,7 @@ class Game {
   std::atomic<Side> computerSide{Side::White};  // Empty: a submitted human move awaits validation
   std::atomic<bool> replayRequested{false};
   std::atomic<bool> moveSoundRequested{false};
+  std::atomic<uint32_t> movesMade_{0};
   std::atomic<bool> steppedBack{false};
   MessageLine statusLine;
   MessageLine resultLine;

@@ -66,8 +66,14 @@ constexpr KeyGuideRow rows[] = {
      "too. Enter plays the typed move, Escape closes the line"},
     {{BoardCursor}, {}, 0, "show or hide the cursor square on the board"},
     {{CursorSelect}, {}, 0, "pick or place the piece on the cursor square"},
-    {{SpeakPosition}, {}, 0, "say the last move, whose turn it is and both clocks"},
-    {{SpeakPieces}, {}, 0, "say where one side's pieces stand"},
+    {{SpeakPosition},
+     {},
+     0,
+     "in play, speak the position shown: its last move, whose turn it is and both clocks"},
+    {{SpeakPieces},
+     {},
+     0,
+     "in play, speak where your pieces stand; pressed again, the computer's, and so on in turn"},
 };
 
 std::vector<std::string> namesOf(const std::array<ActionId, 2>& actions) {

@@ -14,6 +14,7 @@ packages=(
   xvfb xauth libgl1-mesa-dri xdotool x11-utils imagemagick python3
   clang libclang-rt-14-dev
   stockfish
+  espeak-ng
 )
 
 missing=()

@@ -463,8 +463,8 @@ class Ui:
         self.p.click(*self.p.game_row(i))
 
     def game_page(self):
-        """The page of the game's menu shown, told by its number of rows (11, 9, 6 or 3)."""
-        for rows, page in ((10, 1), (8, 2), (4, 3)):
+        """The page of the game's menu shown, told by its number of rows (11, 10, 6 or 3)."""
+        for rows, page in ((11, 1), (9, 2), (4, 3)):
             if self.game_row_exists(rows):
                 return page
         return 4
@@ -496,7 +496,7 @@ class Ui:
         """From any page of the game's menu to `page`, by the rows that lead there; a click the
         game refused (the computer thinking) is made again."""
         # Which row of each page leads one step nearer to each page.
-        step = {1: {2: 8, 3: 7, 4: 8}, 2: {1: 9, 3: 9, 4: 6}, 3: {1: 6, 2: 6, 4: 6},
+        step = {1: {2: 8, 3: 7, 4: 8}, 2: {1: 10, 3: 10, 4: 6}, 3: {1: 6, 2: 6, 4: 6},
                 4: {1: 3, 2: 3, 3: 3}}
         end = time.monotonic() + timeout
         while True:

@@ -123,6 +123,7 @@ class FakeHost : public UiHost {
     calls.push_back("copyToClipboard");
     clipboard = korvelan::copyGame(game_);
   }
+  bool speechUnavailable() override { return noSpeech; }
   std::vector<DisplayInfo> displays() override { return displayList; }
   void chooseDisplay(int display, int mode) override {
     calls.push_back("chooseDisplay " + std::to_string(display) + " " + std::to_string(mode));
@@ -132,6 +133,7 @@ class FakeHost : public UiHost {
   std::string clipboard;  // what the desktop's clipboard would hold
   std::vector<DisplayInfo> displayList;
   bool printAllowed = true;
+  bool noSpeech = false;
 
  private:
   Game& game_;
