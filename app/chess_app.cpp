@@ -297,8 +297,13 @@ void ChessApp::playMoveSound() {
 // check the game's own flag again (ui::click, ui::escape).
 input::InputContext ChessApp::context() const {
   const GameView view = game_->view();
-  return {view.demoMode, ui_.textEntry(), ui::clickTaken(ui_, view), view.computerSearching(),
-          ui_.menuVisible};
+  return {view.demoMode,
+          ui_.textEntry(),
+          ui::clickTaken(ui_, view),
+          view.computerSearching(),
+          ui_.menuVisible,
+          popup_.isOpen() || ui::keysOnRows(ui_, view),
+          !popup_.isOpen() && ui::keysOnPages(ui_)};
 }
 
 // Every command of the keys, buttons and wheel, and then what the game's commands changed
@@ -313,7 +318,7 @@ void ChessApp::apply(const input::InputCommand& command) {
       escape();
       break;
     case Kind::Enter:
-      ui::enter(*this, ui_);
+      enter();
       break;
     case Kind::ToggleStats:
       settings_.showStats = !settings_.showStats;
@@ -347,9 +352,19 @@ void ChessApp::apply(const input::InputCommand& command) {
       break;
     case Kind::ShowMenu:
       ui_.menuVisible = true;
+      ui::forgetKeys(ui_);
       break;
     case Kind::HideMenu:
       ui_.menuVisible = false;
+      ui::forgetKeys(ui_);
+      break;
+    case Kind::MenuUp:
+    case Kind::MenuDown:
+      menuStep(command.kind == Kind::MenuUp ? -1 : 1);
+      break;
+    case Kind::MenuLeft:
+    case Kind::MenuRight:
+      ui::turnKeyPage(*this, ui_, command.kind == Kind::MenuLeft ? -1 : 1);
       break;
     case Kind::TypeMove:
     case Kind::ToggleCursor:

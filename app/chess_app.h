@@ -123,6 +123,8 @@ class ChessApp final : public platform::ApplicationBase,
   void applyGameChanges();
   void click(const input::InputCommand& command);
   void escape();
+  bool enter();
+  void menuStep(int step);
 
   AppOptions options_;
   Settings settings_;  // the one copy: the menus change it, the game reads it (given at its start)

@@ -40,6 +40,10 @@ struct InputCommand {
     CursorSelect,        // Space: pick or place at the cursor square
     SpeakPosition,       // F5: say the last move, whose turn it is and both clocks
     SpeakPieces,         // F6: say where one side's pieces stand
+    MenuUp,              // Up while the keys are on a menu's rows (InputContext::menuKeys)
+    MenuDown,            // Down likewise
+    MenuLeft,            // Left while the keys are on a page (InputContext::pageKeys)
+    MenuRight,           // Right likewise
   };
   InputCommand(Kind k, uint32_t wheel = 0, std::optional<PointerAt> at = std::nullopt)
       : kind(k), movement(wheel), pointer(at) {}
@@ -58,6 +62,10 @@ struct InputContext {
   bool inputAllowed = true;
   bool computerSearching = false;  // N is refused then
   bool menuVisible = false;
+  // Up and Down step through a menu, page, browser or pop-up menu's rows instead of tilting
+  // the board; Left and Right turn a page or the browser's page instead of turning it.
+  bool menuKeys = false;
+  bool pageKeys = false;
 };
 
 // The application's side: what it stands in, and the one place the commands are carried out.
