@@ -224,14 +224,17 @@ bool enter(UiHost& host, UiState& ui) {
     host.typed().clear();
   } else if (ui.keyItem != 0 && menuDrawn(ui, game.view().demoMode) &&
              clickTaken(ui, game.view())) {
-    // The lit menu row, as its click: the messages go, a move on its way hands over. The lit
-    // row stays on a page that stays, so that Enter again toggles a setting back.
+    // The lit menu row, as its click: the messages go, a move on its way hands over. The row
+    // stays lit while its page stays drawn, so that Enter again toggles a setting back; a page
+    // turned to, an entry or a page opened starts with none lit.
     const int page = ui.menuPage;
     const bool demo = game.view().demoMode;
     game.clearMessages();
     game.handOverNextArrival();
     chooseMenuRow(host, ui, ui.keyItem);
-    if (ui.menuPage != page || game.view().demoMode != demo) ui.keyItem = 0;
+    const bool stays = ui.menuPage == page && game.view().demoMode == demo &&
+                       menuDrawn(ui, game.view().demoMode) && !ui.aboutShown;
+    if (!stays) ui.keyItem = 0;
   } else if (ui.aboutShown && game.view().inputAllowed) {
     ui.aboutShown = false;  // as a click does
   } else {
