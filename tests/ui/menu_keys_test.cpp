@@ -181,8 +181,8 @@ TEST_F(MenuKeysTest, TheBrowsersGamesByTheKeys) {
         std::filesystem::file_time_type::clock::now() - std::chrono::hours(10 - i));
   }
   writeSavedGame("long.ech", {"e2e4", "e7e5", "g1f3", "b8c6"});
-  std::filesystem::last_write_time(saves / "long.ech", std::filesystem::file_time_type::clock::now() -
-                                                           std::chrono::hours(20));
+  std::filesystem::last_write_time(
+      saves / "long.ech", std::filesystem::file_time_type::clock::now() - std::chrono::hours(20));
   ASSERT_TRUE(game->view().plyCount == 0);
 
   beginLoadEntry(host, ui);
