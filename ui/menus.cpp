@@ -296,7 +296,6 @@ void litByKeys(UiState& ui) {
 }  // namespace
 
 bool keysOnRows(const UiState& ui, const GameView& view) {
-  if (!clickTaken(ui, view)) return false;
   return pageOpen(ui) || (ui.nameEntry() && !ui.browserFiles.empty()) ||
          menuDrawn(ui, view.demoMode);
 }
@@ -307,7 +306,7 @@ bool keysOnPages(const UiState& ui) {
 
 void stepKeys(UiHost& host, UiState& ui, int step) {
   const GameView view = host.game().view();
-  if (!keysOnRows(ui, view)) return;
+  if (!keysOnRows(ui, view) || !clickTaken(ui, view)) return;
   litByKeys(ui);
   if (pageOpen(ui)) {
     stepPageRow(ui, step);

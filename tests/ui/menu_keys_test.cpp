@@ -90,6 +90,15 @@ TEST_F(MenuKeysTest, UpAndDownLightTheRowsOfEveryPageAndWrapRound) {
 // stays lit so that Enter again toggles it back.
 TEST_F(MenuKeysTest, EnterChoosesTheLitRowAsItsClickDoes) {
   ASSERT_TRUE(game->view().demoMode);
+  // "About Korvelan", closed by Enter as by a click.
+  keys({-1, -1});
+  pressEnter();
+  EXPECT_TRUE(ui.aboutShown);
+  EXPECT_FALSE(keysOnRows(ui, game->view()));
+  pressEnter();
+  EXPECT_FALSE(ui.aboutShown);
+  EXPECT_EQ(ui.keyItem, 0);
+
   keys({1});
   EXPECT_EQ(hotRows(), std::vector<std::string>{"New game"});
   pressEnter();
@@ -151,7 +160,8 @@ TEST_F(MenuKeysTest, ThePointerKeepsItsClickAndTakesTheLightBackWhenItMoves) {
   EXPECT_EQ(hotRows(), std::vector<std::string>{"Play with Whites"});
 }
 
-// Nothing is lit, and the keys take nothing, while a click would be refused.
+// Nothing is lit, and the keys light nothing, while a click would be refused; the shown menu
+// keeps the arrows all the same.
 TEST_F(MenuKeysTest, TheKeysAreRefusedWhileTheComputerThinks) {
   startPlay();
   keys({1, 1, 1});
@@ -159,7 +169,7 @@ TEST_F(MenuKeysTest, TheKeysAreRefusedWhileTheComputerThinks) {
   GameTestSeam::setInputAllowed(*game, false);
   frame(Rest, Rest);
   EXPECT_EQ(ui.keyItem, 0);
-  EXPECT_FALSE(keysOnRows(ui, game->view()));
+  EXPECT_TRUE(keysOnRows(ui, game->view()));  // the arrows still do not tilt the board
   stepKeys(host, ui, 1);
   frame(Rest, Rest);
   EXPECT_EQ(ui.keyItem, 0);
