@@ -44,8 +44,10 @@ void ChessApp::escape() {
   ui::escape(*this, ui_);
 }
 
-// The pop-up menu first, then the menus; true when the Enter was taken.
+// The pop-up menu first, then the menus; true when the Enter was taken. As a click does, Enter
+// goes to what the screen shows now: a pointer moved since the keys lit a row has put it out.
 bool ChessApp::enter() {
+  layOutOverlays(game_->view());
   if (popup_.isOpen()) {
     if (const std::optional<int> command = popup_.keyCommand(pointerX_, pointerY_)) {
       popup_.close();
