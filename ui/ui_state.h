@@ -106,7 +106,6 @@ struct UiState {
   int32_t keyFile = -1;      // index into browserFiles; -1 = none
   std::string keyFileTyped;  // the typed line when the file was lit: typing forgets the file
   int keyPointerX = 0, keyPointerY = 0;  // where the pointer was when the keys lit a row
-  bool keysLit() const { return keyItem != 0 || keyPageRow >= 0 || keyFile >= 0; }
   // The pointer of the last layout step, and how many rows or files the last layout showed at
   // once on a screen of the open page and on a page of the browser.
   int pointerX = 0, pointerY = 0;
