@@ -352,7 +352,9 @@ input::InputContext ChessApp::context() const {
           view.computerSearching(),
           ui_.menuVisible,
           moveLine_.open && !view.demoMode,
-          moveLineMayOpen()};
+          moveLineMayOpen(),
+          popup_.isOpen() || ui::keysOnRows(ui_, view),
+          !popup_.isOpen() && ui::keysOnPages(ui_)};
 }
 
 // Every command of the keys, buttons and wheel, and then what the game's commands changed
@@ -371,11 +373,8 @@ void ChessApp::apply(const input::InputCommand& command) {
       }
       break;
     case Kind::Enter:
-      if (moveLine_.open && !ui_.textEntry() && !ui::pageOpen(ui_)) {
-        playMoveLine();
-      } else {
-        ui::enter(*this, ui_);
-      }
+      // An entry, the pop-up menu or a row the keys lit takes it first, then the move line.
+      if (!enter() && moveLine_.open && !ui::pageOpen(ui_)) playMoveLine();
       break;
     case Kind::ToggleStats:
       settings_.showStats = !settings_.showStats;
@@ -409,9 +408,19 @@ void ChessApp::apply(const input::InputCommand& command) {
       break;
     case Kind::ShowMenu:
       ui_.menuVisible = true;
+      ui::forgetKeys(ui_);
       break;
     case Kind::HideMenu:
       ui_.menuVisible = false;
+      ui::forgetKeys(ui_);
+      break;
+    case Kind::MenuUp:
+    case Kind::MenuDown:
+      menuStep(command.kind == Kind::MenuUp ? -1 : 1);
+      break;
+    case Kind::MenuLeft:
+    case Kind::MenuRight:
+      ui::turnKeyPage(*this, ui_, command.kind == Kind::MenuLeft ? -1 : 1);
       break;
     case Kind::TypeMove:
       if (moveLineMayOpen()) moveLine_.open = true;
@@ -470,6 +479,8 @@ void ChessApp::moveLineKey(char key) {
     moveLine_.text.type(key);
   }
   moveLine_.message.clear();
+  // Enter is for the move now, not for a menu row the keys lit before.
+  ui::forgetKeys(ui_);
 }
 
 // Played through the game as the two picks play a move; a text refused stays for correction,

@@ -148,6 +148,8 @@ class ChessApp final : public platform::ApplicationBase,
   bool moveLineMayOpen() const;
   void moveLineKey(char key);
   void playMoveLine();
+  bool enter();
+  void menuStep(int step);
 
   AppOptions options_;
   Settings settings_;  // the one copy: the menus change it, the game reads it (given at its start)

@@ -44,6 +44,31 @@ void ChessApp::escape() {
   ui::escape(*this, ui_);
 }
 
+// The pop-up menu first, then the menus; true when the Enter was taken. As a click does, Enter
+// goes to what the screen shows now: a pointer moved since the keys lit a row has put it out.
+bool ChessApp::enter() {
+  layOutOverlays(game_->view());
+  if (popup_.isOpen()) {
+    if (const std::optional<int> command = popup_.keyCommand(pointerX_, pointerY_)) {
+      popup_.close();
+      AppEvent e;
+      e.kind = EventKind::Command;
+      e.command = *command;
+      sendMessage(e);
+    }
+    return true;
+  }
+  return ui::enter(*this, ui_);
+}
+
+void ChessApp::menuStep(int step) {
+  if (popup_.isOpen()) {
+    popup_.stepKeyRow(step, pointerX_, pointerY_);
+  } else {
+    ui::stepKeys(*this, ui_, step);
+  }
+}
+
 // Where the click's layout put the pointer.
 void ChessApp::boardClick() {
   game_->pick(

@@ -75,6 +75,24 @@ void dispatch(const InputEvent& event, DeviceInputState& s, Frame& f) {
     return;
   }
 
+  // Rows and pages the keys are on take the arrows' presses; a release still lets the camera go.
+  const bool rowArrow = (id == RotateUp || id == RotateDown) && c.menuKeys;
+  const bool pageArrow = (id == RotateLeft || id == RotateRight) && c.pageKeys;
+  if (rowArrow || pageArrow) {
+    if (pressed) {
+      command(id == RotateUp     ? Kind::MenuUp
+              : id == RotateDown ? Kind::MenuDown
+              : id == RotateLeft ? Kind::MenuLeft
+                                 : Kind::MenuRight);
+    } else {
+      (id == RotateUp     ? s.upHeld
+       : id == RotateDown ? s.downHeld
+       : id == RotateLeft ? s.leftHeld
+                          : s.rightHeld) = false;
+    }
+    return;
+  }
+
   switch (id) {
     case LateralAxis:
       s.lateralAxis = -value;

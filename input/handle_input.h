@@ -43,6 +43,10 @@ struct InputCommand {
     SpeakPieces,         // F6: say where one side's pieces stand
     MoveLineKey,         // a character for the move line in `movement` ('\b': erase one), which
                          // opens the line when it is closed
+    MenuUp,              // Up while the keys are on a menu's rows (InputContext::menuKeys)
+    MenuDown,            // Down likewise
+    MenuLeft,            // Left while the keys are on a page (InputContext::pageKeys)
+    MenuRight,           // Right likewise
   };
   InputCommand(Kind k, uint32_t wheel = 0, std::optional<PointerAt> at = std::nullopt)
       : kind(k), movement(wheel), pointer(at) {}
@@ -63,6 +67,10 @@ struct InputContext {
   bool menuVisible = false;
   bool moveLineOpen = false;     // a move is being typed: letters and digits go to it
   bool moveLineMayOpen = false;  // in play, no entry or page open: a move's first key opens it
+  // Up and Down step through a menu, page, browser or pop-up menu's rows instead of tilting
+  // the board; Left and Right turn a page or the browser's page instead of turning it.
+  bool menuKeys = false;
+  bool pageKeys = false;
 };
 
 // The application's side: what it stands in, and the one place the commands are carried out.

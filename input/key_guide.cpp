@@ -17,8 +17,16 @@ constexpr KeyGuideRow rows[] = {
      "choose a menu row, a listed game or a page button; on the board, one of your pieces and "
      "then its square (a pawn reaching the last rank becomes a queen), or the piece again to put "
      "it down"},
-    {{RotateLeft, RotateRight}, {}, 0, "turn the board left / right while held"},
-    {{RotateUp, RotateDown}, {}, 0, "tilt the board up / down while held"},
+    {{RotateLeft, RotateRight},
+     {},
+     0,
+     "turn the board left / right while held; on an open page (F2, F3) or in the list of saved "
+     "games, the last / next page"},
+    {{RotateUp, RotateDown},
+     {},
+     0,
+     "tilt the board up / down while held; while the menu is shown, or a page or the list of "
+     "saved games is open, light the row or game above / below instead (Ctrl hides the menu)"},
     {{ZoomPlus, ZoomMinus}, {}, 0, "the camera moves farther / nearer while held"},
     {{WheelZoom}, {}, 0, "the camera moves farther (turned away from you) or nearer (towards you)"},
     {{MenuLeftCtrl, MenuRightCtrl},
@@ -50,7 +58,11 @@ constexpr KeyGuideRow rows[] = {
      {},
      0,
      "abandon the name or time being typed, close the About screen, clear the messages"},
-    {{Enter, KeypadEnter}, {}, 0, "complete the name or time being typed"},
+    {{Enter, KeypadEnter},
+     {},
+     0,
+     "choose the row, page row or saved game the arrows lit, as a click on it does; otherwise "
+     "complete the name or time being typed"},
     {{},
      {},
      platform::kCommandToggleFullScreen,

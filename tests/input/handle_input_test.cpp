@@ -469,6 +469,56 @@ TEST(HandleInput, AReleaseStopsTheTurn) {
   EXPECT_EQ(f.state.yawRate, 0.0f);
 }
 
+// While the keys are on a menu's rows, Up and Down step through them and do not tilt the board;
+// while they are on a page, Left and Right turn it and do not turn the board. Otherwise the
+// arrows turn and tilt as ever.
+TEST(HandleInput, ArrowsGoToTheMenuWhileItHasTheKeys) {
+  const struct {
+    bool menuKeys, pageKeys;
+    int scancode;
+    Calls calls;
+    float yawWhileHeld, pitchWhileHeld;
+  } cases[] = {
+      {true, false, KeyUp, {"menuUp"}, 0, 0},
+      {true, false, KeyDown, {"menuDown"}, 0, 0},
+      {true, false, KeyLeft, {}, 1, 0},  // the game's menu: Left and Right still turn the board
+      {true, false, KeyRight, {}, -1, 0},
+      {true, true, KeyLeft, {"menuLeft"}, 0, 0},
+      {true, true, KeyRight, {"menuRight"}, 0, 0},
+      {false, true, KeyUp, {}, 0, 1},  // a time entry: the arrows tilt as ever
+      {false, false, KeyUp, {}, 0, 1},
+      {false, false, KeyDown, {}, 0, -1},
+  };
+  for (const auto& c : cases) {
+    InputFrame f;
+    f.commands.menuKeys = c.menuKeys;
+    f.commands.pageKeys = c.pageKeys;
+    f.feed(key(c.scancode));
+    f.frame();
+    EXPECT_EQ(f.commands.calls, c.calls) << c.scancode << c.menuKeys << c.pageKeys;
+    EXPECT_EQ(f.state.yawRate, c.yawWhileHeld) << c.scancode;
+    EXPECT_EQ(f.state.pitchRate, c.pitchWhileHeld) << c.scancode;
+    f.feed(key(c.scancode, false));
+    f.frame();
+    EXPECT_EQ(f.commands.calls, c.calls) << "the release gives nothing more";
+    EXPECT_EQ(f.state.yawRate, 0.0f);
+    EXPECT_EQ(f.state.pitchRate, 0.0f);
+  }
+}
+
+// An arrow held when the menu takes the keys lets go of the camera at its release.
+TEST(HandleInput, AnArrowHeldBeforeTheMenuTookTheKeysStillLetsGo) {
+  InputFrame f;
+  f.feed(key(KeyUp));
+  f.frame();
+  EXPECT_EQ(f.state.pitchRate, 1.0f);
+  f.commands.menuKeys = true;
+  f.feed(key(KeyUp, false));
+  f.frame();
+  EXPECT_EQ(f.state.pitchRate, 0.0f);
+  EXPECT_TRUE(f.commands.calls.empty());
+}
+
 TEST(HandleInput, ZeroAllStatesLetsGoOfHeldKeys) {
   InputFrame f;
   f.feed(controllerAdded(1));

@@ -85,10 +85,12 @@ class RecordingCommands : public InputCommands {
   bool demo = false, entry = false, allowed = true, searching = false, menu = false;
   // The move line: open, and whether a move's key may open it (in play, outside an entry).
   bool lineOpen = false, lineMayOpen = true;
+  bool menuKeys = false, pageKeys = false;
   std::vector<std::string> calls;
 
   InputContext context() const override {
-    return {demo, entry, allowed, searching, menu, lineOpen, lineMayOpen && !demo && !entry};
+    return {demo,     entry,    allowed, searching, menu, lineOpen, lineMayOpen && !demo && !entry,
+            menuKeys, pageKeys};
   }
   void apply(const InputCommand& command) override {
     using Kind = InputCommand::Kind;
@@ -113,7 +115,11 @@ class RecordingCommands : public InputCommands {
                                             "cursorSelect",
                                             "speakPosition",
                                             "speakPieces",
-                                            "line"};
+                                            "line",
+                                            "menuUp",
+                                            "menuDown",
+                                            "menuLeft",
+                                            "menuRight"};
     std::string call = names[int(command.kind)];
     if (command.kind == Kind::WheelZoom) call += " " + std::to_string(int32_t(command.movement));
     // The move line opens on its first key, as the application's does, and Escape closes it.

@@ -175,9 +175,10 @@ class UiWorld {
     ui::escape(h, u);
     applyChanges();
   }
-  void enter(UiHost& h, UiState& u) {
-    ui::enter(h, u);
+  bool enter(UiHost& h, UiState& u) {
+    const bool taken = ui::enter(h, u);
     applyChanges();
+    return taken;
   }
   void applyChanges() {
     if (game->takeChanges().menuClosed) ui.menuVisible = false;
