@@ -4,10 +4,12 @@
 #include <filesystem>
 
 #include "game/saved_game.h"
+#include "game/spoken.h"
 #include "input/actions.h"
 #include "platform/desktop.h"
 #include "platform/media.h"
 #include "scene/renderer.h"
+#include "ui/in_view_page.h"
 #include "ui/menus.h"
 
 namespace korvelan::app {
@@ -41,7 +43,9 @@ std::string splashPicture() {
 ChessApp::ChessApp(AppOptions options)
     : options_(std::move(options)),
       engine_(std::make_unique<Engine>()),
-      game_(std::make_unique<Game>(*engine_, settings_)) {
+      game_(std::make_unique<Game>(*engine_, settings_)),
+      speaker_(options_.speechPlaces ? *options_.speechPlaces
+                                     : platform::speechPlacesFromEnvironment()) {
   windowTitle_ = "Korvelan2";
   creationWidth_ = 500;
   creationHeight_ = 375;
@@ -155,6 +159,8 @@ AppResult ChessApp::frameMove() {
   // A print job that has ended says how it went.
   pollPrinting();
   // The game's own advance, the view of the game the frame draws, and the overlays' layout.
+  // The title demo has no move line.
+  if (game_->view().demoMode) moveLine_ = {};
   advanceFrame();
   // Whatever else the game published is applied before the frame is drawn.
   applyGameChanges();
@@ -177,6 +183,8 @@ void ChessApp::advanceFrame() {
   scene::advanceFrame(*game_, animator_, dt, motion_);
   // The move sound, once per landed move, never for the demo's moves.
   if (game_->takeMoveSound()) playMoveSound();
+  // A move just made, spoken.
+  speakMadeMove(motion_.view());
   // What the pointer is over, for the overlays and the next frame's click.
   layOutOverlays(motion_.view());
 }
@@ -291,14 +299,62 @@ void ChessApp::playMoveSound() {
   }
 }
 
+// ---- Speech ------------------------------------------------------------------------------------
+
+bool ChessApp::speechUnavailable() {
+  return speaker_.unavailable();
+}
+
+void ChessApp::speakMadeMove(const GameView& view) {
+  speaker_.reap();
+  if (view.movesMade == spokenMoves_) return;
+  spokenMoves_ = view.movesMade;
+  // A new position: F6 starts again with the human's pieces.
+  nextPiecesComputers_ = false;
+  if (view.demoMode || !settings_.speakMoves || view.plyCount == 0) return;
+  const std::string words = spokenPly(view, view.plyCount - 1);
+  if (!words.empty()) speaker_.say(words);
+}
+
+// F5 and F6 speak whatever the setting, outside the title demo; without a program to speak
+// with, the status line says so.
+void ChessApp::speakPosition() {
+  const GameView view = game_->view();
+  if (view.demoMode) return;
+  if (speaker_.unavailable()) {
+    game_->showStatus(SpeechUnavailableMessage);
+    return;
+  }
+  speaker_.say(spokenPosition(view));
+}
+
+void ChessApp::speakPieces() {
+  const GameView view = game_->view();
+  if (view.demoMode) return;
+  if (speaker_.unavailable()) {
+    game_->showStatus(SpeechUnavailableMessage);
+    return;
+  }
+  const Side human = view.humanPlaysBlack ? Side::Black : Side::White;
+  speaker_.say(spokenPieces(view.board, nextPiecesComputers_ ? opposite(human) : human));
+  nextPiecesComputers_ = !nextPiecesComputers_;
+}
+
 // ---- Commands of the keys ------------------------------------------------------------------
 
 // An open page answers clicks and Escape while the computer thinks; the menus and the board
 // check the game's own flag again (ui::click, ui::escape).
 input::InputContext ChessApp::context() const {
   const GameView view = game_->view();
-  return {view.demoMode, ui_.textEntry(), ui::clickTaken(ui_, view), view.computerSearching(),
-          ui_.menuVisible};
+  return {view.demoMode,
+          ui_.textEntry(),
+          ui::clickTaken(ui_, view),
+          view.computerSearching(),
+          ui_.menuVisible,
+          moveLine_.open && !view.demoMode,
+          moveLineMayOpen(),
+          popup_.isOpen() || ui::keysOnRows(ui_, view),
+          !popup_.isOpen() && ui::keysOnPages(ui_)};
 }
 
 // Every command of the keys, buttons and wheel, and then what the game's commands changed
@@ -310,10 +366,15 @@ void ChessApp::apply(const input::InputCommand& command) {
       click(command);
       break;
     case Kind::Escape:
-      escape();
+      if (moveLine_.open && !ui_.textEntry() && !popup_.isOpen() && !ui::pageOpen(ui_)) {
+        moveLine_ = {};
+      } else {
+        escape();
+      }
       break;
     case Kind::Enter:
-      ui::enter(*this, ui_);
+      // An entry, the pop-up menu or a row the keys lit takes it first, then the move line.
+      if (!enter() && moveLine_.open && !ui::pageOpen(ui_)) playMoveLine();
       break;
     case Kind::ToggleStats:
       settings_.showStats = !settings_.showStats;
@@ -347,16 +408,35 @@ void ChessApp::apply(const input::InputCommand& command) {
       break;
     case Kind::ShowMenu:
       ui_.menuVisible = true;
+      ui::forgetKeys(ui_);
       break;
     case Kind::HideMenu:
       ui_.menuVisible = false;
+      ui::forgetKeys(ui_);
+      break;
+    case Kind::MenuUp:
+    case Kind::MenuDown:
+      menuStep(command.kind == Kind::MenuUp ? -1 : 1);
+      break;
+    case Kind::MenuLeft:
+    case Kind::MenuRight:
+      ui::turnKeyPage(*this, ui_, command.kind == Kind::MenuLeft ? -1 : 1);
       break;
     case Kind::TypeMove:
+      if (moveLineMayOpen()) moveLine_.open = true;
+      break;
+    case Kind::MoveLineKey:
+      moveLineKey(char(command.movement));
+      break;
     case Kind::ToggleCursor:
     case Kind::CursorSelect:
+      break;  // the cursor comes in its own change
     case Kind::SpeakPosition:
+      speakPosition();
+      break;
     case Kind::SpeakPieces:
-      break;  // the move line, the cursor and speech come in their own changes
+      speakPieces();
+      break;
   }
   applyGameChanges();
 }
@@ -378,6 +458,47 @@ void ChessApp::applyGameChanges() {
   if (changes.menuClosed) ui_.menuVisible = false;
   if (changes.cameraAnglesReset) camera_.yaw = camera_.pitch = 0.0f;
   if (changes.cameraBehind) camera_.yaw = board::yawBehind(*changes.cameraBehind);
+}
+
+// ---- The move line -------------------------------------------------------------------------
+
+// In play, with no entry, page or pop-up menu open.
+bool ChessApp::moveLineMayOpen() const {
+  return !game_->view().demoMode && !ui_.textEntry() && !ui::pageOpen(ui_) && !popup_.isOpen();
+}
+
+void ChessApp::moveLineKey(char key) {
+  if (!moveLine_.open) {
+    if (key == '\b' || !moveLineMayOpen()) return;
+    moveLine_ = {};
+    moveLine_.open = true;
+  }
+  if (key == '\b') {
+    moveLine_.text.backspace();
+  } else {
+    moveLine_.text.type(key);
+  }
+  moveLine_.message.clear();
+  // Enter is for the move now, not for a menu row the keys lit before.
+  ui::forgetKeys(ui_);
+}
+
+// Played through the game as the two picks play a move; a text refused stays for correction,
+// with the reason below it.
+void ChessApp::playMoveLine() {
+  std::string refused = game_->playTypedMove(moveLine_.text.str());
+  if (refused.empty()) {
+    moveLine_ = {};
+  } else {
+    moveLine_.message = std::move(refused);
+  }
+}
+
+std::string ChessApp::moveLineShown() const {
+  if (!moveLine_.open) return "";
+  std::string shown = "Your move: " + moveLine_.text.str() + "_";
+  if (!moveLine_.message.empty()) shown += "\n" + moveLine_.message;
+  return shown;
 }
 
 void ChessApp::openHelp() {

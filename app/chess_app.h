@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "platform/application.h"
 #include "platform/music.h"
 #include "platform/printing.h"
+#include "platform/speech.h"
 #include "scene/frame_plan.h"
 #include "scene/overlay.h"
 #include "scene/renderer.h"
@@ -46,6 +48,8 @@ struct AppOptions {
   // A saved game (.ech) or PGN file (.pgn, its first game) named on the command line: loaded at
   // the start, past the title demo.
   std::filesystem::path openFile;
+  // Where the speech programs are looked for; none: this process's PATH and runtime folder.
+  std::optional<platform::SpeechPlaces> speechPlaces;
 };
 
 class ChessApp final : public platform::ApplicationBase,
@@ -82,8 +86,19 @@ class ChessApp final : public platform::ApplicationBase,
   void copyToClipboard() override;
   std::vector<ui::DisplayInfo> displays() override;
   void chooseDisplay(int display, int mode) override;
+  bool speechUnavailable() override;
 
   const ui::UiState& uiState() const { return ui_; }
+
+  // ---- The move line: a move typed on the keyboard, shown where the status line is
+  bool moveLineOpen() const { return moveLine_.open; }
+  // The text typed so far ("nf3").
+  std::string moveLineText() const { return moveLine_.text.str(); }
+  // Why the last Enter played nothing ("No legal move: Nf5"); empty after a key typed since.
+  const std::string& moveLineMessage() const { return moveLine_.message; }
+  // What the screen shows in place of the status line while the line is open: "Your move: nf3_",
+  // and below it the message when there is one; empty while it is closed.
+  std::string moveLineShown() const;
 
   // ---- The two parts of a frame's drawing, which tests draw again on their own to compare the
   // scene with and without the text over it: the scene as the last advance left it, seen from
@@ -117,12 +132,24 @@ class ChessApp final : public platform::ApplicationBase,
   // With the pointer where the window last put it, or where a click's button went down.
   void layOutOverlays(const GameView& view, const input::InputCommand* click = nullptr);
   void playMoveSound();
+  // With "Speak moves" on, the move the game has just recorded and the end it reached, once;
+  // never in the title demo.
+  void speakMadeMove(const GameView& view);
+  // F5 and F6: the position on the screen, the pieces of one side.
+  void speakPosition();
+  void speakPieces();
   bool popupEvent(const platform::AppEvent& event);
   void pollPrinting();
   void releaseHeldInputs();
   void applyGameChanges();
   void click(const input::InputCommand& command);
   void escape();
+  // The move line's key (InputCommand::MoveLineKey), Tab, and Enter on the open line.
+  bool moveLineMayOpen() const;
+  void moveLineKey(char key);
+  void playMoveLine();
+  bool enter();
+  void menuStep(int step);
 
   AppOptions options_;
   Settings settings_;  // the one copy: the menus change it, the game reads it (given at its start)
@@ -143,9 +170,19 @@ class ChessApp final : public platform::ApplicationBase,
   std::unique_ptr<input::InputDeviceManager> inputManager_;
   input::InputState inputState_;
   ui::TypedText typed_;
+  struct MoveLine {
+    bool open = false;
+    ui::TypedText text;
+    std::string message;
+  } moveLine_;
 
   std::unique_ptr<platform::MusicManager> musicManager_;
   std::unique_ptr<platform::MusicSegment> moveSound_;
+  // Speech, and what of the game it has said: the count of moves made last seen, and the side
+  // whose pieces F6 says next (the human's first, the other side's on the next press).
+  platform::Speaker speaker_;
+  uint32_t spokenMoves_ = 0;
+  bool nextPiecesComputers_ = false;
 
   ui::UiState ui_;
   ui::DisplayPage displayPage_;

@@ -44,6 +44,31 @@ void ChessApp::escape() {
   ui::escape(*this, ui_);
 }
 
+// The pop-up menu first, then the menus; true when the Enter was taken. As a click does, Enter
+// goes to what the screen shows now: a pointer moved since the keys lit a row has put it out.
+bool ChessApp::enter() {
+  layOutOverlays(game_->view());
+  if (popup_.isOpen()) {
+    if (const std::optional<int> command = popup_.keyCommand(pointerX_, pointerY_)) {
+      popup_.close();
+      AppEvent e;
+      e.kind = EventKind::Command;
+      e.command = *command;
+      sendMessage(e);
+    }
+    return true;
+  }
+  return ui::enter(*this, ui_);
+}
+
+void ChessApp::menuStep(int step) {
+  if (popup_.isOpen()) {
+    popup_.stepKeyRow(step, pointerX_, pointerY_);
+  } else {
+    ui::stepKeys(*this, ui_, step);
+  }
+}
+
 // Where the click's layout put the pointer.
 void ChessApp::boardClick() {
   game_->pick(
@@ -132,6 +157,7 @@ void ChessApp::layOutOverlays(const GameView& view, const input::InputCommand* c
   frame.height = backBufferHeight();
   frame.frameStats = frameStats();
   frame.deviceStats = deviceStats();
+  frame.moveLine = ui_.textEntry() ? "" : moveLineShown();
   // The pop-up menu lies over everything: nothing beneath it is hovered.
   if (popup_.isOpen()) frame.pointerX = frame.pointerY = -1000;
   ui::layOutOverlays(*this, ui_, view, frame.pointerX, frame.pointerY, frame.width, frame.height);

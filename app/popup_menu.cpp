@@ -24,6 +24,7 @@ void PopupMenu::openAt(int x, int y, int width, int height, float scale) {
   x_ = std::clamp(x, 0, std::max(width - width_, 0));
   y_ = std::clamp(y, 0, std::max(height - rowHeight_ * RowCount, 0));
   open_ = true;
+  keyRow_ = -1;
 }
 
 int PopupMenu::px(float pixels) const {
@@ -42,6 +43,24 @@ std::optional<int> PopupMenu::commandAt(int x, int y) const {
   return PopupRows[row].command;
 }
 
+void PopupMenu::stepKeyRow(int step, int pointerX, int pointerY) {
+  if (!open_) return;
+  int row = keyRow_ < 0 ? (step > 0 ? -1 : RowCount) : keyRow_;
+  for (int k = 0; k < RowCount; ++k) {
+    row = ((row + step) % RowCount + RowCount) % RowCount;
+    if (PopupRows[row].command != 0) break;
+  }
+  keyRow_ = row;
+  keyPointerX_ = pointerX;
+  keyPointerY_ = pointerY;
+}
+
+std::optional<int> PopupMenu::keyCommand(int pointerX, int pointerY) const {
+  if (!open_ || keyRow_ < 0 || PopupRows[keyRow_].command == 0) return std::nullopt;
+  if (pointerX != keyPointerX_ || pointerY != keyPointerY_) return std::nullopt;
+  return PopupRows[keyRow_].command;
+}
+
 std::string PopupMenu::label(const char* text) {
   std::string out;
   for (const char* p = text; *p && *p != '\t'; ++p) {
@@ -58,7 +77,8 @@ std::string PopupMenu::keyText(const char* text) {
 
 void PopupMenu::draw(ui::TextSink& text, int pointerX, int pointerY) const {
   if (!open_) return;
-  const int hovered = rowAt(pointerX, pointerY);
+  const bool keysLit = keyRow_ >= 0 && pointerX == keyPointerX_ && pointerY == keyPointerY_;
+  const int hovered = keysLit ? keyRow_ : rowAt(pointerX, pointerY);
   text.fillRectangle(float(x_), float(y_), float(x_ + width_), float(y_ + rowHeight_ * RowCount),
                      scene::PanelColour);
   for (int row = 0; row < RowCount; ++row) {

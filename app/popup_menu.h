@@ -1,5 +1,7 @@
 // The pop-up menu of a window: a right click opens it where the pointer is, a left click on a
-// row sends its command, a click anywhere else or Escape closes it. Its texts are the French
+// row sends its command, a click anywhere else or Escape closes it. Up and Down light its rows
+// (the separator skipped, wrapping round) and Enter sends the lit row's command; the pointer
+// moving hands the light back to it. Its texts are the French
 // ones of the window's menu; it is drawn in the view like the other menus.
 #pragma once
 
@@ -41,6 +43,11 @@ class PopupMenu {
 
   // The command of the row under the pointer; none over a separator or outside the menu.
   std::optional<int> commandAt(int x, int y) const;
+  // Up (-1) or Down (+1) with the pointer at (pointerX, pointerY); from none lit, Down lights
+  // the first row and Up the last.
+  void stepKeyRow(int step, int pointerX, int pointerY);
+  // The command of the row the keys lit; none when they lit none or the pointer has moved since.
+  std::optional<int> keyCommand(int pointerX, int pointerY) const;
   void draw(ui::TextSink& text, int pointerX, int pointerY) const;
 
   // A row's text as shown: without the "&" marks, the key text apart.
@@ -51,6 +58,8 @@ class PopupMenu {
   int rowAt(int x, int y) const;
   int px(float pixels) const;
   bool open_ = false;
+  int keyRow_ = -1;  // the row the keys lit, drawn hot while the pointer stays where it was
+  int keyPointerX_ = 0, keyPointerY_ = 0;
   int x_ = 0, y_ = 0;
   float scale_ = 1;
   int rowHeight_ = RowHeight, width_ = Width;

@@ -1,5 +1,8 @@
 // The board's picks: what a click on a square means for the selection and the game.
+#include <memory>
+
 #include "game/game.h"
+#include "game/typed_move.h"
 
 namespace korvelan {
 
@@ -81,6 +84,39 @@ void Game::pick(std::optional<FileRank> target) {
   // g. The second pick: the worker validates pickFrom -> pickTo. The destination stays
   //    highlighted while it runs.
   submitHumanMove();
+}
+
+std::string Game::playTypedMove(std::string_view text) {
+  if (demoMode) return messages::NotYourTurn;
+  if (!inputAllowed || animation.isActive()) return messages::NotYourTurn;
+
+  // The text is read in the position on the screen, on an engine of its own: nothing of the
+  // game changes unless it names a legal move.
+  const GameView v = view();
+  const auto scratch = std::make_unique<Engine>();
+  scratch->resetPosition();
+  if (!start_.fen.empty()) scratch->setFromFen(start_.fen);
+  scratch->searchPly = 0;
+  scratch->generateMoves();
+  for (int ply = 0; ply < v.viewedPly && ply < int(v.moves.size()); ++ply)
+    playGameMove(*scratch, v.moves[std::size_t(ply)].move);
+  const Side human = record.humanPlaysBlack ? Side::Black : Side::White;
+  if (scratch->sideToMove != human) return messages::NotYourTurn;
+  if (noMoveLeft(scratch->classifyPosition())) return messages::NoMoveGameOver;
+  const TypedMove typed = readTypedMove(*scratch, text);
+  if (typed.reading != TypedReading::Found) return typed.message;
+
+  // As the two picks: the messages go, playing on from an earlier position cuts the game back
+  // to it, and the worker validates the move with its destination highlighted.
+  statusLine.clear();
+  resultLine.clear();
+  resumeFromViewedPly();
+  pickFrom = fileRankOf(typed.move.from());
+  pickTo = fileRankOf(typed.move.to());
+  pickHighlight = true;
+  pickPromotion_ = typed.move.has(Promotion) ? PieceKind(typed.move.promotion()) : PieceKind::Empty;
+  submitHumanMove();
+  return "";
 }
 
 }  // namespace korvelan

@@ -154,8 +154,10 @@ void Game::validateHumanMove() {
     return;
   }
 
-  // The move between the two squares; a promotion becomes a queen.
-  if (!playGameMove(engine, from, to)) {
+  // The move between the two squares; a promotion becomes a queen unless a typed move named
+  // another piece.
+  const PieceKind promotion = pickPromotion_.exchange(PieceKind::Empty);
+  if (!playGameMove(engine, from, to, promotion)) {
     refuseHumanMove(messages::IllegalMove);
     return;
   }
@@ -166,8 +168,7 @@ void Game::validateHumanMove() {
   // mate or a stalemate).
   if (beforePublishing_) beforePublishing_();
   std::lock_guard published(viewMutex_);
-  const int plies = ++record.plyCount;
-  followListTop(plies);
+  recordMoveMade();
   announce(reached);
   if (whilePublishing_) whilePublishing_();
   clearHint();
@@ -239,8 +240,7 @@ void Game::playComputerMove(const WorkerTask& task) {
   // allowed again last of all.
   if (beforePublishing_) beforePublishing_();
   std::lock_guard published(viewMutex_);
-  const int plies = ++record.plyCount;
-  followListTop(plies);
+  recordMoveMade();
   if (whilePublishing_) whilePublishing_();
   clearHint();
   // A move played, whatever the last animation was (a browsing step leaves handOver false):
@@ -253,6 +253,12 @@ void Game::playComputerMove(const WorkerTask& task) {
   clearFile(pickFrom);
   runClock(clockOfSideToMove(noMoveLeft(reached)), true);
   inputAllowed.store(true, std::memory_order_release);
+}
+
+void Game::recordMoveMade() {
+  const int plies = ++record.plyCount;
+  followListTop(plies);
+  movesMade_.fetch_add(1, std::memory_order_relaxed);
 }
 
 // ---- Levels and the hint --------------------------------------------------------------------

@@ -183,6 +183,7 @@ GameView Game::view() const {
   v.computerSide = computerSide;
   v.replayRequested = replayRequested;
   v.moveSoundRequested = moveSoundRequested;
+  v.movesMade = movesMade_.load(std::memory_order_relaxed);
   v.animationRestarts = animationRestarts_;
   v.startFen = start_.fen;
   v.firstMoveNumber = start_.moveNumber;

@@ -72,6 +72,8 @@ inline constexpr const char* NoHintInDemo = "No hint in the demo";
 inline constexpr const char* NoHintNow = "No hint while the computer is to move";
 inline constexpr const char* NoHintGameOver = "No hint: the game is over";
 inline constexpr const char* NoHintBrowsing = "No hint while browsing the game";
+inline constexpr const char* NotYourTurn = "Not your turn: wait for the computer's move";
+inline constexpr const char* NoMoveGameOver = "No move: the game is over";
 }  // namespace messages
 
 // ---- Squares as file and rank -------------------------------------------------------------
@@ -257,6 +259,10 @@ struct GameView {
   Side computerSide = Side::White;  // Empty: a submitted human move awaits validation
   bool replayRequested = false;
   bool moveSoundRequested = false;
+  // How many moves have been played, by either side, since the program started: one more for
+  // every move the game records as it is made (not for a replay, a load or a browsing step).
+  // What speaks the moves says the last one when the count changes.
+  uint32_t movesMade = 0;
   // The seed of the computer's choices below the full level, drawn at every new game.
   uint64_t levelSeed = 0;
 
@@ -368,6 +374,13 @@ class Game {
   // shown is one in which the computer is to move, the computer's turn starts and the pick
   // chooses nothing.
   void pick(std::optional<FileRank> square);
+  // A move typed on the move line (game/typed_move.h reads it in the position on the screen):
+  // played as the two picks play it, a promotion to the piece the text names. Returns "" when
+  // the move is handed to the worker, otherwise what the move line says, with nothing changed:
+  // the reader's "No legal move: Nf5" or "Ambiguous: Nbd2 or Nfd2?", NotYourTurn while the
+  // computer is to move, thinks or a piece travels, NoMoveGameOver after a mate or a stalemate.
+  // Refused in the title demo as the picks are.
+  std::string playTypedMove(std::string_view text);
   // A click in play outside the browser: unless a piece travels already (or in the title demo),
   // the next arrival hands the turn over. A step through the game sets its own.
   void handOverNextArrival();
@@ -523,6 +536,8 @@ class Game {
   void playComputerMove(const WorkerTask& task);
   void refuseHumanMove(const char* message);
   void giveUpComputerTurn(const char* message);
+  // The move just made on the engine joins the record (under the view's lock).
+  void recordMoveMade();
   void pauseBeforeAnimation(int32_t ms);
   bool gameFull() const;
   void workerFinished();
@@ -548,6 +563,7 @@ class Game {
   std::atomic<Side> computerSide{Side::White};  // Empty: a submitted human move awaits validation
   std::atomic<bool> replayRequested{false};
   std::atomic<bool> moveSoundRequested{false};
+  std::atomic<uint32_t> movesMade_{0};
   std::atomic<bool> steppedBack{false};
   MessageLine statusLine;
   MessageLine resultLine;
@@ -566,6 +582,9 @@ class Game {
   std::atomic<FileRank> pickTo{FileRank{}};
   std::atomic<bool> pickHighlight{false};
   std::atomic<bool> awaitingFirstPick{true};
+  // What a pawn becomes in the move the worker validates: Empty (a queen) for the picks, the
+  // piece named by a typed move.
+  std::atomic<PieceKind> pickPromotion_{PieceKind::Empty};
 
   const Settings& settings_;  // read on the interface thread only
 

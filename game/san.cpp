@@ -205,20 +205,25 @@ bool fits(const Engine& engine, const SanPattern& p, Move move) {
 
 }  // namespace
 
-SanMove sanToMove(Engine& engine, std::string_view san) {
-  SanMove result;
+std::optional<std::vector<Move>> sanCandidates(Engine& engine, std::string_view san) {
   const std::optional<SanPattern> pattern = readPattern(san);
-  if (!pattern) return result;
-  result.reading = SanReading::Illegal;
-  int found = 0;
+  if (!pattern) return std::nullopt;
+  std::vector<Move> moves;
   for (int i = engine.plyListStart[0]; i < engine.plyListStart[1]; ++i) {
     const Move move = engine.moveStack[i].move;
-    if (!fits(engine, *pattern, move) || !isLegal(engine, move)) continue;
-    if (++found == 1) result.move = move;
+    if (fits(engine, *pattern, move) && isLegal(engine, move)) moves.push_back(move);
   }
-  if (found == 1) result.reading = SanReading::Found;
-  if (found > 1) result.reading = SanReading::Ambiguous;
-  if (found != 1) result.move = Move();
+  return moves;
+}
+
+SanMove sanToMove(Engine& engine, std::string_view san) {
+  SanMove result;
+  const std::optional<std::vector<Move>> moves = sanCandidates(engine, san);
+  if (!moves) return result;
+  result.reading = moves->empty()      ? SanReading::Illegal
+                   : moves->size() > 1 ? SanReading::Ambiguous
+                                       : SanReading::Found;
+  if (moves->size() == 1) result.move = moves->front();
   return result;
 }
 

@@ -50,4 +50,8 @@ struct SanMove {
 // the root move list, as moveToSan; the position is the same afterwards.
 SanMove sanToMove(Engine& engine, std::string_view san);
 
+// Every legal move of the engine's current position that `san` fits, read as sanToMove reads
+// it, in the order of the root list; none when the text is not written as a move at all.
+std::optional<std::vector<Move>> sanCandidates(Engine& engine, std::string_view san);
+
 }  // namespace korvelan

@@ -40,6 +40,7 @@ constexpr SettingField settingFields[] = {
     {"Modele", Kind::Integer, 1, 2, &Settings::pieceModel, nullptr},
     {"TailleTexte", Kind::TextSize, 0, 0, &Settings::textSize, nullptr},
     {"Level", Kind::Integer, 1, 8, &Settings::level, nullptr},
+    {"SpeakMoves", Kind::Flag, 0, 0, nullptr, &Settings::speakMoves},
 };
 
 // The whole text as one decimal integer (an optional sign, then digits, nothing else).

@@ -1,7 +1,7 @@
 // The player's preferences: thinking time, the three display flags, the window's creation size,
-// the piece model set and the size of the overlays' text. They are read once at start-up and
-// written once at exit, as a small text file `settings.ini` of `Name=value` lines (decimal
-// integers) in the configuration folder.
+// the piece model set, the size of the overlays' text, the computer's level and whether moves
+// are spoken. They are read once at start-up and written once at exit, as a small text file
+// `settings.ini` of `Name=value` lines (decimal integers) in the configuration folder.
 //
 // Every file operation takes the folder as a parameter, so tests work in a folder of their own;
 // the program passes `defaultSettingsFolder()`.
@@ -24,6 +24,7 @@ struct Settings {
   int32_t pieceModel = 1;         // "Modele": piece model set 1 or 2
   int32_t textSize = 0;           // "TailleTexte": the overlays' text size in per cent, 0 for Auto
   int32_t level = 8;              // "Level": the computer's level 1-8, 8 the full search
+  bool speakMoves = false;        // "SpeakMoves": moves and the game's end spoken aloud
 
   friend bool operator==(const Settings&, const Settings&) = default;
 };

@@ -1,6 +1,7 @@
 #include "input/handle_input.h"
 
 #include <cmath>
+#include <string_view>
 
 namespace korvelan::input {
 
@@ -29,9 +30,24 @@ void dispatch(const InputEvent& event, DeviceInputState& s, Frame& f) {
   using Kind = InputCommand::Kind;
   const int id = event.action;
 
+  // The move line. Closed, it opens on a key that starts a move: a file letter a-g, K, Q, O
+  // (castling) or 0 (0-0), any letter with Shift (Nf3, Rd1, H4), or Tab; L, N, R, H and the
+  // digits keep their actions. Open, it takes every letter, digit and sign typed until Enter
+  // plays it or Escape closes it.
+  const bool lineOpen = c.moveLineOpen && !c.textEntry;
+  const bool shifted = (event.data & ShiftedData) != 0;
+  if (id == TypedCharacter) {
+    if (lineOpen) command(Kind::MoveLineKey, event.data);
+    return;
+  }
   if (id >= LetterA && id <= LetterZ) {
-    if (!pressed) return;
+    if ((event.data & PressedData) == 0) return;  // a release
+    const char letter = char('a' + (id - LetterA));
     if (!c.textEntry) {
+      const bool startsMove = std::string_view("abcdefgkqo").find(letter) != std::string_view::npos;
+      if (lineOpen || (c.moveLineMayOpen && (shifted || startsMove))) {
+        return command(Kind::MoveLineKey, uint32_t(shifted ? letter - 'a' + 'A' : letter));
+      }
       if (id == LetterL) return command(Kind::ToggleDisplayMoves);
       if (id == LetterN) {
         if (!c.demoMode && !c.computerSearching) command(Kind::NewGame);
@@ -40,16 +56,40 @@ void dispatch(const InputEvent& event, DeviceInputState& s, Frame& f) {
       if (id == LetterR) return command(Kind::ReplayLastMove);
       if (id == LetterH) return command(Kind::Hint);
     }
-    f.typed.type(char('a' + (id - LetterA)));
+    f.typed.type(letter);
     return;
   }
   if (id >= Digit0 && id <= Keypad9) {
-    if (!pressed) return;
+    if ((event.data & PressedData) == 0) return;  // a release
     const char digit = digitOf(id);
     if (c.textEntry) return f.typed.type(digit);
+    // A digit with Shift is the sign its key makes, which comes as a typed character.
+    if (lineOpen) {
+      if (!shifted) command(Kind::MoveLineKey, uint32_t(digit));
+      return;
+    }
+    if (digit == '0' && c.moveLineMayOpen && !shifted) return command(Kind::MoveLineKey, '0');
     if (digit == '4') return command(Kind::PreviousMove);
     if (digit == '6') return command(Kind::NextMove);
     if (digit != '0' && digit != '1') f.typed.type(digit);
+    return;
+  }
+
+  // Rows and pages the keys are on take the arrows' presses; a release still lets the camera go.
+  const bool rowArrow = (id == RotateUp || id == RotateDown) && c.menuKeys;
+  const bool pageArrow = (id == RotateLeft || id == RotateRight) && c.pageKeys;
+  if (rowArrow || pageArrow) {
+    if (pressed) {
+      command(id == RotateUp     ? Kind::MenuUp
+              : id == RotateDown ? Kind::MenuDown
+              : id == RotateLeft ? Kind::MenuLeft
+                                 : Kind::MenuRight);
+    } else {
+      (id == RotateUp     ? s.upHeld
+       : id == RotateDown ? s.downHeld
+       : id == RotateLeft ? s.leftHeld
+                          : s.rightHeld) = false;
+    }
     return;
   }
 
@@ -101,7 +141,8 @@ void dispatch(const InputEvent& event, DeviceInputState& s, Frame& f) {
       if (pressed) command(c.demoMode || !c.menuVisible ? Kind::ShowMenu : Kind::HideMenu);
       break;
     case Escape:
-      if (pressed && c.inputAllowed) command(Kind::Escape);
+      // An open move line closes even while the computer thinks.
+      if (pressed && (c.inputAllowed || lineOpen)) command(Kind::Escape);
       break;
     case Help:
       if (pressed) command(Kind::OpenHelp);
@@ -110,6 +151,8 @@ void dispatch(const InputEvent& event, DeviceInputState& s, Frame& f) {
       if (!pressed) break;
       if (c.textEntry) {
         f.typed.backspace();
+      } else if (lineOpen) {
+        command(Kind::MoveLineKey, '\b');
       } else {
         command(Kind::CancelMove);
       }

@@ -21,25 +21,32 @@ struct InputState {
 struct InputCommand {
   enum class Kind : uint8_t {
     Click,               // mouse button 0 pressed while inputAllowed (menus, then board)
-    Escape,              // Escape pressed while inputAllowed
+    Escape,              // Escape pressed while inputAllowed or the move line is open
     Enter,               // Enter or keypad Enter pressed
     ToggleStats,         // F12
     WheelZoom,           // a wheel turn, with its raw data in `movement`
     OpenHelp,            // F1
-    ToggleDisplayMoves,  // L outside an entry
-    NewGame,             // N outside an entry, unless demo mode or a search runs
-    ReplayLastMove,      // R outside an entry
-    PreviousMove,        // 4 / keypad 4 outside an entry
-    NextMove,            // 6 / keypad 6 outside an entry
-    CancelMove,          // Backspace outside an entry
+    ToggleDisplayMoves,  // L outside an entry and the move line
+    NewGame,             // N outside an entry and the move line, unless demo mode or a
+                         // search runs
+    ReplayLastMove,      // R outside an entry and the move line
+    PreviousMove,        // 4 / keypad 4 outside an entry and the move line
+    NextMove,            // 6 / keypad 6 outside an entry and the move line
+    CancelMove,          // Backspace outside an entry and the move line
     ShowMenu,            // Ctrl while the menu is hidden, and always in demo mode
     HideMenu,            // Ctrl while the menu is shown, outside the demo
-    Hint,                // H outside an entry
+    Hint,                // H outside an entry and the move line
     TypeMove,            // Tab outside an entry: open the move line
     ToggleCursor,        // F4: show or hide the board's cursor square
     CursorSelect,        // Space: pick or place at the cursor square
     SpeakPosition,       // F5: say the last move, whose turn it is and both clocks
     SpeakPieces,         // F6: say where one side's pieces stand
+    MoveLineKey,         // a character for the move line in `movement` ('\b': erase one), which
+                         // opens the line when it is closed
+    MenuUp,              // Up while the keys are on a menu's rows (InputContext::menuKeys)
+    MenuDown,            // Down likewise
+    MenuLeft,            // Left while the keys are on a page (InputContext::pageKeys)
+    MenuRight,           // Right likewise
   };
   InputCommand(Kind k, uint32_t wheel = 0, std::optional<PointerAt> at = std::nullopt)
       : kind(k), movement(wheel), pointer(at) {}
@@ -58,6 +65,12 @@ struct InputContext {
   bool inputAllowed = true;
   bool computerSearching = false;  // N is refused then
   bool menuVisible = false;
+  bool moveLineOpen = false;     // a move is being typed: letters and digits go to it
+  bool moveLineMayOpen = false;  // in play, no entry or page open: a move's first key opens it
+  // Up and Down step through a menu, page, browser or pop-up menu's rows instead of tilting
+  // the board; Left and Right turn a page or the browser's page instead of turning it.
+  bool menuKeys = false;
+  bool pageKeys = false;
 };
 
 // The application's side: what it stands in, and the one place the commands are carried out.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace korvelan::input {
 
@@ -29,11 +30,12 @@ bool InputDevice::push(ActionId action, uint32_t data, std::optional<PointerAt> 
   return true;
 }
 
-void InputDevice::button(ActionId action, bool down, std::optional<PointerAt> pointer) {
+void InputDevice::button(ActionId action, bool down, std::optional<PointerAt> pointer,
+                         bool shifted) {
   const auto a = std::size_t(action);
   if (down) {
     down_[a] = true;
-    if (push(action, PressedData, pointer)) bufferedDown_[a] = true;
+    if (push(action, PressedData | (shifted ? ShiftedData : 0), pointer)) bufferedDown_[a] = true;
     return;
   }
   if (!down_[a]) return;  // its press was never taken (an accelerator, or before we started)
@@ -114,9 +116,19 @@ void InputDeviceManager::feed(const AppEvent& event) {
     case EventKind::KeyUp: {
       if (event.repeat || isAccelerator(event)) return;
       const ActionId a = action(Kind::Key, event.scancode);
-      if (a != NoAction) keyboard().button(a, event.kind == EventKind::KeyDown);
+      // Shift tells a capital letter (Nf3) from the letter's own action, and a digit from the
+      // sign Shift makes of its key (#).
+      const bool shifted = (event.modifiers & platform::kModShift) != 0 && a >= LetterA &&
+                           a <= Digit9 && event.kind == EventKind::KeyDown;
+      if (a != NoAction) keyboard().button(a, event.kind == EventKind::KeyDown, {}, shifted);
       return;
     }
+    case EventKind::TextInput:
+      if (event.text.size() == 1 &&
+          std::string_view("-=+#").find(event.text[0]) != std::string_view::npos) {
+        keyboard().push(TypedCharacter, uint32_t(static_cast<unsigned char>(event.text[0])));
+      }
+      return;
     case EventKind::MouseButtonDown:
     case EventKind::MouseButtonUp: {
       const ActionId a = action(Kind::MouseButton, event.button);

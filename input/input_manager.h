@@ -3,13 +3,13 @@
 // every window event; handleInput (handle_input.h) reads the buffers once a frame.
 //
 // An event is an action number with 32-bit data: 0x80 for a press and 0 for a release of a key
-// or button, ±120 for one notch of the wheel (positive away from the user), −100 … 100 for an
-// axis outside its 5 % dead zone. A device buffers at most 128 events (a whole name typed during
-// one slow frame) and a frame reads at most 10 of them; the rest wait. Beyond 128 events are
-// dropped, with two exceptions that keep a
-// flood of events from leaving the camera turning: an axis event replaces the axis's unread
-// event when there is one, and a release or an axis value that found the buffer full is
-// buffered as soon as there is room again.
+// or button (a letter or digit key pressed with Shift: 0x180), ±120 for one notch of the wheel
+// (positive away from the user), −100 … 100 for an axis outside its 5 % dead zone. A device buffers
+// at most 128 events (a whole name typed during one slow frame) and a frame reads at most 10 of
+// them; the rest wait. Beyond 128 events are dropped, with two exceptions that keep a flood of
+// events from leaving the camera turning: an axis event replaces the axis's unread event when there
+// is one, and a release or an axis value that found the buffer full is buffered as soon as there is
+// room again.
 #pragma once
 
 #include <array>
@@ -38,6 +38,13 @@ struct DeviceInputState {
 struct PointerAt {
   int x = 0, y = 0;
 };
+
+// A character the move line takes that no action types ('-', '=', '+', '#'), as the window's
+// text input gave it: an event of the keyboard with the character as its data, buffered in
+// order with the keys around it. No key binding gives it.
+inline constexpr ActionId TypedCharacter = ActionId(ActionCount + 1);
+// Added to a letter or digit key's press while Shift is held.
+inline constexpr uint32_t ShiftedData = 0x100;
 
 struct InputEvent {
   InputEvent() = default;
@@ -74,8 +81,10 @@ class InputDevice {
  private:
   friend class InputDeviceManager;
 
-  // A key or button of `action` went down or up; a mouse button's with the pointer there.
-  void button(ActionId action, bool down, std::optional<PointerAt> pointer = std::nullopt);
+  // A key or button of `action` went down or up; a mouse button's with the pointer there. A
+  // `shifted` press carries ShiftedData.
+  void button(ActionId action, bool down, std::optional<PointerAt> pointer = std::nullopt,
+              bool shifted = false);
   // An axis of `action` now reads `value` (−100 … 100).
   void axis(ActionId action, int value);
   // One wheel notch: +1 away from the user, −1 towards.
@@ -110,6 +119,8 @@ class InputDeviceManager {
 
   // Maps a window event through the key map and buffers it on its device. Key repeats, keys
   // that make an accelerator, unbound inputs and events of unknown controllers are ignored.
+  // A text input of one of the move line's signs is buffered as a TypedCharacter event; any
+  // other text input is ignored (letters and digits come as their keys' actions).
   // ControllerAdded and ControllerRemoved add and remove a controller device.
   void feed(const platform::AppEvent& event);
 

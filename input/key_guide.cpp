@@ -17,8 +17,16 @@ constexpr KeyGuideRow rows[] = {
      "choose a menu row, a listed game or a page button; on the board, one of your pieces and "
      "then its square (a pawn reaching the last rank becomes a queen), or the piece again to put "
      "it down"},
-    {{RotateLeft, RotateRight}, {}, 0, "turn the board left / right while held"},
-    {{RotateUp, RotateDown}, {}, 0, "tilt the board up / down while held"},
+    {{RotateLeft, RotateRight},
+     {},
+     0,
+     "turn the board left / right while held; on an open page (F2, F3) or in the list of saved "
+     "games, the last / next page"},
+    {{RotateUp, RotateDown},
+     {},
+     0,
+     "tilt the board up / down while held; while the menu is shown, or a page or the list of "
+     "saved games is open, light the row or game above / below instead (Ctrl hides the menu)"},
     {{ZoomPlus, ZoomMinus}, {}, 0, "the camera moves farther / nearer while held"},
     {{WheelZoom}, {}, 0, "the camera moves farther (turned away from you) or nearer (towards you)"},
     {{MenuLeftCtrl, MenuRightCtrl},
@@ -50,7 +58,11 @@ constexpr KeyGuideRow rows[] = {
      {},
      0,
      "abandon the name or time being typed, close the About screen, clear the messages"},
-    {{Enter, KeypadEnter}, {}, 0, "complete the name or time being typed"},
+    {{Enter, KeypadEnter},
+     {},
+     0,
+     "choose the row, page row or saved game the arrows lit, as a click on it does; otherwise "
+     "complete the name or time being typed"},
     {{},
      {},
      platform::kCommandToggleFullScreen,
@@ -59,11 +71,21 @@ constexpr KeyGuideRow rows[] = {
     {{}, {}, CommandPaste, "in play, open the position (FEN) or game (PGN) on the clipboard"},
     {{}, {}, CommandCopy, "in play, copy the game to the clipboard as PGN"},
     {{LateralAxis, VerticalAxis}, {}, 0, "a game controller's stick turns / tilts the board"},
-    {{TypeMove}, {}, 0, "in play, open the move line to type a move and play it with Enter"},
+    {{TypeMove},
+     {},
+     0,
+     "in play, open the move line empty; a file letter, K, Q, O, 0 or a letter with Shift opens it "
+     "too. Enter plays the typed move, Escape closes the line"},
     {{BoardCursor}, {}, 0, "show or hide the cursor square on the board"},
     {{CursorSelect}, {}, 0, "pick or place the piece on the cursor square"},
-    {{SpeakPosition}, {}, 0, "say the last move, whose turn it is and both clocks"},
-    {{SpeakPieces}, {}, 0, "say where one side's pieces stand"},
+    {{SpeakPosition},
+     {},
+     0,
+     "in play, speak the position shown: its last move, whose turn it is and both clocks"},
+    {{SpeakPieces},
+     {},
+     0,
+     "in play, speak where your pieces stand; pressed again, the computer's, and so on in turn"},
 };
 
 std::vector<std::string> namesOf(const std::array<ActionId, 2>& actions) {

@@ -169,7 +169,7 @@ void drawAbout(Pass& p) {
 void drawDemoMenu(Pass& p) {
   const Block block(p);
   for (const ui::MenuRow& row : ui::menuRows(true, p.ui.menuPage)) {
-    const bool hot = row.row == p.ui.hoveredItem;
+    const bool hot = row.row == ui::litMenuRow(p.ui);
     p.centredMenuText(hot ? FontId::Heading : FontId::Centre, p.layout.menu.rowY(row.row),
                       hot ? HotColour : TextColour, ui::rowText(p.host, p.game, row));
   }
@@ -204,7 +204,7 @@ void drawGameMenu(Pass& p) {
   }
   const Block block(p);
   for (const ui::MenuRow& row : ui::menuRows(false, p.ui.menuPage)) {
-    const bool hot = row.row == p.ui.hoveredItem;
+    const bool hot = row.row == ui::litMenuRow(p.ui);
     p.menuText(hot ? FontId::Body : FontId::List, p.layout.menu.left, p.layout.menu.rowY(row.row),
                hot ? HotColour : TextColour, ui::rowText(p.host, p.game, row), p.px(2),
                p.px(row.shadowDy));
@@ -281,7 +281,7 @@ float resultLineY(const Pass& p, float x, const std::string& result) {
 }
 
 void drawMessageLines(Pass& p) {
-  const std::string& status = p.game.statusLine;
+  const std::string& status = p.frame.moveLine.empty() ? p.game.statusLine : p.frame.moveLine;
   if (!status.empty()) {
     const float y = float(p.h) - p.px(status.find('\n') != std::string::npos ? 45 : 30);
     p.shadowed(FontId::Status, p.px(4), y - p.px(2), TextColour, status, 0, p.px(2));
@@ -333,9 +333,9 @@ void drawPage(Pass& p) {
 
   for (int s = 0; s < perScreen && first + s < count; ++s) {
     const ui::PageRow& row = ui.pageRows[first + s];
-    const uint32_t colour = row.choice < 0                   ? HintColour
-                            : first + s == ui.hoveredPageRow ? HotColour
-                                                             : TextColour;
+    const uint32_t colour = row.choice < 0                    ? HintColour
+                            : first + s == ui::litPageRow(ui) ? HotColour
+                                                              : TextColour;
     p.centred(FontId::Body, float(layout.firstRowY + s * layout.rowStep), colour,
               row.marked ? row.text + "  (current)" : row.text);
   }

@@ -37,6 +37,7 @@ struct OverlayFrame {
   int height = 0;
   std::string frameStats;   // "%.02f fps (%dx%dx%d)" and its additions
   std::string deviceStats;  // the device's description
+  std::string moveLine;     // the move being typed, shown in place of the status line
 };
 
 void overlayPass(ui::UiHost& host, const ui::UiState& ui, const GameView& game, ui::TextSink& text,

@@ -14,6 +14,7 @@ packages=(
   xvfb xauth libgl1-mesa-dri xdotool x11-utils xclip imagemagick python3
   clang libclang-rt-14-dev
   stockfish
+  espeak-ng
 )
 
 missing=()

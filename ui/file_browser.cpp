@@ -102,16 +102,20 @@ void layOutBrowser(UiState& ui, int width, int height, float scale) {
   const BrowserLayout layout = browserLayout(width, height, scale);
   const int64_t pageSize = int64_t(layout.rows) * layout.columns;
   const int64_t skip = int64_t(std::max(0, ui.browserPages.shown)) * pageSize;
-  const int hovered = ui.hoveredCell.row * layout.columns + ui.hoveredCell.column;
+  const int hoveredIndex = ui.hoveredCell.row * layout.columns + ui.hoveredCell.column;
+  ui.browserPageSize = int32_t(std::min<int64_t>(pageSize, INT32_MAX));
 
   int x = layout.left;
   int y = layout.firstY;
   int k = 0;
   for (int64_t i = skip; i < int64_t(files.size()) && !ui.browserPages.more; ++i) {
     const std::string& name = files[size_t(i)];
-    const bool hot = k == hovered;
+    // Drawn hot: the file the keys lit while they light one, else the one under the pointer,
+    // which a click takes.
+    const bool hovered = k == hoveredIndex;
+    const bool hot = ui.keyFile >= 0 ? i == ui.keyFile : hovered;
     ui.shownFiles.push_back({name, x, y, hot});
-    if (hot) ui.hoveredFile = std::string(SavesFolderName) + "/" + name;
+    if (hovered) ui.hoveredFile = std::string(SavesFolderName) + "/" + name;
     x += layout.columnStep;
     if (x >= layout.columnStep * layout.columns) {
       x = layout.left;

@@ -67,6 +67,11 @@ void layOutPage(UiHost& host, UiState& ui, int x, int y, int width, int height, 
     screens.shown = count > 0 ? (count - 1) / perScreen : 0;
   }
   const int first = screens.shown * perScreen;
+  ui.pageRowsPerScreen = perScreen;
+  // A row the keys lit that the page no longer has, or no longer lets choose, goes out.
+  if (ui.keyPageRow >= count || (ui.keyPageRow >= 0 && ui.pageRows[ui.keyPageRow].choice < 0)) {
+    ui.keyPageRow = -1;
+  }
 
   const int slot = pageSlotAt(layout, y);
   ui.hoveredPageRow = -1;

@@ -54,6 +54,11 @@ std::string levelRowText(UiHost& host, const GameView&) {
   return levelText(isLevel(level) ? level : FullLevel);
 }
 
+std::string speakMovesText(UiHost& host, const GameView&) {
+  if (host.speechUnavailable()) return "Speak moves (not available)";
+  return yesNo("Speak moves", host.settings().speakMoves);
+}
+
 // ---- Actions
 
 void newGame(UiHost& host, UiState&) {
@@ -135,6 +140,10 @@ void nextLevel(UiHost& host, UiState&) {
   const int level = host.settings().level;
   host.settings().level = isLevel(level) && level < FullLevel ? level + 1 : LowestLevel;
 }
+// Without a program to speak with, the row changes nothing.
+void toggleSpeakMoves(UiHost& host, UiState&) {
+  if (!host.speechUnavailable()) host.settings().speakMoves = !host.settings().speakMoves;
+}
 void hint(UiHost& host, UiState&) {
   host.game().requestHint();
 }
@@ -184,7 +193,8 @@ constexpr MenuRow menuTable[] = {
     {false, 2, 6, nullptr, piecesModelText, toGameModelsPage, 3},
     {false, 2, 7, nullptr, textSizeText, cycleTextSize},
     {false, 2, 8, nullptr, levelRowText, nextLevel},
-    {false, 2, 9, "Previous menu", nullptr, toMainPage},
+    {false, 2, 9, nullptr, speakMovesText, toggleSpeakMoves},
+    {false, 2, 10, "Previous menu", nullptr, toMainPage},
     // Play, page 3: load and save
     {false, 3, 1, "Load a game", nullptr, loadEntry},
     {false, 3, 2, "Save a game", nullptr, saveEntry},
@@ -211,7 +221,8 @@ constexpr MenuRow menuTable[] = {
     {true, 2, 6, nullptr, piecesModelText, toDemoModelsPage},
     {true, 2, 7, nullptr, textSizeText, cycleTextSize},
     {true, 2, 8, nullptr, levelRowText, nextLevel},
-    {true, 2, 9, "Previous menu", nullptr, toMainPage},
+    {true, 2, 9, nullptr, speakMovesText, toggleSpeakMoves},
+    {true, 2, 10, "Previous menu", nullptr, toMainPage},
     // Title demo, page 3: piece models
     {true, 3, 1, "Model 1", nullptr, model1},
     {true, 3, 2, "Model 2", nullptr, model2},

@@ -54,10 +54,37 @@ void layOutOverlays(UiHost& host, UiState& ui, const GameView& view, int x, int 
 void click(UiHost& host, UiState& ui);
 // Escape pressed.
 void escape(UiHost& host, UiState& ui);
-// Enter or keypad Enter pressed.
-void enter(UiHost& host, UiState& ui);
+// Enter or keypad Enter pressed: the row, file or page row the keys lit is chosen as a click on
+// it would choose it; otherwise an open entry is completed. True when the Enter was taken.
+bool enter(UiHost& host, UiState& ui);
 // Ctrl pressed: in play hides a shown menu, otherwise shows it.
 void toggleMenu(UiState& ui, const Game& game);
+
+// ---- The keys over the menu, an open page and the browser
+//
+// The menu has the keyboard whenever it is drawn: Up and Down then step through its rows and
+// do not tilt the board (Left and Right still turn it in play); Ctrl hides the menu and gives
+// the arrows back to the camera. An open page (F2, F3) and a load or save entry's browser have
+// them too, Left and Right turning their pages. The steps wrap round, from the last row to the
+// first and back. Nothing is lit while a click would be refused (the arrows still do not tilt
+// the board then).
+
+// Whether Up and Down go to the menu, the open page or the browser now, not to the camera.
+bool keysOnRows(const UiState& ui, const GameView& view);
+// Whether Left and Right turn pages now: a page is open, or a load or save entry.
+bool keysOnPages(const UiState& ui);
+// Up (step -1) or Down (+1): the next choosable row of what is shown. From none lit, Down
+// lights the first row (of the screen or browser page shown) and Up the last. Refused while a
+// click would be.
+void stepKeys(UiHost& host, UiState& ui, int step);
+// Left (-1) or Right (+1): "Last page" or "Next page" of the open page or the browser, as a
+// click on it does; a lit row moves to the first choosable row of the page turned to.
+void turnKeyPage(UiHost& host, UiState& ui, int step);
+// Nothing stays lit by the keys.
+void forgetKeys(UiState& ui);
+// The menu row and the page row drawn hot: the keys' while they light one, else the pointer's.
+uint8_t litMenuRow(const UiState& ui);
+int litPageRow(const UiState& ui);
 
 // ---- Row actions used by the table and the keys
 

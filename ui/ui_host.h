@@ -66,6 +66,10 @@ class UiHost {
   // position shown in the status line (korvelan::copyGame).
   virtual void copyToClipboard() = 0;
 
+  // Neither speech-dispatcher nor espeak-ng can speak: the "Speak moves" row says so and does
+  // nothing. False while the programs are still being looked for.
+  virtual bool speechUnavailable() = 0;
+
   // ---- Display devices (the display page)
   virtual std::vector<DisplayInfo> displays() = 0;
   // Rebuilds the device on that display in that mode (selectNewDevice, resize3DEnvironment).

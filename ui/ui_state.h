@@ -21,7 +21,8 @@ struct BrowserCell {
   friend bool operator==(BrowserCell, BrowserCell) = default;
 };
 
-// A file the browser shows: its name, where it is drawn, and whether it is under the pointer.
+// A file the browser shows: its name, where it is drawn, and whether it is drawn hot (under the
+// pointer, or lit by the keys).
 struct ListedFile {
   std::string name;
   int x = 0;
@@ -95,6 +96,21 @@ struct UiState {
   Pager pageScreens;              // the screenful of the page's rows shown; more: rows beyond it
   std::vector<PageRow> pageRows;  // the rows drawn in this frame, which a click chooses from
   int32_t hoveredPageRow = -1;    // index into pageRows of the choosable row under the pointer
+
+  // ---- What the keys lit: Up and Down step through the rows of the menu, the open page or the
+  // browser (ui::stepKeys), Left and Right turn the page or the browser's page (ui::turnKeyPage),
+  // Enter chooses the lit row as a click on it does. Drawn as the pointer's hover is, in its
+  // place; the pointer moving forgets them (the layout step), so the mouse takes over at once.
+  uint8_t keyItem = 0;       // menu row, 1..n; 0 = none
+  int32_t keyPageRow = -1;   // index into pageRows of a choosable row; -1 = none
+  int32_t keyFile = -1;      // index into browserFiles; -1 = none
+  std::string keyFileTyped;  // the typed line when the file was lit: typing forgets the file
+  int keyPointerX = 0, keyPointerY = 0;  // where the pointer was when the keys lit a row
+  // The pointer of the last layout step, and how many rows or files the last layout showed at
+  // once on a screen of the open page and on a page of the browser.
+  int pointerX = 0, pointerY = 0;
+  int32_t pageRowsPerScreen = 1;
+  int32_t browserPageSize = 1;
 
   // ---- The scale the last layout step laid the overlays out at (ui/overlay_layout.h): the
   // overlays are drawn, and the fonts made, at this one.

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "app_support.h"
+#include "game/spoken.h"
 
 namespace korvelan::app::testing {
 namespace {
@@ -47,6 +48,83 @@ std::string firstLegal(const GameView& game, std::initializer_list<const char*> 
     }
   }
   return "";
+}
+
+// The program with "Speak moves" on and a stand-in for espeak-ng that writes each of its
+// argument lists as one line ("[--][e4]") to a file.
+class AppSpeech : public AppTest {
+ protected:
+  std::string settingsText() const override { return AppTest::settingsText() + "SpeakMoves=1\n"; }
+
+  void SetUp() override {
+    AppTest::SetUp();
+    fs::create_directories(root_ / "bin");
+    const fs::path program = root_ / "bin" / "espeak-ng";
+    std::ofstream(program) << "#!/bin/sh\n{ printf '[%s]' \"$@\"; echo; } >> '"
+                           << (root_ / "spoken").string() << "'\n";
+    fs::permissions(program, fs::perms::owner_all);
+    speechPlaces_ = platform::SpeechPlaces{(root_ / "bin").string(), {}};
+    start();
+  }
+
+  std::vector<std::string> spoken() const {
+    std::ifstream in(root_ / "spoken");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+  bool spokenReaches(size_t count) {
+    return runUntil([&] { return spoken().size() >= count; });
+  }
+};
+
+// The title demo's moves are never spoken; in play the human's move and the computer's answer
+// are, each once, and F5 speaks the position.
+TEST_F(AppSpeech, SpeaksTheMovesOfTheGameAndThePositionOnRequest) {
+  Game& game = app_->game();
+  ASSERT_TRUE(runUntil([&] { return game.view().plyCount >= 2; }));  // the demo plays on
+  leaveDemo();
+  ASSERT_FALSE(game.view().demoMode);
+  ASSERT_TRUE(runUntil([&] { return quiet(); }));
+
+  playByClicks("e2e4");
+  ASSERT_TRUE(runUntil([&] { return game.view().plyCount == 2 && quiet(); }));
+  ASSERT_TRUE(spokenReaches(2));
+  app_->run(5);
+  const std::vector<std::string> lines = spoken();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "[--][e4]");
+  EXPECT_EQ(lines[1], "[--][" + spokenPly(game.view(), 1) + "]");
+
+  constexpr int F5 = 62;
+  key(F5);
+  ASSERT_TRUE(spokenReaches(3));
+  EXPECT_EQ(spoken()[2].rfind("[--][Last move: ", 0), 0u) << spoken()[2];
+  EXPECT_NE(spoken()[2].find("White to move. White "), std::string::npos) << spoken()[2];
+
+  // F6: the player's pieces, then the computer's, then the player's again.
+  constexpr int F6 = 63;
+  for (size_t press = 0; press < 3; ++press) {
+    key(F6);
+    ASSERT_TRUE(spokenReaches(4 + press));
+    EXPECT_EQ(spoken()[3 + press].rfind(
+                  press == 1 ? "[--][Black: king e8, " : "[--][White: king e1, ", 0),
+              0u)
+        << spoken()[3 + press];
+  }
+}
+
+// With nothing to speak with, F5 and F6 say so in the status line, and the setting's row says
+// it is not available.
+TEST_F(AppGame, WithoutSpeechTheKeysSaySo) {
+  leaveDemo();
+  ASSERT_TRUE(runUntil([&] { return quiet() && app_->speechUnavailable(); }));
+  for (const int f : {62, 63}) {
+    app_->game().clearStatus();
+    key(f);
+    EXPECT_EQ(app_->game().view().statusLine, SpeechUnavailableMessage);
+  }
+  EXPECT_FALSE(app_->currentSettings().speakMoves);
 }
 
 TEST_F(AppGame, LeavesTheDemoAndPlaysShortGameByClicks) {
@@ -126,7 +204,7 @@ TEST_F(AppGame, ClicksAfterAPieceSetSwitchTakeTheirOwnRows) {
   EXPECT_TRUE(app_->currentSettings().showStats);
 
   // The next click, a frame later, is its row's too.
-  clickMenuRow(9);  // "Previous menu"
+  clickMenuRow(10);  // "Previous menu"
   EXPECT_EQ(app_->uiState().menuPage, 1);
 }
 

@@ -160,5 +160,45 @@ TEST(PopupMenu, RowsKeepTheirFrenchTextsAndCommands) {
   EXPECT_EQ(menu.commandAt(800 - PopupMenu::Width + 5, 500 - 4 * PopupMenu::RowHeight + 2), 40002);
 }
 
+// Up and Down light the rows, passing the separator and wrapping round; Enter's command is the
+// lit row's until the pointer moves, and a new opening starts with none lit.
+TEST(PopupMenu, TheKeysLightItsRowsAndThePointerTakesThemBack) {
+  PopupMenu menu;
+  menu.openAt(10, 10, 800, 500);
+  EXPECT_FALSE(menu.keyCommand(0, 0).has_value());
+  const struct {
+    int step;
+    int command;
+  } steps[] = {{1, 40002}, {1, 40011}, {1, 40006}, {1, 40002}, {-1, 40006}, {-1, 40011}};
+  for (const auto& s : steps) {
+    menu.stepKeyRow(s.step, 0, 0);
+    EXPECT_EQ(menu.keyCommand(0, 0), s.command) << s.step;
+  }
+  EXPECT_FALSE(menu.keyCommand(1, 0).has_value());
+  menu.openAt(10, 10, 800, 500);
+  EXPECT_FALSE(menu.keyCommand(0, 0).has_value());
+  menu.stepKeyRow(-1, 0, 0);
+  EXPECT_EQ(menu.keyCommand(0, 0), 40006);
+  menu.close();
+  EXPECT_FALSE(menu.keyCommand(0, 0).has_value());
+}
+
+// A right click opens the pop-up menu; Down twice and Enter open the key page without a
+// further pointer event.
+TEST_F(AppTest, ThePopupMenuByTheKeys) {
+  start();
+  send(EventKind::MouseMove, 300, 200);
+  app_->run(2);
+  send(EventKind::MouseButtonDown, 300, 200, 3);
+  send(EventKind::MouseButtonUp, 300, 200, 3);
+  app_->run(2);
+  key(81);  // Down
+  key(81);
+  key(40);  // Enter
+  app_->run(3);
+  EXPECT_NE(app_->uiState().page, nullptr);
+  EXPECT_EQ(app_->uiState().page->title(*app_), "Keyboard configuration");
+}
+
 }  // namespace
 }  // namespace korvelan::app::testing

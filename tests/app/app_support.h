@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/chess_app.h"
@@ -47,6 +48,7 @@ class AppTest : public ::testing::Test {
     options.vsync = false;
     options.quietErrors = true;
     options.openFile = openFile_;
+    options.speechPlaces = speechPlaces_;
     app_ = std::make_unique<ChessApp>(options);
     ASSERT_EQ(app_->create(), platform::AppResult::Ok);
     app_->setFixedElapsedTime(1.0f / 60.0f);
@@ -151,6 +153,8 @@ class AppTest : public ::testing::Test {
   fs::path root_ = temporary_.path();
   std::unique_ptr<ChessApp> app_;
   fs::path openFile_;  // the file named on the command line, if any
+  // Where the program looks for its speech programs; none: an empty PATH, nothing speaks.
+  std::optional<platform::SpeechPlaces> speechPlaces_ = platform::SpeechPlaces{};
 };
 
 }  // namespace korvelan::app::testing

@@ -463,8 +463,8 @@ class Ui:
         self.p.click(*self.p.game_row(i))
 
     def game_page(self):
-        """The page of the game's menu shown, told by its number of rows (11, 9, 6 or 3)."""
-        for rows, page in ((10, 1), (8, 2), (4, 3)):
+        """The page of the game's menu shown, told by its number of rows (11, 10, 6 or 3)."""
+        for rows, page in ((11, 1), (9, 2), (4, 3)):
             if self.game_row_exists(rows):
                 return page
         return 4
@@ -496,7 +496,7 @@ class Ui:
         """From any page of the game's menu to `page`, by the rows that lead there; a click the
         game refused (the computer thinking) is made again."""
         # Which row of each page leads one step nearer to each page.
-        step = {1: {2: 8, 3: 7, 4: 8}, 2: {1: 9, 3: 9, 4: 6}, 3: {1: 6, 2: 6, 4: 6},
+        step = {1: {2: 8, 3: 7, 4: 8}, 2: {1: 10, 3: 10, 4: 6}, 3: {1: 6, 2: 6, 4: 6},
                 4: {1: 3, 2: 3, 3: 3}}
         end = time.monotonic() + timeout
         while True:
@@ -722,3 +722,192 @@ def occupied_squares(moves):
             board[rook[1] + a[1]] = board.pop(rook[0] + a[1], 'r')
         board[b] = piece
     return set(board)
+
+
+class Keys:
+    """The menus, the entries and the browser by the keyboard alone: X key events only, never a
+    pointer event. A row is reached by counting from the menu's known order (ui/menu_table.cpp):
+    Ctrl shows the menu with no row lit, Up lights a page's last row (which tells the page by its
+    number of rows), and each Down the next row, round from the last to the first; every row
+    lit is seen lit on the screen before Enter chooses it. Whatever the game refuses while the
+    computer thinks (the keys light nothing then) is tried again until TURN_SECONDS pass."""
+
+    # The title menu's rows, and each page of the game's menu with the rows that lead on.
+    DEMO_ROWS = {'new game': 1, 'load': 2, 'configuration': 3, 'about': 4, 'exit': 5}
+    GAME_PAGE_ROWS = {1: 11, 2: 9, 3: 6, 4: 3}  # rows of each page, told apart by the count
+    MAIN = {'new game': 1, 'play with the other side': 2, 'cancel move': 3, 'replay': 4,
+            'previous move': 5, 'next move': 6, 'load/save': 7, 'configuration': 8, 'help': 9,
+            'exit': 10, 'hint': 11}
+    CONFIGURATION = {'display': 1, 'thinking time': 2, 'show thinking': 3, 'show stats': 4,
+                     'display moves': 5, 'pieces model': 6, 'text size': 7, 'level': 8,
+                     'previous menu': 9}
+    LOAD_SAVE = {'load': 1, 'save': 2, 'print': 3, 'paste': 4, 'copy': 5, 'previous menu': 6}
+    # Which row of each page leads one step nearer to each page.
+    TOWARDS = {1: {2: 8, 3: 7, 4: 8}, 2: {1: 9, 3: 9, 4: 6}, 3: {1: 6, 2: 6, 4: 6},
+               4: {1: 3, 2: 3, 3: 3}}
+
+    def __init__(self, player, ui):
+        self.p, self.ui = player, ui
+
+    # ---- what the screen shows
+    def demo_lit(self, shot):
+        """The title menu's rows drawn hot: the one the keys lit (the pointer, resting over
+        the middle, may light the third while the keys light none)."""
+        return [i for i in range(1, 6) if shot.hot(*self.p.demo_row_band(i)) > 30]
+
+    def menu_hidden(self, shot=None):
+        """"Press CTRL for menu" in the corner: the game's menu is hidden (or an entry is open)."""
+        return self.ui.hint_shown(shot or self.p.shot())
+
+    def game_lit(self, shot):
+        return [i for i in range(1, 12) if self.ui.row_lit(i, shot)]
+
+    # ---- the title menu
+    def demo_choose(self, name, timeout=60):
+        """A row of the title menu's first page: Ctrl (which shows it with none lit), Down to the
+        row, seen lit, then Enter."""
+        p, row = self.p, self.DEMO_ROWS[name]
+        end = time.monotonic() + timeout
+        while True:
+            p.key('ctrl')
+            p.key(*['Down'] * row)
+            try:
+                p.wait_for(lambda: self.demo_lit(p.shot()) == [row], 3, f'title row {row} lit')
+                break
+            except AssertionError:
+                if time.monotonic() > end:
+                    raise AssertionError(f'title row {row} never lit: '
+                                         f'{self.ui.fail_shot("demo-row")}') from None
+        p.key('Return')
+
+    def new_game_from_title(self):
+        """The title demo left for a new game by its menu's "New game"; the game is seen with
+        its menu hidden."""
+        self.demo_choose('new game')
+        self.p.wait_for(self.menu_hidden, 30, 'the game after the title menu')
+
+    # ---- the game's menu
+    def fresh_menu(self):
+        """The game's menu shown with no row lit: Ctrl until it shows, or Ctrl twice when it was
+        shown already (hiding it forgets the lit row)."""
+        p = self.p
+        if not self.menu_hidden():
+            p.key('ctrl')
+            p.wait_for(self.menu_hidden, 10, 'Ctrl to hide the menu')
+        p.key('ctrl')
+        p.wait_for(lambda: not self.menu_hidden(), 10, 'Ctrl to show the menu')
+
+    def page(self, timeout=TURN_SECONDS):
+        """The page of the game's menu shown, told by the row Up lights from none: its last."""
+        p = self.p
+        end = time.monotonic() + timeout
+        while True:
+            self.fresh_menu()
+            p.key('Up')
+            try:
+                lit = p.wait_for(lambda: self.game_lit(p.shot()), 3, 'a row lit by Up')
+                if len(lit) == 1 and lit[0] in self.GAME_PAGE_ROWS.values():
+                    return next(k for k, v in self.GAME_PAGE_ROWS.items() if v == lit[0])
+            except AssertionError:
+                pass
+            if time.monotonic() > end:
+                raise AssertionError(f'no page told by Up: {self.ui.fail_shot("page-up")}')
+
+    def choose(self, row, timeout=TURN_SECONDS):
+        """Row `row` of the page shown: a fresh menu, Down `row` times, the row seen lit and no
+        other, then Enter. Tried again while the game refuses the keys."""
+        p = self.p
+        end = time.monotonic() + timeout
+        while True:
+            self.fresh_menu()
+            p.key(*['Down'] * row)
+            try:
+                p.wait_for(lambda: self.game_lit(p.shot()) == [row], 3, f'menu row {row} lit')
+                break
+            except AssertionError:
+                if time.monotonic() > end:
+                    raise AssertionError(f'menu row {row} never lit: '
+                                         f'{self.ui.fail_shot("menu-row")}') from None
+        p.key('Return')
+
+    def go_to_page(self, page, timeout=TURN_SECONDS):
+        end = time.monotonic() + timeout
+        while True:
+            shown = self.page()
+            if shown == page:
+                return
+            if time.monotonic() > end:
+                raise AssertionError(f'menu page {shown}, not {page}')
+            self.choose(self.TOWARDS[shown][page])
+
+    def new_game(self):
+        """"New game" of the game's main page."""
+        self.go_to_page(1)
+        self.choose(self.MAIN['new game'])
+
+    def configure(self, name):
+        """A row of the configuration page, by its name in CONFIGURATION."""
+        self.go_to_page(2)
+        self.choose(self.CONFIGURATION[name])
+
+    # ---- the entries
+    def open_entry(self, which, timeout=TURN_SECONDS):
+        """"Load a game" or "Save a game" of the load/save page until its entry is seen open."""
+        p = self.p
+        end = time.monotonic() + timeout
+        while True:
+            self.go_to_page(3)
+            self.choose(self.LOAD_SAVE[which])
+            try:
+                return p.wait_for(lambda: self.ui.entry_title(p.shot()) > 100, 3, 'the entry')
+            except AssertionError:
+                if time.monotonic() > end:
+                    raise AssertionError(f'the {which} entry never opened: '
+                                         f'{self.ui.fail_shot("entry")}') from None
+
+    def type_name(self, name):
+        """The entry's line emptied (letters typed in play stand at its start), then `name`
+        key by key."""
+        self.p.key(*['BackSpace'] * 15)
+        self.p.key(*[c if c.isalnum() else {'_': 'underscore', '-': 'minus'}[c] for c in name])
+
+    def finish_entry(self, timeout=TURN_SECONDS):
+        """Enter until the entry is seen to close (refused while the computer searches)."""
+        p = self.p
+        end = time.monotonic() + timeout
+        while True:
+            p.key('Return')
+            try:
+                p.wait_for(lambda: self.ui.entry_title(p.shot()) == 0, 3, 'the entry to close')
+                return
+            except AssertionError:
+                if time.monotonic() > end:
+                    raise AssertionError(f'the entry stayed open: '
+                                         f'{self.ui.fail_shot("entry-open")}') from None
+
+    def save_as(self, name):
+        """The game saved under a typed name; returns the saved file's (plies, black, moves)
+        once the file is seen written."""
+        p = self.p
+        path = os.path.join(p.saves(), name + '.ech')
+        before = os.stat(path).st_mtime_ns if os.path.exists(path) else None
+        self.open_entry('save')
+        self.type_name(name)
+        self.finish_entry()
+        p.wait_for(lambda: os.path.exists(path) and os.stat(path).st_mtime_ns != before, 10,
+                   f'{path} written')
+        return read_saved_game(path)
+
+    def load(self, name):
+        """The saved game NAME loaded by its typed name."""
+        self.open_entry('load')
+        self.type_name(name)
+        self.finish_entry()
+
+    def load_listed(self, index, entry_open=False):
+        """The browser's game `index` (from 0, newest first) loaded: Down index + 1 times, Enter.
+        With entry_open the load entry is open already (the title menu's "Load a game")."""
+        if not entry_open:
+            self.open_entry('load')
+        self.p.key(*['Down'] * (index + 1))
+        self.finish_entry()

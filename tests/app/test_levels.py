@@ -54,7 +54,7 @@ def main(program, uci):
         s.click_demo_row(8)
         p.wait_for(lambda: p.shot().region_difference(full, *band) > 20, 10, 'the level row to change')
         s.fail_shot('level-1-row')
-        s.click_demo_row(9)  # Previous menu
+        s.click_demo_row(10)  # Previous menu
         s.hover_demo_row(5)
         s.click_demo_row(1)  # New game
 

@@ -8,8 +8,10 @@ game left in the folder loads.
 
 The monkey never presses Alt or Shift (Alt+X, Alt+F4 and Shift+Escape quit), never clicks the
 menus' "Exit" rows, and keeps off the thinking-time rows, so that the computer's turns stay as
-short as the settings make them. The key page is opened (F3) and closed (Escape) without a row
-being chosen: a rebinding would take the mouse or the keys the checks need.
+short as the settings make them. Its arrows may light any row of a menu or page, so it moves the
+pointer before each Enter: the moved pointer puts out what the keys lit, and Enter then chooses
+nothing. The key page is opened (F3) and closed (Escape) without a row being chosen: a
+rebinding would take the mouse or the keys the checks need.
 
 Usage: test_monkey.py KORVELAN2 KORVELAN2-PGN [EVENTS]. The seed comes from
 KORVELAN_MONKEY_SEED (default below) and is printed when a check fails."""
@@ -47,6 +49,10 @@ class Monkey:
         self.demo_possible = True  # until a checkpoint has seen the game's own menu
         self.events = 0
         self.f3_answers = 0
+        self.pointer = None  # where the last mousemove left the pointer
+        # The moves before Enter draw from a generator of their own: the seed gives the same
+        # clicks, keys and wheel turns with them as without them.
+        self.mover = random.Random(seed + 1)
 
     # ---- where a click may land
     def forbidden(self, x, y):
@@ -74,6 +80,19 @@ class Monkey:
                 x, y = r.randrange(0, p.width), r.randrange(0, p.height)
             if not self.forbidden(x, y):
                 return x, y
+
+    def moved_pointer(self, words):
+        """A mousemove to a point other than the pointer's last one in `words` (or before them),
+        which takes away whatever row the arrows lit."""
+        moves = [i for i, w in enumerate(words) if w == 'mousemove']
+        if moves:
+            i = moves[-1]
+            self.pointer = (int(words[i + 1]), int(words[i + 2]))
+        while True:
+            x, y = self.mover.randrange(0, self.p.width), self.mover.randrange(0, self.p.height)
+            if (x, y) != self.pointer:
+                self.pointer = (x, y)
+                return ['mousemove', str(x), str(y)]
 
     # ---- one batch: a single xdotool call
     def batch(self, n):
@@ -114,11 +133,17 @@ class Monkey:
             else:
                 pool = r.choices([LETTERS, DIGITS, KEYPAD, COMMANDS, OTHERS],
                                  [0.35, 0.15, 0.15, 0.25, 0.1])[0]
-                words += ['key', '--delay', '0', r.choice(pool)]
+                key = r.choice(pool)
+                if key in ('Return', 'KP_Enter'):
+                    words += self.moved_pointer(words)
+                words += ['key', '--delay', '0', key]
             self.events += 1
         for key in held:
             words += ['keyup', key]
         self.p.x(*words)
+        moves = [i for i, w in enumerate(words) if w == 'mousemove']
+        if moves:
+            self.pointer = (int(words[moves[-1] + 1]), int(words[moves[-1] + 2]))
         if f3:
             self.press_f3()
             self.events += 1

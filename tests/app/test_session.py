@@ -23,13 +23,13 @@ def main(program, uci, pgn):
         s.hover_demo_row(3, 60)
         # ---- the title menu: Configuration, the time entry with 1 second, Previous menu
         s.click_demo_row(3)
-        s.hover_demo_row(9)  # the configuration page has nine rows
+        s.hover_demo_row(10)  # the configuration page has ten rows
         s.click_demo_row(2)
         # The entry replaces the menu: the hovered row goes.
         p.wait_for(lambda: p.shot().hot(*p.demo_row_band(2)) == 0, 10, 'the time entry')
         p.key('BackSpace', 'BackSpace', 'BackSpace', '1', 'Return')
         s.hover_demo_row(2)  # the menu is back
-        s.click_demo_row(9)
+        s.click_demo_row(10)
         s.hover_demo_row(5)  # the main page: "Exit" is there
         p.move(*p.demo_row(1))
         s.click_demo_row(1)  # "New game"

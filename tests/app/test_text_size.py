@@ -15,12 +15,12 @@ def main(program):
     with reporting(p, ui):
         p.start_full_screen()
 
-        # ---- the title menu: "Configuration" opens the nine rows of its page, "Previous
-        # menu" (the ninth) goes back to the five rows of the main page
+        # ---- the title menu: "Configuration" opens the ten rows of its page, "Previous
+        # menu" (the tenth) goes back to the five rows of the main page
         ui.hover_demo_row(3, 60)
         ui.click_demo_row(3)
-        ui.hover_demo_row(9)
-        ui.click_demo_row(9)
+        ui.hover_demo_row(10)
+        ui.click_demo_row(10)
         ui.hover_demo_row(5)
 
         # ---- the game's menu: row 1 lit in its band 54 pixels high, where the band of a
@@ -30,10 +30,10 @@ def main(program):
         shot = p.shot()
         assert ui.row_lit(1, shot)
         assert shot.hot(0, 20, 150, 40) == 0, 'row 1 lit at its unscaled place'
-        # "Configuration" (row 8) and "Previous menu" (row 9 of the configuration page)
+        # "Configuration" (row 8) and "Previous menu" (row 10 of the configuration page)
         ui.click_game_row(8)
         assert ui.game_page() == 2
-        ui.click_game_row(9)
+        ui.click_game_row(10)
         assert ui.game_page() == 1
         p.quit()
 

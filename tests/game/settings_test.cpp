@@ -28,7 +28,8 @@ const char* const defaultFileText =
     "Height=375\n"
     "Modele=1\n"
     "TailleTexte=0\n"
-    "Level=8\n";
+    "Level=8\n"
+    "SpeakMoves=0\n";
 
 TEST(Settings, MissingFileGivesDefaultsAndIsCreated) {
   TemporaryFolder folder;
@@ -43,6 +44,7 @@ TEST(Settings, MissingFileGivesDefaultsAndIsCreated) {
   EXPECT_EQ(settings.height, 375);
   EXPECT_EQ(settings.pieceModel, 1);
   EXPECT_EQ(settings.level, 8);
+  EXPECT_FALSE(settings.speakMoves);
   EXPECT_EQ(readText(config / "settings.ini"), defaultFileText);
 }
 
@@ -58,10 +60,11 @@ TEST(Settings, SavedValuesComeBack) {
   changed.pieceModel = 2;
   changed.textSize = 150;
   changed.level = 3;
+  changed.speakMoves = true;
   ASSERT_TRUE(saveSettings(changed, folder.path()));
   EXPECT_EQ(readText(folder.path() / "settings.ini"),
             "Reflexion=7000\nStatistiques=1\nAfficherMouv=0\nDetails=1\n"
-            "Width=1024\nHeight=768\nModele=2\nTailleTexte=150\nLevel=3\n");
+            "Width=1024\nHeight=768\nModele=2\nTailleTexte=150\nLevel=3\nSpeakMoves=1\n");
 
   Settings reloaded;
   ASSERT_EQ(loadSettings(reloaded, folder.path()), SettingsLoad::Read);
@@ -118,6 +121,9 @@ TEST(Settings, MalformedAndOutOfRangeValuesKeepTheirDefaults) {
       {"Level=0", {}},
       {"Level=9", {}},
       {"Level=two", {}},
+      {"SpeakMoves=1", with([](Settings& s) { s.speakMoves = true; })},
+      {"SpeakMoves=0", {}},
+      {"SpeakMoves=on", {}},
       {"  Width =  800 \r", with([](Settings& s) { s.width = 800; })},
       {"Width=+800", with([](Settings& s) { s.width = 800; })},
       {"Unknown=5", {}},

@@ -159,6 +159,28 @@ TEST_F(TurnTest, TheComputersAnswerIsMadeHighlightedAnimatedAndBooked) {
   EXPECT_TRUE(game->view().moveSoundRequested);
 }
 
+// The count of moves made goes up once for each move the game records as it is played, the
+// human's and the computer's, and for nothing else: a refused move, the arrivals, browsing, a
+// take-back or a new game leave it as it is.
+TEST_F(TurnTest, EveryMoveMadeIsCountedOnce) {
+  const uint32_t start = game->view().movesMade;
+  submit("e2e5");  // refused
+  EXPECT_EQ(game->view().movesMade, start);
+  submit("e2e4");
+  EXPECT_EQ(game->view().movesMade, start + 1);
+  game->arrive();  // the computer answers
+  ASSERT_EQ(game->view().plyCount, 2);
+  EXPECT_EQ(game->view().movesMade, start + 2);
+  game->arrive();
+  game->previousMove();
+  game->arrive();
+  game->nextMove();
+  game->arrive();
+  game->cancelMove();
+  game->newGame();
+  EXPECT_EQ(game->view().movesMade, start + 2);
+}
+
 // The game reads the player's settings when a turn starts: a change between two turns is what
 // the next search uses, its time limit and whether its progress lines carry the details.
 TEST_F(TurnTest, TheSettingsAtATurnsStartAreWhatItsSearchUses) {

@@ -38,15 +38,15 @@ TEST(HandleInput, KeyCommandsAndTyping) {
     Calls entry;
     std::string entryTyped;
   } cases[] = {
-      {KeyA, {}, "a", {}, "a"},
-      {KeyB, {}, "b", {}, "b"},
+      {KeyA, {"line a"}, "", {}, "a"},
+      {KeyB, {"line b"}, "", {}, "b"},
       {KeyX, {}, "x", {}, "x"},
       {KeyL, {"toggleDisplayMoves"}, "", {}, "l"},
       {KeyN, {"newGame"}, "", {}, "n"},
       {KeyR, {"replayLastMove"}, "", {}, "r"},
       {KeyH, {"hint"}, "", {}, "h"},
-      {Key0, {}, "", {}, "0"},
-      {Kp0, {}, "", {}, "0"},
+      {Key0, {"line 0"}, "", {}, "0"},
+      {Kp0, {"line 0"}, "", {}, "0"},
       {Key1, {}, "", {}, "1"},
       {Kp1, {}, "", {}, "1"},
       {Key2, {}, "2", {}, "2"},
@@ -214,12 +214,159 @@ TEST(HandleInput, BackspaceOnAnEmptyTextDoesNothing) {
 
 TEST(HandleInput, LettersTypedDuringPlayAreThereWhenAnEntryOpens) {
   InputFrame f;
-  f.press(KeyA);
-  f.press(KeyB);
-  f.commands.entry = true;  // Save a game... opens
-  EXPECT_EQ(f.typed.str(), "ab");
   f.press(KeyX);
-  EXPECT_EQ(f.typed.str(), "abx");
+  f.press(KeyY);
+  f.commands.entry = true;  // Save a game... opens
+  EXPECT_EQ(f.typed.str(), "xy");
+  f.press(KeyA);
+  EXPECT_EQ(f.typed.str(), "xya");
+}
+
+// ---- The move line
+
+constexpr unsigned Shift = platform::kModShift;
+
+// A key pressed and released with `modifiers`, in one frame.
+void pressWith(InputFrame& f, int scancode, unsigned modifiers) {
+  f.feed(key(scancode, true, modifiers));
+  f.feed(key(scancode, false, modifiers));
+  f.frame();
+}
+
+// With the line closed: which keys open it (and are its first character), which keep their
+// actions, and what the title demo and an entry do with them.
+TEST(HandleInput, TheKeysThatOpenTheMoveLine) {
+  const struct {
+    int scancode;
+    unsigned modifiers;
+    bool demo;
+    Calls calls;
+    std::string typed;
+  } cases[] = {
+      {KeyA, 0, false, {"line a"}, ""},
+      {KeyA + 6, 0, false, {"line g"}, ""},
+      {KeyA + 10, 0, false, {"line k"}, ""},
+      {KeyA + 16, 0, false, {"line q"}, ""},
+      {KeyA + 14, 0, false, {"line o"}, ""},
+      {Key0, 0, false, {"line 0"}, ""},
+      {KeyTab, 0, false, {"typeMove"}, ""},
+      // Capitals open it, the four action letters among them.
+      {KeyN, Shift, false, {"line N"}, ""},
+      {KeyR, Shift, false, {"line R"}, ""},
+      {KeyH, Shift, false, {"line H"}, ""},
+      {KeyL, Shift, false, {"line L"}, ""},
+      {KeyB, Shift, false, {"line B"}, ""},
+      // The plain action keys act as before; x starts no move.
+      {KeyN, 0, false, {"newGame"}, ""},
+      {KeyR, 0, false, {"replayLastMove"}, ""},
+      {KeyH, 0, false, {"hint"}, ""},
+      {KeyL, 0, false, {"toggleDisplayMoves"}, ""},
+      {Key4, 0, false, {"previousMove"}, ""},
+      {Key6, 0, false, {"nextMove"}, ""},
+      {KeyX, 0, false, {}, "x"},
+      // No move line in the title demo.
+      {KeyA, 0, true, {}, "a"},
+      {KeyN, Shift, true, {}, ""},
+      {Key0, 0, true, {}, ""},
+      {KeyTab, 0, true, {}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("scancode " + std::to_string(c.scancode) + (c.modifiers ? " with Shift" : "") +
+                 (c.demo ? " in the demo" : ""));
+    InputFrame f;
+    f.commands.demo = c.demo;
+    pressWith(f, c.scancode, c.modifiers);
+    EXPECT_EQ(f.commands.calls, c.calls);
+    EXPECT_EQ(f.typed.str(), c.typed);
+  }
+  // In an entry a capital is the entry's letter, as before.
+  InputFrame f;
+  f.commands.entry = true;
+  pressWith(f, KeyN, Shift);
+  EXPECT_TRUE(f.commands.calls.empty());
+  EXPECT_EQ(f.typed.str(), "n");
+}
+
+// Shift marks only the letters and digits: every other key acts with it as without it.
+TEST(HandleInput, ShiftLeavesTheOtherKeysAsTheyAre) {
+  InputFrame f;
+  pressWith(f, KeyF12, Shift);
+  pressWith(f, KeyBackspace, Shift);
+  pressWith(f, Kp4, Shift);
+  EXPECT_EQ(f.commands.calls, (Calls{"toggleStats", "cancelMove", "previousMove"}));
+  f.feed(key(KeyLeft, true, Shift));
+  f.frame();
+  EXPECT_EQ(f.state.yawRate, 1.0f);
+  f.feed(key(KeyLeft, false, Shift));
+  f.frame();
+  EXPECT_EQ(f.state.yawRate, 0.0f);
+}
+
+// With the line open, the action letters and digits type, the signs come from the text input,
+// and Backspace, Escape and Enter belong to the line.
+TEST(HandleInput, WhileTheMoveLineIsOpenItTakesTheKeys) {
+  const struct {
+    AppEvent event;
+    Calls calls;
+  } cases[] = {
+      {key(KeyN), {"line n"}},
+      {key(KeyR), {"line r"}},
+      {key(KeyH), {"line h"}},
+      {key(KeyL), {"line l"}},
+      {key(KeyX), {"line x"}},
+      {key(Key4), {"line 4"}},
+      {key(Kp6), {"line 6"}},
+      {key(Key1), {"line 1"}},
+      {key(KeyN, true, Shift), {"line N"}},
+      {key(Key3, true, Shift), {}},  // its '#' comes as text
+      {textInput("#"), {"line #"}},
+      {textInput("-"), {"line -"}},
+      {textInput("="), {"line ="}},
+      {textInput("+"), {"line +"}},
+      {textInput("n"), {}},  // the key gave it already
+      {textInput("%"), {}},
+      {key(KeyBackspace), {"line erase"}},
+      {key(KeyEnter), {"enter"}},
+      {key(KeyEscape), {"escape"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.event.kind == EventKind::TextInput
+                     ? "text " + c.event.text
+                     : "scancode " + std::to_string(c.event.scancode));
+    InputFrame f;
+    f.commands.lineOpen = true;
+    f.commands.allowed = false;  // the computer thinks: the line still takes its keys
+    f.feed(c.event);
+    f.frame();
+    EXPECT_EQ(f.commands.calls, c.calls);
+    EXPECT_EQ(f.typed.str(), "");
+  }
+  // Signs typed while the line is closed go nowhere.
+  InputFrame f;
+  f.feed(textInput("-"));
+  f.frame();
+  EXPECT_TRUE(f.commands.calls.empty());
+}
+
+TEST(HandleInput, AMoveTypedInOneFrameKeepsItsOrder) {
+  // A key's press comes before its text, as the window gives them.
+  InputFrame f;
+  for (const auto& [scancode, text] : {std::pair{KeyA + 4, "e"},
+                                       {Key1 + 6, "7"},
+                                       {KeyMinus, "-"},
+                                       {KeyA + 4, "e"},
+                                       {Key1 + 7, "8"},
+                                       {KeyEquals, "="},
+                                       {KeyN, "n"}}) {
+    f.feed(key(scancode));
+    f.feed(textInput(text));
+    f.feed(key(scancode, false));
+  }
+  f.frame();  // 21 events: three frames' reading
+  f.frame();
+  f.frame();
+  EXPECT_EQ(f.commands.calls,
+            (Calls{"line e", "line 7", "line -", "line e", "line 8", "line =", "line n"}));
 }
 
 // ---- The turning rates
@@ -322,6 +469,56 @@ TEST(HandleInput, AReleaseStopsTheTurn) {
   EXPECT_EQ(f.state.yawRate, 0.0f);
 }
 
+// While the keys are on a menu's rows, Up and Down step through them and do not tilt the board;
+// while they are on a page, Left and Right turn it and do not turn the board. Otherwise the
+// arrows turn and tilt as ever.
+TEST(HandleInput, ArrowsGoToTheMenuWhileItHasTheKeys) {
+  const struct {
+    bool menuKeys, pageKeys;
+    int scancode;
+    Calls calls;
+    float yawWhileHeld, pitchWhileHeld;
+  } cases[] = {
+      {true, false, KeyUp, {"menuUp"}, 0, 0},
+      {true, false, KeyDown, {"menuDown"}, 0, 0},
+      {true, false, KeyLeft, {}, 1, 0},  // the game's menu: Left and Right still turn the board
+      {true, false, KeyRight, {}, -1, 0},
+      {true, true, KeyLeft, {"menuLeft"}, 0, 0},
+      {true, true, KeyRight, {"menuRight"}, 0, 0},
+      {false, true, KeyUp, {}, 0, 1},  // a time entry: the arrows tilt as ever
+      {false, false, KeyUp, {}, 0, 1},
+      {false, false, KeyDown, {}, 0, -1},
+  };
+  for (const auto& c : cases) {
+    InputFrame f;
+    f.commands.menuKeys = c.menuKeys;
+    f.commands.pageKeys = c.pageKeys;
+    f.feed(key(c.scancode));
+    f.frame();
+    EXPECT_EQ(f.commands.calls, c.calls) << c.scancode << c.menuKeys << c.pageKeys;
+    EXPECT_EQ(f.state.yawRate, c.yawWhileHeld) << c.scancode;
+    EXPECT_EQ(f.state.pitchRate, c.pitchWhileHeld) << c.scancode;
+    f.feed(key(c.scancode, false));
+    f.frame();
+    EXPECT_EQ(f.commands.calls, c.calls) << "the release gives nothing more";
+    EXPECT_EQ(f.state.yawRate, 0.0f);
+    EXPECT_EQ(f.state.pitchRate, 0.0f);
+  }
+}
+
+// An arrow held when the menu takes the keys lets go of the camera at its release.
+TEST(HandleInput, AnArrowHeldBeforeTheMenuTookTheKeysStillLetsGo) {
+  InputFrame f;
+  f.feed(key(KeyUp));
+  f.frame();
+  EXPECT_EQ(f.state.pitchRate, 1.0f);
+  f.commands.menuKeys = true;
+  f.feed(key(KeyUp, false));
+  f.frame();
+  EXPECT_EQ(f.state.pitchRate, 0.0f);
+  EXPECT_TRUE(f.commands.calls.empty());
+}
+
 TEST(HandleInput, ZeroAllStatesLetsGoOfHeldKeys) {
   InputFrame f;
   f.feed(controllerAdded(1));
@@ -356,11 +553,11 @@ TEST(HandleInput, TenEventsOfADeviceAFrameTheRestNextFrame) {
 
 TEST(HandleInput, AControllerPluggedInBetweenFramesIsReadAtTheNext) {
   InputFrame f;
-  f.feed(key(KeyA));
+  f.feed(key(KeyX));
   f.feed(controllerAdded(3));
   f.feed(controllerAxis(3, 0, -0.43f));
   f.frame();
-  EXPECT_EQ(f.typed.str(), "a");
+  EXPECT_EQ(f.typed.str(), "x");
   EXPECT_FLOAT_EQ(f.state.yawRate, 0.4f);
 }
 
@@ -375,11 +572,11 @@ TEST(HandleInput, AControllerRemovedWhileDeflectedTakesItsRateWithIt) {
   ASSERT_FLOAT_EQ(f.state.yawRate, -1.0f);
   ASSERT_FLOAT_EQ(f.state.pitchRate, 1.0f);
   f.feed(controllerRemoved(3));
-  f.feed(key(KeyA));
+  f.feed(key(KeyX));
   f.frame();
   EXPECT_EQ(f.state.yawRate, 0.0f);
   EXPECT_FLOAT_EQ(f.state.pitchRate, -0.4f);  // the other controller still counts
-  EXPECT_EQ(f.typed.str(), "a");
+  EXPECT_EQ(f.typed.str(), "x");
   // Its events after removal are ignored; plugged in again it starts from rest.
   f.feed(controllerAxis(3, 0, 1.0f));
   f.feed(controllerAdded(3));

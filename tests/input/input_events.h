@@ -14,7 +14,8 @@ using platform::AppEvent;
 using platform::EventKind;
 
 // Scancodes of the keys the tests press.
-inline constexpr int KeyA = 4, KeyB = 5, KeyH = 11, KeyL = 15, KeyN = 17, KeyR = 21, KeyX = 27;
+inline constexpr int KeyA = 4, KeyB = 5, KeyH = 11, KeyL = 15, KeyN = 17, KeyR = 21, KeyX = 27,
+                     KeyY = 28, KeyTab = 43, KeyMinus = 45, KeyEquals = 46, Key3 = 32;
 inline constexpr int Key1 = 30, Key2 = 31, Key4 = 33, Key5 = 34, Key6 = 35, Key0 = 39;
 inline constexpr int KeyEnter = 40, KeyEscape = 41, KeyBackspace = 42;
 inline constexpr int KeyF1 = 58, KeyF2 = 59, KeyF3 = 60, KeyF12 = 69;
@@ -29,6 +30,12 @@ inline AppEvent key(int scancode, bool down = true, unsigned modifiers = 0, bool
   e.scancode = scancode;
   e.modifiers = modifiers;
   e.repeat = repeat;
+  return e;
+}
+inline AppEvent textInput(const char* text) {
+  AppEvent e;
+  e.kind = EventKind::TextInput;
+  e.text = text;
   return e;
 }
 inline AppEvent mouseButton(int button, bool down = true) {
@@ -76,9 +83,15 @@ inline AppEvent controllerButton(int device, int button, bool down = true) {
 class RecordingCommands : public InputCommands {
  public:
   bool demo = false, entry = false, allowed = true, searching = false, menu = false;
+  // The move line: open, and whether a move's key may open it (in play, outside an entry).
+  bool lineOpen = false, lineMayOpen = true;
+  bool menuKeys = false, pageKeys = false;
   std::vector<std::string> calls;
 
-  InputContext context() const override { return {demo, entry, allowed, searching, menu}; }
+  InputContext context() const override {
+    return {demo,     entry,    allowed, searching, menu, lineOpen, lineMayOpen && !demo && !entry,
+            menuKeys, pageKeys};
+  }
   void apply(const InputCommand& command) override {
     using Kind = InputCommand::Kind;
     // By the order of InputCommand::Kind.
@@ -96,9 +109,27 @@ class RecordingCommands : public InputCommands {
                                             "cancelMove",
                                             "showMenu",
                                             "hideMenu",
-                                            "hint"};
+                                            "hint",
+                                            "typeMove",
+                                            "toggleCursor",
+                                            "cursorSelect",
+                                            "speakPosition",
+                                            "speakPieces",
+                                            "line",
+                                            "menuUp",
+                                            "menuDown",
+                                            "menuLeft",
+                                            "menuRight"};
     std::string call = names[int(command.kind)];
     if (command.kind == Kind::WheelZoom) call += " " + std::to_string(int32_t(command.movement));
+    // The move line opens on its first key, as the application's does, and Escape closes it.
+    if (command.kind == Kind::MoveLineKey) {
+      call += command.movement == '\b' ? std::string(" erase")
+                                       : " " + std::string(1, char(command.movement));
+      lineOpen = true;
+    }
+    if (command.kind == Kind::TypeMove) lineOpen = true;
+    if (command.kind == Kind::Escape) lineOpen = false;
     if (command.kind == Kind::ShowMenu || command.kind == Kind::HideMenu) {
       menu = command.kind == Kind::ShowMenu;
     }

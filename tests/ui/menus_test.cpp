@@ -181,7 +181,8 @@ TEST(MenuRows, EveryRowOfBothModesDoesItsAction) {
       {false, 2, 5, "Display moves (YES)", toggled(&Settings::displayMoves)},
       {false, 2, 6, "Pieces model (1)", page(4)},
       {false, 2, 7, "Text size (Auto)", textSize(100)},
-      {false, 2, 9, "Previous menu", page(1)},
+      {false, 2, 9, "Speak moves (NO)", toggled(&Settings::speakMoves)},
+      {false, 2, 10, "Previous menu", page(1)},
       // Play, page 3.
       {false, 3, 1, "Load a game", loadEntryOpened},
       {false, 3, 2, "Save a game",
@@ -227,7 +228,8 @@ TEST(MenuRows, EveryRowOfBothModesDoesItsAction) {
       {true, 2, 5, "Display moves (YES)", toggled(&Settings::displayMoves)},
       {true, 2, 6, "Pieces model (1)", page(3)},
       {true, 2, 7, "Text size (Auto)", textSize(100)},
-      {true, 2, 9, "Previous menu", page(1)},
+      {true, 2, 9, "Speak moves (NO)", toggled(&Settings::speakMoves)},
+      {true, 2, 10, "Previous menu", page(1)},
       // Title demo, page 3.
       {true, 3, 1, "Model 1", model(1, 2)},
       {true, 3, 2, "Model 2", model(2, 2)},
@@ -245,8 +247,8 @@ TEST(MenuRows, EveryPageEndsAtItsLastRowAndUnknownPagesAreEmpty) {
     bool demo;
     int page;
     int rows;
-  } pages[] = {{false, 1, 11}, {false, 2, 9}, {false, 3, 6}, {false, 4, 3}, {false, 5, 0},
-               {true, 1, 5},   {true, 2, 9},  {true, 3, 3},  {true, 4, 0},  {false, 0, 0}};
+  } pages[] = {{false, 1, 11}, {false, 2, 10}, {false, 3, 6}, {false, 4, 3}, {false, 5, 0},
+               {true, 1, 5},   {true, 2, 10},  {true, 3, 3},  {true, 4, 0},  {false, 0, 0}};
   for (const auto& p : pages) {
     EXPECT_EQ(int(menuRows(p.demo, p.page).size()), p.rows) << p.demo << " " << p.page;
     EXPECT_EQ(menuRow(p.demo, p.page, p.rows + 1), nullptr);
@@ -278,6 +280,24 @@ TEST_F(MenusTest, RowTextsFollowTheSettingsAndTheColour) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(rowText(host, game->view(), *menuRow(c.demo, c.page, c.row)), c.text);
+  }
+}
+
+// With nothing to speak with, the row says so and a click on it changes nothing, whatever the
+// setting read from the file.
+TEST_F(MenusTest, SpeakMovesRowWithoutSpeech) {
+  for (const bool on : {false, true}) {
+    startPlay();
+    host.noSpeech = true;
+    host.settings().speakMoves = on;
+    ui.menuPage = 2;
+    EXPECT_EQ(rowText(host, game->view(), *menuRow(false, 2, 9)), "Speak moves (not available)");
+    clickGameRow(9);
+    EXPECT_EQ(host.settings().speakMoves, on);
+    EXPECT_EQ(ui.menuPage, 2);
+    host.noSpeech = false;
+    EXPECT_EQ(rowText(host, game->view(), *menuRow(false, 2, 9)),
+              on ? "Speak moves (YES)" : "Speak moves (NO)");
   }
 }
 
@@ -319,7 +339,7 @@ TEST_F(MenusTest, AfterAModelSwitchTheNextClickTakesTheRowUnderThePointer) {
     GameTestSeam::setInputAllowed(*game, true);
     clickRow(1);  // "Display"
     EXPECT_EQ(host.calls, std::vector<std::string>{"requestDisplayPage"});
-    clickRow(9);  // "Previous menu"
+    clickRow(10);  // "Previous menu"
     EXPECT_EQ(ui.menuPage, 1);
   }
 }

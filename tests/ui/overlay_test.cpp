@@ -103,7 +103,8 @@ TEST_F(OverlayTest, GameMenuRowsSitInTheCornerWithTheirShadows) {
   expectAt(sink.shadow("Pieces model (1)"), FontId::List, 4, 123, ShadowColour);
   expectAt(sink.shadow("Text size (Auto)"), FontId::List, 4, 142, ShadowColour);
   expectAt(sink.shadow("Level 8 (about 1870)"), FontId::List, 4, 162, ShadowColour);
-  expectAt(sink.shadow("Previous menu"), FontId::List, 4, 182, ShadowColour);
+  expectAt(sink.shadow("Speak moves (NO)"), FontId::List, 4, 182, ShadowColour);
+  expectAt(sink.shadow("Previous menu"), FontId::List, 4, 202, ShadowColour);
 
   ui.menuPage = 4;
   frame(400, 65);

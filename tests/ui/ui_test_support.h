@@ -123,6 +123,7 @@ class FakeHost : public UiHost {
     calls.push_back("copyToClipboard");
     clipboard = korvelan::copyGame(game_);
   }
+  bool speechUnavailable() override { return noSpeech; }
   std::vector<DisplayInfo> displays() override { return displayList; }
   void chooseDisplay(int display, int mode) override {
     calls.push_back("chooseDisplay " + std::to_string(display) + " " + std::to_string(mode));
@@ -132,6 +133,7 @@ class FakeHost : public UiHost {
   std::string clipboard;  // what the desktop's clipboard would hold
   std::vector<DisplayInfo> displayList;
   bool printAllowed = true;
+  bool noSpeech = false;
 
  private:
   Game& game_;
@@ -173,9 +175,10 @@ class UiWorld {
     ui::escape(h, u);
     applyChanges();
   }
-  void enter(UiHost& h, UiState& u) {
-    ui::enter(h, u);
+  bool enter(UiHost& h, UiState& u) {
+    const bool taken = ui::enter(h, u);
     applyChanges();
+    return taken;
   }
   void applyChanges() {
     if (game->takeChanges().menuClosed) ui.menuVisible = false;
