@@ -102,8 +102,8 @@ class Keys:
         def steady():
             shot = p.shot()
             seen.append([i for i in range(1, count + 1) if lit(i, shot)])
-            return seen[-1] if len(seen) >= 3 and seen[-1] == seen[-2] == seen[-3] else None
-        return p.wait_for(steady, 10, 'the menu to stand still')
+            return (seen[-1],) if len(seen) >= 3 and seen[-1] == seen[-2] == seen[-3] else None
+        return p.wait_for(steady, 10, 'the menu to stand still')[0]
 
     def keys_to(self, lit, keys, row, count):
         """`keys` sent in one go (the game takes them in order, each step of the lit row known
@@ -136,21 +136,21 @@ class Keys:
         p.wait_for(lambda: not self.ui.hint_shown(p.shot()), 10, 'Ctrl to show the menu')
 
     def game_menu(self, page_rows, row):
-        """Row `row` of the page of the game's menu that has `page_rows` rows (11: main, 9:
+        """Row `row` of the page of the game's menu that has `page_rows` rows (11: main, 10:
         configuration, 6: load and save), by the rows that lead there, then Enter. The page
         shown is told by its number of rows: Down lights the first, Up then the last."""
         lit = self.game_row_lit
         self.fresh_game_menu()
         self.p.key('Down', 'Up')
         rows = self.lit_rows(lit, 11)
-        assert rows in ([11], [9], [6], [3]), f'rows {rows} lit: {self.ui.fail_shot("page")}'
+        assert rows in ([11], [10], [6], [3]), f'rows {rows} lit: {self.ui.fail_shot("page")}'
         shown = rows[0]
         # From the last row lit, or none, Down n times lights row n.
         if shown != page_rows:
             if shown != 11:
                 self.p.key('Return')  # Previous menu: the main page, no row lit
             if page_rows != 11:
-                step = {6: 7, 9: 8}[page_rows]  # Load/save a game, Configuration
+                step = {6: 7, 10: 8}[page_rows]  # Load/save a game, Configuration
                 self.keys_to(lit, ['Down'] * step, step, 11)
                 self.p.key('Return')
         self.keys_to(lit, ['Down'] * row, row, 11)
@@ -331,19 +331,24 @@ def main(program, pgn, stockfish_program, extract=None):
         # the lowest, the thinking time (2) typed as 1 second, Previous menu (9), New game (1)
         p.key('ctrl')
         k.title_row(['Down'] * 3, 3, 5)  # Configuration
-        k.keys_to(k.title_row_lit, ['Down'] * 8, 8, 9)
+        # Up from no row lit lights the last, Previous menu: the page's number of rows.
+        p.key('Up')
+        rows = k.lit_rows(k.title_row_lit, 12)
+        assert len(rows) == 1 and rows[0] >= 9, f'rows {rows}: {k.ui.fail_shot("configuration")}'
+        last = rows[0]
+        k.keys_to(k.title_row_lit, ['Down'] * 8, 8, last)
         levels = [k.ui.fail_shot('level-8')]
         p.key('Return')  # Level: from the full level round to the lowest; the row stays lit
-        k.keys_to(k.title_row_lit, [], 8, 9)
+        k.keys_to(k.title_row_lit, [], 8, last)
         levels.append(k.ui.fail_shot('level-1'))
-        k.title_row(['Up'] * 6, 2, 9)  # the time entry
-        p.wait_for(lambda: not any(k.title_row_lit(i) for i in range(1, 10)), 10,
+        k.title_row(['Up'] * 6, 2, last)  # the time entry
+        p.wait_for(lambda: not any(k.title_row_lit(i) for i in range(1, last + 1)), 10,
                    'the time entry')
         p.key(*['BackSpace'] * 6, '1', 'Return')
         # The menu back: the row the keys lit (2) or, once they let it go, the one under the
         # pointer resting where it was at the start.
-        rows = k.lit_rows(k.title_row_lit, 9)
-        k.title_row(['Down'] * (7 if rows == [2] else 9), 9, 9)  # Previous menu
+        rows = k.lit_rows(k.title_row_lit, last)
+        k.title_row(['Up'] * (2 if rows == [2] else 1), last, last)  # Previous menu
         k.title_row(['Down'], 1, 5)  # New game
         game = k.copied(lambda g: g['sans'] == [] and g['tags'].get('White') == 'Player',
                         'a new game with White for the player')
