@@ -76,9 +76,10 @@ inline AppEvent controllerButton(int device, int button, bool down = true) {
 class RecordingCommands : public InputCommands {
  public:
   bool demo = false, entry = false, allowed = true, searching = false, menu = false;
+  bool cursor = false;
   std::vector<std::string> calls;
 
-  InputContext context() const override { return {demo, entry, allowed, searching, menu}; }
+  InputContext context() const override { return {demo, entry, allowed, searching, menu, cursor}; }
   void apply(const InputCommand& command) override {
     using Kind = InputCommand::Kind;
     // By the order of InputCommand::Kind.
@@ -96,9 +97,17 @@ class RecordingCommands : public InputCommands {
                                             "cancelMove",
                                             "showMenu",
                                             "hideMenu",
-                                            "hint"};
+                                            "hint",
+                                            "typeMove",
+                                            "toggleCursor",
+                                            "cursorSelect",
+                                            "speakPosition",
+                                            "speakPieces",
+                                            "moveCursor"};
     std::string call = names[int(command.kind)];
-    if (command.kind == Kind::WheelZoom) call += " " + std::to_string(int32_t(command.movement));
+    if (command.kind == Kind::WheelZoom || command.kind == Kind::MoveCursor) {
+      call += " " + std::to_string(int32_t(command.movement));
+    }
     if (command.kind == Kind::ShowMenu || command.kind == Kind::HideMenu) {
       menu = command.kind == Kind::ShowMenu;
     }
