@@ -200,6 +200,9 @@ void ChessApp::drawFrameScene() {
   const platform::Matrix world = board::boardWorld(camera_.yaw, camera_.pitch);
   frameItems_.clear();
   scene::planSquares(motion_, world, frameItems_);
+  if (cursor_.shown && !view.demoMode) {
+    scene::planCursor(cursor_.square, world, uint8_t(motion_.passes.size() - 1), frameItems_);
+  }
   keptScene_.draw(device(), assets_,
                   {world, camera_.view(), camera_.projection, view.demoMode, &frameItems_});
 }
@@ -297,8 +300,8 @@ void ChessApp::playMoveSound() {
 // check the game's own flag again (ui::click, ui::escape).
 input::InputContext ChessApp::context() const {
   const GameView view = game_->view();
-  return {view.demoMode, ui_.textEntry(), ui::clickTaken(ui_, view), view.computerSearching(),
-          ui_.menuVisible};
+  return {view.demoMode,   ui_.textEntry(), ui::clickTaken(ui_, view), view.computerSearching(),
+          ui_.menuVisible, cursorActive()};
 }
 
 // Every command of the keys, buttons and wheel, and then what the game's commands changed
@@ -313,6 +316,11 @@ void ChessApp::apply(const input::InputCommand& command) {
       escape();
       break;
     case Kind::Enter:
+      // With no text entry open, the shown cursor takes Enter as it takes Space.
+      if (cursorActive() && !ui_.textEntry()) {
+        cursorSelect();
+        break;
+      }
       ui::enter(*this, ui_);
       break;
     case Kind::ToggleStats:
@@ -351,12 +359,22 @@ void ChessApp::apply(const input::InputCommand& command) {
     case Kind::HideMenu:
       ui_.menuVisible = false;
       break;
-    case Kind::TypeMove:
     case Kind::ToggleCursor:
+      toggleCursor();
+      break;
     case Kind::CursorSelect:
+      cursorSelect();
+      break;
+    case Kind::MoveCursor:
+      if (cursorActive()) {
+        cursor_.square =
+            board::cursorStep(cursor_.square, board::CursorDirection(command.movement), camera_);
+      }
+      break;
+    case Kind::TypeMove:
     case Kind::SpeakPosition:
     case Kind::SpeakPieces:
-      break;  // the move line, the cursor and speech come in their own changes
+      break;  // the move line and speech come in their own changes
   }
   applyGameChanges();
 }
