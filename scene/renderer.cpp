@@ -68,12 +68,13 @@ void nearestFirst(std::vector<const DrawItem*>& order, const Matrix& view) {
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = keyed[i].second;
 }
 
-// The keyboard cursor's colour, lit or not the same: a bright green, apart from the pick's
-// gold and the hint's blue, that reads on the light and the dark squares alike.
+// The keyboard cursor's colour, lit or not the same: a bright magenta, apart from the pick's
+// gold, the hint's blue and the pieces' wood and red, that reads on the grey and the green
+// squares alike.
 const Material& cursorMaterial() {
   static const Material m = [] {
     Material c;
-    c.emissive = {0.10f, 0.95f, 0.25f, 1.0f};
+    c.emissive = {0.95f, 0.15f, 0.85f, 1.0f};
     c.diffuse = {0, 0, 0, 1.0f};
     return c;
   }();
