@@ -17,8 +17,16 @@ constexpr KeyGuideRow rows[] = {
      "choose a menu row, a listed game or a page button; on the board, one of your pieces and "
      "then its square (a pawn reaching the last rank becomes a queen), or the piece again to put "
      "it down"},
-    {{RotateLeft, RotateRight}, {}, 0, "turn the board left / right while held"},
-    {{RotateUp, RotateDown}, {}, 0, "tilt the board up / down while held"},
+    {{RotateLeft, RotateRight},
+     {},
+     0,
+     "turn the board left / right while held, or move the cursor square one square left / right "
+     "while it shows"},
+    {{RotateUp, RotateDown},
+     {},
+     0,
+     "tilt the board up / down while held, or move the cursor square one square up / down the "
+     "screen while it shows"},
     {{ZoomPlus, ZoomMinus}, {}, 0, "the camera moves farther / nearer while held"},
     {{WheelZoom}, {}, 0, "the camera moves farther (turned away from you) or nearer (towards you)"},
     {{MenuLeftCtrl, MenuRightCtrl},
@@ -60,8 +68,16 @@ constexpr KeyGuideRow rows[] = {
     {{}, {}, CommandCopy, "in play, copy the game to the clipboard as PGN"},
     {{LateralAxis, VerticalAxis}, {}, 0, "a game controller's stick turns / tilts the board"},
     {{TypeMove}, {}, 0, "in play, open the move line to type a move and play it with Enter"},
-    {{BoardCursor}, {}, 0, "show or hide the cursor square on the board"},
-    {{CursorSelect}, {}, 0, "pick or place the piece on the cursor square"},
+    {{BoardCursor},
+     {},
+     0,
+     "in play, show or hide the cursor square on the board; it shows on the square of your last "
+     "move, or on your king's pawn"},
+    {{CursorSelect},
+     {},
+     0,
+     "at the cursor square, as a click there: one of your pieces, then its square, or the piece "
+     "again to put it down; Enter does the same while the cursor shows and nothing is typed"},
     {{SpeakPosition}, {}, 0, "say the last move, whose turn it is and both clocks"},
     {{SpeakPieces}, {}, 0, "say where one side's pieces stand"},
 };
