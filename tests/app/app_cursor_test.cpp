@@ -211,7 +211,7 @@ TEST_F(AppCursor, ItIsDrawnRoundItsSquare) {
   app_->run(2);
   int differing = 0;
   const platform::RgbaImage after = app_->device().readPixels();
-  for (int y = 0; y < after.height; ++y) {
+  for (int y = 40; y < after.height; ++y) {  // below the clocks, which run meanwhile
     for (int x = 0; x < after.width; ++x) differing += after.rgb(x, y) != hidden.rgb(x, y);
   }
   EXPECT_EQ(differing, 0) << "the hidden cursor leaves no trace";
