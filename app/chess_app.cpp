@@ -300,8 +300,9 @@ void ChessApp::playMoveSound() {
 // check the game's own flag again (ui::click, ui::escape).
 input::InputContext ChessApp::context() const {
   const GameView view = game_->view();
+  const bool cursor = cursor_.shown && !view.demoMode && !ui::pageOpen(ui_);  // cursorActive
   return {view.demoMode,   ui_.textEntry(), ui::clickTaken(ui_, view), view.computerSearching(),
-          ui_.menuVisible, cursorActive()};
+          ui_.menuVisible, cursor};
 }
 
 // Every command of the keys, buttons and wheel, and then what the game's commands changed
