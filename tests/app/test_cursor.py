@@ -23,8 +23,11 @@ def main(program, uci):
         # The load/save page of the game's menu, for the save at the end that shows the moves.
         s.show_game_menu()
         s.go_to_game_page(3)
-        # The pointer away from the board and the menus: only keys until the save.
+        # The pointer away from the board and the menus: only keys until the save. The menu is
+        # hidden, as a shown menu takes Up and Down for its rows.
         p.move(p.width - 5, 5)
+        p.key('ctrl')
+        p.wait_for(lambda: s.hint_shown(p.shot()), 10, 'Ctrl to hide the menu')
 
         def framed(square, shot=None):
             shot = shot or p.shot()
@@ -98,6 +101,8 @@ def main(program, uci):
         p.wait_for(lambda: piece_came('f3', answered), 10, 'the knight on f3')
         wait_framed('f3', 'the cursor on f3')
         # The game as saved: both moves of ours were played as the keys said.
+        p.key('ctrl')
+        p.wait_for(lambda: not s.hint_shown(p.shot()), 10, 'Ctrl to show the menu')
         _, black, saved = s.save_as('cursor')
         assert not black and saved[0] == 'e2e4' and saved[2:3] == ['g1f3'], saved
         p.move(p.width - 5, 5)
