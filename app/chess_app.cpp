@@ -208,6 +208,9 @@ void ChessApp::drawFrameScene() {
   const platform::Matrix world = board::boardWorld(camera_.yaw, camera_.pitch);
   frameItems_.clear();
   scene::planSquares(motion_, world, frameItems_);
+  if (cursor_.shown && !view.demoMode) {
+    scene::planCursor(cursor_.square, world, uint8_t(motion_.passes.size() - 1), frameItems_);
+  }
   keptScene_.draw(device(), assets_,
                   {world, camera_.view(), camera_.projection, view.demoMode, &frameItems_});
 }
@@ -346,6 +349,7 @@ void ChessApp::speakPieces() {
 // check the game's own flag again (ui::click, ui::escape).
 input::InputContext ChessApp::context() const {
   const GameView view = game_->view();
+  const bool cursor = cursorActive();
   return {view.demoMode,
           ui_.textEntry(),
           ui::clickTaken(ui_, view),
@@ -354,7 +358,8 @@ input::InputContext ChessApp::context() const {
           moveLine_.open && !view.demoMode,
           moveLineMayOpen(),
           popup_.isOpen() || ui::keysOnRows(ui_, view),
-          !popup_.isOpen() && ui::keysOnPages(ui_)};
+          !popup_.isOpen() && ui::keysOnPages(ui_),
+          cursor};
 }
 
 // Every command of the keys, buttons and wheel, and then what the game's commands changed
@@ -373,8 +378,14 @@ void ChessApp::apply(const input::InputCommand& command) {
       }
       break;
     case Kind::Enter:
-      // An entry, the pop-up menu or a row the keys lit takes it first, then the move line.
-      if (!enter() && moveLine_.open && !ui::pageOpen(ui_)) playMoveLine();
+      // An entry, the pop-up menu or a row the keys lit takes it first, then the move line,
+      // then the shown cursor as Space does.
+      if (enter()) break;
+      if (moveLine_.open && !ui::pageOpen(ui_)) {
+        playMoveLine();
+      } else if (cursorActive() && !ui_.textEntry()) {
+        cursorSelect();
+      }
       break;
     case Kind::ToggleStats:
       settings_.showStats = !settings_.showStats;
@@ -429,8 +440,17 @@ void ChessApp::apply(const input::InputCommand& command) {
       moveLineKey(char(command.movement));
       break;
     case Kind::ToggleCursor:
+      toggleCursor();
+      break;
     case Kind::CursorSelect:
-      break;  // the cursor comes in its own change
+      cursorSelect();
+      break;
+    case Kind::MoveCursor:
+      if (cursorActive()) {
+        cursor_.square =
+            board::cursorStep(cursor_.square, board::CursorDirection(command.movement), camera_);
+      }
+      break;
     case Kind::SpeakPosition:
       speakPosition();
       break;

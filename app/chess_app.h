@@ -15,6 +15,7 @@
 #include "app/popup_menu.h"
 #include "app/print_page.h"
 #include "board/camera.h"
+#include "board/cursor.h"
 #include "engine/engine.h"
 #include "game/game.h"
 #include "game/settings.h"
@@ -62,6 +63,8 @@ class ChessApp final : public platform::ApplicationBase,
   // ---- What tests and tools look at
   const Settings& currentSettings() const { return settings_; }
   const board::Camera& camera() const { return camera_; }
+  // The keyboard's cursor square: shown by its key in play, never in the title demo.
+  const board::BoardCursor& boardCursor() const { return cursor_; }
   bool exitRequested() const { return exitRequested_; }
   bool loadingInProgress() const { return loadingInProgress_; }
   // A set that fails to load never replaces the one on screen, so the setting names it.
@@ -150,6 +153,11 @@ class ChessApp final : public platform::ApplicationBase,
   void playMoveLine();
   bool enter();
   void menuStep(int step);
+  // The cursor: whether it shows and takes the arrow keys (in play, no page over the board),
+  // and its pick or placing, as a click on its square would.
+  bool cursorActive() const;
+  void toggleCursor();
+  void cursorSelect();
 
   AppOptions options_;
   Settings settings_;  // the one copy: the menus change it, the game reads it (given at its start)
@@ -192,6 +200,8 @@ class ChessApp final : public platform::ApplicationBase,
   PrintPage printPage_{printer_};
 
   board::Camera camera_;
+  board::BoardCursor cursor_;
+  bool cursorPick_ = false;  // the board click under way is the cursor's, on its square
   bool playLighting_ = false;
   bool loadingInProgress_ = true;
   bool exitRequested_ = false;

@@ -69,10 +69,49 @@ void ChessApp::menuStep(int step) {
   }
 }
 
-// Where the click's layout put the pointer.
+// Where the click's layout put the pointer, or the cursor's square for its pick.
 void ChessApp::boardClick() {
+  if (cursorPick_) {
+    game_->pick(cursor_.square);
+    return;
+  }
   game_->pick(
       board::pickSquare(camera_, pointerX_, pointerY_, backBufferWidth(), backBufferHeight()));
+}
+
+// ---- The keyboard's cursor on the board ----------------------------------------------------
+
+// The arrow keys' order as a command gives them is the board's order of directions.
+static_assert(int(input::CursorKey::Left) == int(board::CursorDirection::Left) &&
+              int(input::CursorKey::Right) == int(board::CursorDirection::Right) &&
+              int(input::CursorKey::Up) == int(board::CursorDirection::Up) &&
+              int(input::CursorKey::Down) == int(board::CursorDirection::Down));
+
+// A page over the board keeps the arrows for itself.
+bool ChessApp::cursorActive() const {
+  return cursor_.shown && !game_->view().demoMode && !ui::pageOpen(ui_);
+}
+
+// Shown afresh on the square the human's last move went to, or the king's pawn.
+void ChessApp::toggleCursor() {
+  const GameView view = game_->view();
+  if (view.demoMode) return;
+  cursor_.shown = !cursor_.shown;
+  if (cursor_.shown) cursor_.square = board::cursorStart(view);
+}
+
+// The click's own path (ui::click), with nothing under it but the board: no menu row, file,
+// page button or move-list arrow is hovered, so the click is the board's, on the cursor's square.
+void ChessApp::cursorSelect() {
+  if (!cursorActive() || ui_.textEntry() || popup_.isOpen()) return;
+  ui_.hoveredItem = 0;
+  ui_.hoveredArrow = 0;
+  ui_.hoveredCell = {};
+  ui_.hoveredFile.clear();
+  ui_.browserPages.nextHovered = ui_.browserPages.lastHovered = false;
+  cursorPick_ = true;
+  ui::click(*this, ui_);
+  cursorPick_ = false;
 }
 
 bool ChessApp::printGame() {

@@ -101,15 +101,19 @@ void dispatch(const InputEvent& event, DeviceInputState& s, Frame& f) {
       s.verticalAxis = -value;
       break;
     case RotateLeft:
+      if (pressed && c.cursorShown) return command(Kind::MoveCursor, uint32_t(CursorKey::Left));
       if (!c.demoMode) s.leftHeld = pressed;
       break;
     case RotateRight:
+      if (pressed && c.cursorShown) return command(Kind::MoveCursor, uint32_t(CursorKey::Right));
       if (!c.demoMode) s.rightHeld = pressed;
       break;
     case RotateUp:
+      if (pressed && c.cursorShown) return command(Kind::MoveCursor, uint32_t(CursorKey::Up));
       if (!c.demoMode) s.upHeld = pressed;
       break;
     case RotateDown:
+      if (pressed && c.cursorShown) return command(Kind::MoveCursor, uint32_t(CursorKey::Down));
       if (!c.demoMode) s.downHeld = pressed;
       break;
     case KeyConfiguration:

@@ -47,12 +47,14 @@ struct InputCommand {
     MenuDown,            // Down likewise
     MenuLeft,            // Left while the keys are on a page (InputContext::pageKeys)
     MenuRight,           // Right likewise
+    MoveCursor,          // an arrow key while the cursor shows: `movement` is its CursorKey
   };
   InputCommand(Kind k, uint32_t wheel = 0, std::optional<PointerAt> at = std::nullopt)
       : kind(k), movement(wheel), pointer(at) {}
 
   Kind kind;
-  uint32_t movement = 0;  // WheelZoom: below 200 a forward turn, a large number a backward one
+  // WheelZoom: below 200 a forward turn, a large number a backward one; MoveCursor: the key.
+  uint32_t movement = 0;
   // Click by a mouse button: where the pointer was when it went down (a key bound to the click
   // clicks where the pointer is when the click is carried out).
   std::optional<PointerAt> pointer;
@@ -71,7 +73,11 @@ struct InputContext {
   // the board; Left and Right turn a page or the browser's page instead of turning it.
   bool menuKeys = false;
   bool pageKeys = false;
+  bool cursorShown = false;  // the arrow keys move the board's cursor instead of the camera
 };
+
+// The arrow key of a MoveCursor command, as it points on the screen.
+enum class CursorKey : uint8_t { Left, Right, Up, Down };
 
 // The application's side: what it stands in, and the one place the commands are carried out.
 // Each event's command is carried out before the next event is read, against the context the
@@ -84,7 +90,9 @@ class InputCommands {
 };
 
 // Reads up to 10 events of every device and carries them out, then sets the two rates: +1
-// while Left or Up is held, −1 for Right or Down, otherwise the largest axis. Does nothing
+// while Left or Up is held, −1 for Right or Down, otherwise the largest axis. While the cursor
+// shows, an arrow key's press moves it (MoveCursor) and holds nothing; its release still lets go
+// of a turn it started before the cursor showed. Does nothing
 // without a manager.
 void handleInput(InputDeviceManager* manager, InputState& state, InputCommands& commands,
                  ui::TypedText& typed, bool& zoomPlusHeld, bool& zoomMinusHeld);

@@ -21,12 +21,13 @@ constexpr KeyGuideRow rows[] = {
      {},
      0,
      "turn the board left / right while held; on an open page (F2, F3) or in the list of saved "
-     "games, the last / next page"},
+     "games, the last / next page; while the cursor square shows, move it one square left / right"},
     {{RotateUp, RotateDown},
      {},
      0,
      "tilt the board up / down while held; while the menu is shown, or a page or the list of "
-     "saved games is open, light the row or game above / below instead (Ctrl hides the menu)"},
+     "saved games is open, light the row or game above / below instead (Ctrl hides the menu); "
+     "while the cursor square shows, move it one square up / down the screen"},
     {{ZoomPlus, ZoomMinus}, {}, 0, "the camera moves farther / nearer while held"},
     {{WheelZoom}, {}, 0, "the camera moves farther (turned away from you) or nearer (towards you)"},
     {{MenuLeftCtrl, MenuRightCtrl},
@@ -76,8 +77,16 @@ constexpr KeyGuideRow rows[] = {
      0,
      "in play, open the move line empty; a file letter, K, Q, O, 0 or a letter with Shift opens it "
      "too. Enter plays the typed move, Escape closes the line"},
-    {{BoardCursor}, {}, 0, "show or hide the cursor square on the board"},
-    {{CursorSelect}, {}, 0, "pick or place the piece on the cursor square"},
+    {{BoardCursor},
+     {},
+     0,
+     "in play, show or hide the cursor square on the board; it shows on the square of your last "
+     "move, or on your king's pawn"},
+    {{CursorSelect},
+     {},
+     0,
+     "at the cursor square, as a click there: one of your pieces, then its square, or the piece "
+     "again to put it down; Enter does the same while the cursor shows and nothing is typed"},
     {{SpeakPosition},
      {},
      0,

@@ -429,6 +429,15 @@ void SceneMesh::draw(Device& device, bool opaqueSubsets, bool transparentSubsets
   }
 }
 
+void SceneMesh::drawInMaterial(Device& device, const Material& material) const {
+  const Impl& m = *impl_;
+  if (!m.vao) return;
+  device.setMaterial(material);
+  device.setTexture(nullptr);
+  Device::Impl& d = device.impl();
+  for (const Subset& s : m.subsets) d.drawTriangles(m.vao, s.indexCount, s.firstIndex);
+}
+
 MeshFilePrefetch::MeshFilePrefetch(const std::vector<std::string>& paths) {
   std::vector<std::string> files;
   for (const std::string& path : paths) {

@@ -39,6 +39,9 @@ class SceneMesh {
   // 1), setting each subset's material and stage-0 texture. Blending is left as the device has
   // it. A mesh file without materials is drawn with the device's current material.
   void draw(Device& device, bool opaqueSubsets = true, bool transparentSubsets = true) const;
+  // Draws every subset in one material and untextured, whatever the file gives them: the mesh's
+  // shape as a mark of one colour. The device keeps that material and no texture afterwards.
+  void drawInMaterial(Device& device, const Material& material) const;
 
   // ---- What was loaded
   const std::string& name() const;

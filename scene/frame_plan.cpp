@@ -215,9 +215,31 @@ void planSquares(const FrameMotion& motion, const Matrix& boardWorld, std::vecto
   }
 }
 
+void planCursor(FileRank square, const Matrix& boardWorld, uint8_t pass,
+                std::vector<DrawItem>& out) {
+  // The square mesh is 3 units across, its top at y = 0 and 0.2 thick: a strip is that mesh
+  // made 0.3 wide and 0.05 thick, laid along one side.
+  constexpr float Width = 0.3f, Thickness = 0.25f, Lift = 0.08f;
+  constexpr float Edge = 1.5f - Width / 2;
+  const Matrix squareWorld = board::squareWorld(square.file, square.rank, boardWorld);
+  const struct {
+    float sx, sz, x, z;
+  } sides[] = {{1, Width / 3, 0, -Edge},
+               {1, Width / 3, 0, Edge},
+               {Width / 3, 1, -Edge, 0},
+               {Width / 3, 1, Edge, 0}};
+  for (const auto& side : sides) {
+    const Matrix strip = multiply(platform::scaling(side.sx, Thickness, side.sz),
+                                  platform::translation(side.x, Lift, side.z));
+    out.push_back({DrawItem::Kind::Cursor, SquareLook::Light, Side::White, PieceKind::Empty,
+                   multiply(strip, squareWorld), pass});
+  }
+}
+
 void drawingOrder(const std::vector<DrawItem>& items, std::vector<const DrawItem*>& order) {
   const auto mesh = [](const DrawItem* item) {
     if (item->kind == DrawItem::Kind::Square) return int(item->look);
+    if (item->kind == DrawItem::Kind::Cursor) return 100;
     return int(SquareLook::DarkHint) + 1 + (item->colour == Side::Black ? 8 : 0) + int(item->piece);
   };
   order.clear();

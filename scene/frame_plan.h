@@ -25,8 +25,10 @@ struct AnimationProgress {
 // picked square while it is highlighted, hint one of the two squares of a hint's move.
 enum class SquareLook : uint8_t { Light, Dark, LightMarked, DarkMarked, LightHint, DarkHint };
 
+// A cursor item is one side of the keyboard cursor's frame: the square mesh, flattened and in
+// the cursor's colour (see planCursor).
 struct DrawItem {
-  enum class Kind : uint8_t { Square, Piece } kind;
+  enum class Kind : uint8_t { Square, Piece, Cursor } kind;
   SquareLook look = SquareLook::Light;  // squares
   Side colour = Side::White;            // pieces: White or Black
   PieceKind piece = PieceKind::Empty;   // pieces
@@ -105,8 +107,16 @@ void advanceFrame(Game& game, SceneAnimator& animator, float dt, FrameMotion& ou
 void planSquares(const FrameMotion& motion, const platform::Matrix& boardWorld,
                  std::vector<DrawItem>& out);
 
+// The keyboard cursor on `square`, appended to `out` after the frame's squares and pieces (in
+// the last pass, `pass`): a frame round the square's edge, four strips 0.3 units wide, their top
+// 0.08 over the square's so that it shows on light and dark squares, on the pick's mark and the
+// hint's, and round a piece's foot.
+void planCursor(FileRank square, const platform::Matrix& boardWorld, uint8_t pass,
+                std::vector<DrawItem>& out);
+
 // The order in which to draw `items`: pass by pass, and within a pass mesh by mesh (the four
-// square looks, then the pieces by colour and kind), each mesh's items in their planned order.
+// square looks, then the pieces by colour and kind, then the cursor), each mesh's items in their
+// planned order.
 // Every item is opaque and depth-tested, so the picture is the one the planned order gives, a
 // later pass still covering an earlier one; but the texture changes a dozen times a frame instead
 // of at nearly every item, and a software renderer pays for each change in time and memory.

@@ -68,6 +68,19 @@ void nearestFirst(std::vector<const DrawItem*>& order, const Matrix& view) {
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = keyed[i].second;
 }
 
+// The keyboard cursor's colour, lit or not the same: a bright magenta, apart from the pick's
+// gold, the hint's blue and the pieces' wood and red, that reads on the grey and the green
+// squares alike.
+const Material& cursorMaterial() {
+  static const Material m = [] {
+    Material c;
+    c.emissive = {0.95f, 0.15f, 0.85f, 1.0f};
+    c.diffuse = {0, 0, 0, 1.0f};
+    return c;
+  }();
+  return m;
+}
+
 }  // namespace
 
 void drawScene(Device& device, const SceneAssets& assets, const SceneFrame& frame) {
@@ -99,6 +112,8 @@ void drawScene(Device& device, const SceneAssets& assets, const SceneFrame& fram
       device.setTransform(TransformKind::World, item.world);
       if (item.kind == DrawItem::Kind::Square) {
         assets.square(int(item.look)).draw(device, true, false);
+      } else if (item.kind == DrawItem::Kind::Cursor) {
+        assets.square(0).drawInMaterial(device, cursorMaterial());
       } else if (int(item.piece) >= 0 && int(item.piece) <= int(PieceKind::King)) {
         assets.piece(item.colour, item.piece).draw(device, true, false);
       }

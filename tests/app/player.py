@@ -734,16 +734,16 @@ class Keys:
 
     # The title menu's rows, and each page of the game's menu with the rows that lead on.
     DEMO_ROWS = {'new game': 1, 'load': 2, 'configuration': 3, 'about': 4, 'exit': 5}
-    GAME_PAGE_ROWS = {1: 11, 2: 9, 3: 6, 4: 3}  # rows of each page, told apart by the count
+    GAME_PAGE_ROWS = {1: 11, 2: 10, 3: 6, 4: 3}  # rows of each page, told apart by the count
     MAIN = {'new game': 1, 'play with the other side': 2, 'cancel move': 3, 'replay': 4,
             'previous move': 5, 'next move': 6, 'load/save': 7, 'configuration': 8, 'help': 9,
             'exit': 10, 'hint': 11}
     CONFIGURATION = {'display': 1, 'thinking time': 2, 'show thinking': 3, 'show stats': 4,
                      'display moves': 5, 'pieces model': 6, 'text size': 7, 'level': 8,
-                     'previous menu': 9}
+                     'speak moves': 9, 'previous menu': 10}
     LOAD_SAVE = {'load': 1, 'save': 2, 'print': 3, 'paste': 4, 'copy': 5, 'previous menu': 6}
     # Which row of each page leads one step nearer to each page.
-    TOWARDS = {1: {2: 8, 3: 7, 4: 8}, 2: {1: 9, 3: 9, 4: 6}, 3: {1: 6, 2: 6, 4: 6},
+    TOWARDS = {1: {2: 8, 3: 7, 4: 8}, 2: {1: 10, 3: 10, 4: 6}, 3: {1: 6, 2: 6, 4: 6},
                4: {1: 3, 2: 3, 3: 3}}
 
     def __init__(self, player, ui):

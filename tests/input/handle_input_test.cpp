@@ -519,6 +519,49 @@ TEST(HandleInput, AnArrowHeldBeforeTheMenuTookTheKeysStillLetsGo) {
   EXPECT_TRUE(f.commands.calls.empty());
 }
 
+// While the board's cursor shows, each arrow key's press moves it, by the key, and turns
+// nothing; hidden again, the same keys turn and tilt the camera.
+TEST(HandleInput, TheArrowsMoveTheCursorWhileItShows) {
+  const struct {
+    int scancode;
+    CursorKey key;
+    float yaw, pitch;  // the rates while the key is held with the cursor hidden
+  } cases[] = {
+      {KeyLeft, CursorKey::Left, 1, 0},
+      {KeyRight, CursorKey::Right, -1, 0},
+      {KeyUp, CursorKey::Up, 0, 1},
+      {KeyDown, CursorKey::Down, 0, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("scancode " + std::to_string(c.scancode));
+    InputFrame f;
+    f.commands.cursor = true;
+    f.feed(key(c.scancode));
+    f.frame();
+    EXPECT_EQ(f.commands.calls, Calls{"moveCursor " + std::to_string(int(c.key))});
+    EXPECT_EQ(f.state.yawRate, 0.0f);
+    EXPECT_EQ(f.state.pitchRate, 0.0f);
+    // The release moves nothing more.
+    f.feed(key(c.scancode, false));
+    f.frame();
+    EXPECT_EQ(f.commands.calls.size(), 1u);
+
+    // Hidden: the camera turns again while the key is held, and no cursor command comes.
+    f.commands.cursor = false;
+    f.feed(key(c.scancode));
+    f.frame();
+    EXPECT_EQ(f.state.yawRate, c.yaw);
+    EXPECT_EQ(f.state.pitchRate, c.pitch);
+    // A turn under way when the cursor shows stops at the key's release.
+    f.commands.cursor = true;
+    f.feed(key(c.scancode, false));
+    f.frame();
+    EXPECT_EQ(f.state.yawRate, 0.0f);
+    EXPECT_EQ(f.state.pitchRate, 0.0f);
+    EXPECT_EQ(f.commands.calls.size(), 1u);
+  }
+}
+
 TEST(HandleInput, ZeroAllStatesLetsGoOfHeldKeys) {
   InputFrame f;
   f.feed(controllerAdded(1));

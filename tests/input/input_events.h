@@ -86,11 +86,12 @@ class RecordingCommands : public InputCommands {
   // The move line: open, and whether a move's key may open it (in play, outside an entry).
   bool lineOpen = false, lineMayOpen = true;
   bool menuKeys = false, pageKeys = false;
+  bool cursor = false;
   std::vector<std::string> calls;
 
   InputContext context() const override {
     return {demo,     entry,    allowed, searching, menu, lineOpen, lineMayOpen && !demo && !entry,
-            menuKeys, pageKeys};
+            menuKeys, pageKeys, cursor};
   }
   void apply(const InputCommand& command) override {
     using Kind = InputCommand::Kind;
@@ -119,9 +120,12 @@ class RecordingCommands : public InputCommands {
                                             "menuUp",
                                             "menuDown",
                                             "menuLeft",
-                                            "menuRight"};
+                                            "menuRight",
+                                            "moveCursor"};
     std::string call = names[int(command.kind)];
-    if (command.kind == Kind::WheelZoom) call += " " + std::to_string(int32_t(command.movement));
+    if (command.kind == Kind::WheelZoom || command.kind == Kind::MoveCursor) {
+      call += " " + std::to_string(int32_t(command.movement));
+    }
     // The move line opens on its first key, as the application's does, and Escape closes it.
     if (command.kind == Kind::MoveLineKey) {
       call += command.movement == '\b' ? std::string(" erase")

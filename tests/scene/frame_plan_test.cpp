@@ -398,6 +398,65 @@ TEST_F(FramePlan, DrawnMeshByMeshWithinEachPassOfAnArrivalFrame) {
   EXPECT_EQ(changes, 2 + 11 + 3 + 12);
 }
 
+// The keyboard cursor: four strips along the four sides of its square, inside it, their tops
+// over the square's top, turned with the board, in the pass they are given, drawn after all of
+// the pass's squares and pieces.
+TEST(PlanCursor, FourStripsRoundTheSquareOverItsTop) {
+  for (const float yaw : {0.0f, 0.6f, 1.5707964f}) {
+    SCOPED_TRACE(yaw);
+    const Matrix board = board::boardWorld(yaw, 0.3f);
+    std::vector<DrawItem> items;
+    planCursor({3, 6}, board, 1, items);  // c6
+    ASSERT_EQ(items.size(), 4u);
+    // In the square's own frame (a square is 3 units across, its top at y = 0): each strip's
+    // box, from the square mesh's corners (+-1.5, 0 or -0.2, +-1.5).
+    Matrix toSquare;
+    ASSERT_TRUE(platform::inverse(board::squareWorld(3, 6, board), toSquare));
+    std::set<std::pair<int, int>> sides;
+    for (const DrawItem& item : items) {
+      EXPECT_EQ(item.kind, DrawItem::Kind::Cursor);
+      EXPECT_EQ(item.pass, 1);
+      Vec3 low(1e9f), high(-1e9f);
+      for (const float x : {-1.5f, 1.5f}) {
+        for (const float y : {-0.2f, 0.0f}) {
+          for (const float z : {-1.5f, 1.5f}) {
+            const Vec3 p =
+                platform::transformCoord(platform::transformCoord({x, y, z}, item.world), toSquare);
+            low = glm::min(low, p);
+            high = glm::max(high, p);
+          }
+        }
+      }
+      EXPECT_GE(low.x, -1.5f - 1e-4f);
+      EXPECT_LE(high.x, 1.5f + 1e-4f);
+      EXPECT_GE(low.z, -1.5f - 1e-4f);
+      EXPECT_LE(high.z, 1.5f + 1e-4f);
+      EXPECT_GT(high.y, 0.05f);  // over the square's top, clear of its depth
+      EXPECT_GT(low.y, -0.2f);
+      // A strip: the whole side long and 0.3 across.
+      const float along = std::max(high.x - low.x, high.z - low.z);
+      const float across = std::min(high.x - low.x, high.z - low.z);
+      EXPECT_NEAR(along, 3.0f, 1e-3f);
+      EXPECT_NEAR(across, 0.3f, 1e-3f);
+      // Which side: its middle's position, rounded.
+      sides.insert(
+          {int(std::lround((low.x + high.x) / 2)), int(std::lround((low.z + high.z) / 2))});
+    }
+    EXPECT_EQ(sides, (std::set<std::pair<int, int>>{{-1, 0}, {1, 0}, {0, -1}, {0, 1}}));
+
+    // After every square and piece of its pass, and of the pass before it.
+    std::vector<DrawItem> frame = {
+        items[0],
+        {DrawItem::Kind::Square, SquareLook::Dark, Side::White, PieceKind::Empty, board, 1},
+        {DrawItem::Kind::Piece, SquareLook::Light, Side::Black, PieceKind::King, board, 1},
+        {DrawItem::Kind::Piece, SquareLook::Light, Side::White, PieceKind::Pawn, board, 0}};
+    std::vector<const DrawItem*> order;
+    drawingOrder(frame, order);
+    ASSERT_EQ(order.size(), 4u);
+    EXPECT_EQ(order.back()->kind, DrawItem::Kind::Cursor);
+  }
+}
+
 TEST_F(FramePlan, AMovingBlackKnightIsTurnedOnceAndRises) {
   showOnly({{"g8", Side::Black, PieceKind::Knight}});
   browseAnimation("g8", "f6");

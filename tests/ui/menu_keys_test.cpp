@@ -55,7 +55,7 @@ TEST_F(MenuKeysTest, UpAndDownLightTheRowsOfEveryPageAndWrapRound) {
       {true, 1, {1, 1, 1, 1, 1}, 5},
       {true, 1, {1, 1, 1, 1, 1, 1}, 1},
       {true, 1, {1, -1}, 5},
-      {true, 2, {-1, -1}, 8},
+      {true, 2, {-1, -1}, 9},
       {true, 3, {1, 1, 1, 1}, 1},
       {false, 1, {1, 1, 1, 1, 1, 1, 1}, 7},
       {false, 1, {-1}, 11},
