@@ -4,11 +4,12 @@ one second), a new game as White, and White's moves, chosen by Stockfish, typed 
 and played with Enter: a castling typed as O-O or O-O-O, an underpromotion typed with the piece
 it makes, and every other move in coordinates. The game is read back after every move by Ctrl+C
 (its PGN on the clipboard) and korvelan2-pgn (the position after every ply), and each typed move
-is checked to be the move played. On the way: one move pair taken back with Backspace, the game
-saved under a typed name from the menu, another move pair played, and the saved game loaded
-again from the browser of the menu's "Load a game", found as it was saved; then the game played
-on to its end, mate, saved again, and both saved files read by korvelan2-pgn (and pgn-extract
-where it is installed), their moves the game's.
+is checked to be the move played. On the way: one move pair taken back with Backspace; once the
+castling and the underpromotion are in, the game saved under a typed name from the menu, a new
+game begun from the menu, and the saved game loaded again from the browser of the menu's "Load
+a game", found as it was saved; then the game played on to its end, mate, saved again, and both
+saved files read by korvelan2-pgn (and pgn-extract where it is installed), their moves the
+game's. The pointer never moves from where the X server put it.
 
 Usage: test_keys_game.py KORVELAN2 KORVELAN2-PGN STOCKFISH [PGN-EXTRACT]"""
 import os
@@ -22,8 +23,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from player import TURN_SECONDS, Player, Ui, reporting  # noqa: E402
 from white_player import Stockfish, WhitePlayer  # noqa: E402
 
-# White wins against the lowest level within this many moves or the test fails.
-MOST_MOVES = 90
+# White wins against the lowest level within this many moves or the test fails (a game of
+# this length takes about three minutes).
+MOST_MOVES = 60
 # The xdotool commands a keys-only session may send: keys, and questions that send no event.
 KEYS_ONLY = {'key', 'keydown', 'keyup', 'type', 'search', 'getwindowgeometry', 'getmouselocation'}
 
@@ -196,11 +198,12 @@ class Keys:
                     raise
 
     # ---- the move line
-    def type_move(self, text):
+    def type_move(self, text, enter=True):
         """Tab opens the move line, the text is typed, Enter plays it."""
         self.p.key('Tab')
         self.p.type(text)
-        self.p.key('Return')
+        if enter:
+            self.p.key('Return')
 
 
 def parse_pgn(text):
@@ -252,14 +255,17 @@ def typed_text(move, kind, fen):
 
 def play_typed(k, text, plies, expected):
     """A move typed and seen in the game as `expected` (the FEN after it); then the computer's
-    answer awaited, unless the move ended the game. While a piece still flies the move line
-    refuses the move and keeps the text: Enter is pressed again until the move is played (once
-    it is, the line is closed and Enter does nothing)."""
+    answer awaited, unless the move ended the game. The text is typed while the answer may
+    still fly, Enter pressed once the screen is still: the move line refuses a move while a
+    piece travels, and keeps the text. Enter is pressed again until the move is played (once it
+    is, the line is closed and Enter does nothing)."""
     end = time.monotonic() + TURN_SECONDS
-    k.type_move(text)
+    k.type_move(text, enter=False)
+    k.ui.settled()
+    k.p.key('Return')
     while True:
         try:
-            game = k.copied(lambda g: len(g['sans']) > plies, f'{text} played', 1)
+            game = k.copied(lambda g: len(g['sans']) > plies, f'{text} played', 2)
             break
         except AssertionError:
             if time.monotonic() > end:
@@ -315,6 +321,9 @@ def read_file(pgn, path):
 
 def main(program, pgn, stockfish_program, extract=None):
     extract = extract or shutil.which('pgn-extract') or '/usr/games/pgn-extract'
+    for tool in (stockfish_program, shutil.which('xclip')):
+        assert tool and os.access(tool, os.X_OK), \
+            f'{tool}: stockfish and xclip are needed (tools/deps.sh installs them)'
     p = KeysOnlyPlayer(program, keep=os.environ.get('KORVELAN_KEEP'))
     k = Keys(p, pgn)
     sf = Stockfish(stockfish_program)

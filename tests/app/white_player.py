@@ -1,13 +1,15 @@
 """White's moves for a whole game against the computer at a low level, chosen by Stockfish: the
-first legal castling, then, once White is clearly winning, the play steered to a passed pawn's
-promotion to a knight, bishop or rook (one that keeps the win), then the quickest mate.
+first legal castling, then, once White is clearly winning, the play steered to a pawn's
+promotion to a knight, bishop or rook (one that keeps the win), no mate before both are done,
+then Stockfish's best moves to the mate.
 
 The chess is Stockfish's: this file only reads the board's letters from a FEN to tell which
 moves are pawn moves and which pawns may promote."""
 import subprocess
 
 # A score (centipawns, White's view) from which White counts as clearly winning, and how far
-# below the best move a pawn's advance may be and still be preferred once it is.
+# below the best move a pawn's advance may be and still be preferred once it is (down to
+# BIG_LEAD at most, when the best move mates).
 WINNING = 250
 # An underpromotion is made when White's score after it is at least this.
 STILL_WINNING = 150
@@ -193,8 +195,11 @@ class WhitePlayer:
             pawns = sorted(((int(move[3]), score, move) for score, move in ranked
                             if board.get(move[:2]) == 'P' and score >= floor and
                             not move.endswith('q')), reverse=True)
+        # Then a Black pawn taken, as one may stand in the way of White's.
+        takes = [move for score, move in ranked if board.get(move[2:4]) == 'p' and
+                 score >= floor and not move.endswith('q')] if best >= WINNING else []
         others = [move for _, move in ranked if not move.endswith('q')]
-        return [m for _, _, m in pawns] + others + [m for _, m in ranked], 'move'
+        return [m for _, _, m in pawns] + takes + others + [m for _, m in ranked], 'move'
 
     def best_lines(self, fen):
         """{k: (score, move)} of every move (up to LINES), best first."""
