@@ -179,7 +179,7 @@ void drawDemo(Pass& p) {
   if (p.ui.aboutShown && !p.ui.textEntry()) drawAbout(p);
   if (p.ui.aboutShown || p.ui.textEntry()) return;
   if (p.ui.menuVisible) drawDemoMenu(p);
-  p.centredShadowed(FontId::List, float(p.h) - p.px(50), TextColour,
+  p.centredShadowed(FontId::List, float(p.h) - p.px(ui::DemoFooterRise), TextColour,
                     std::string("Korvelan 2 - Revision ") + RevisionText + " - 11/14/2002");
 }
 

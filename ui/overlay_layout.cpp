@@ -32,10 +32,11 @@ MenuLayout menuLayout(bool demoMode, int height, float scale, int rows) {
     layout.centred = true;
     layout.rowStep = scaledPixels(scale, 40);
     layout.top = height / 2 - 3 * layout.rowStep;
-    // The last row's band ends at top + rowStep * (rows + 1).
-    if (rows > 0 && layout.top + layout.rowStep * (rows + 1) > height) {
-      layout.rowStep = std::max(1, std::min(layout.rowStep, height / (rows + 1)));
-      layout.top = std::max(0, height - layout.rowStep * (rows + 1));
+    // The last row's band ends at top + rowStep * (rows + 1), above the demo's bottom line.
+    const int bottom = std::max(0, height - scaledPixels(scale, DemoFooterRise));
+    if (rows > 0 && layout.top + layout.rowStep * (rows + 1) > bottom) {
+      layout.rowStep = std::max(1, std::min(layout.rowStep, bottom / (rows + 1)));
+      layout.top = std::max(0, bottom - layout.rowStep * (rows + 1));
     }
   } else {
     layout.left = float(scaledPixels(scale, 2));

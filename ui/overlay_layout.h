@@ -35,10 +35,14 @@ struct MenuLayout {
   float rowY(int row) const { return float(top + rowStep * row); }
 };
 
+// The title demo's line "Korvelan 2 - Revision ..." is drawn this many pixels (at scale 1) above
+// the bottom of the window; the demo's menu stays above it.
+inline constexpr int DemoFooterRise = 50;
+
 // At scale 1: in play rows of 20 pixels from the top; in the demo rows of 40 pixels from
-// H/2 - 120. A demo page of `rows` rows that would run past the bottom of the window from there
-// moves up until its last row ends at the bottom, and its rows come closer when even that is
-// not enough: every row of the page stays on the screen.
+// H/2 - 120. A demo page of `rows` rows that would run into the demo's bottom line from there
+// moves up until its last row ends above that line, and its rows come closer when even that is
+// not enough: every row of the page stays on the screen, clear of the line.
 MenuLayout menuLayout(bool demoMode, int height, float scale = 1, int rows = 0);
 
 // The row under pointer (x, y): in play (y - top) / rowStep while x < hoverRight; in the demo

@@ -284,9 +284,9 @@ TEST(OverlayScale, KTimesTheSizeOnAWindowKTimesAsLargeIsTheSameFrameKTimesAsLarg
 }
 
 // The menu's hover band ends 150 pixels from the left at 100 %, and as far times the scale.
-// Every row of every title-demo page lies on the screen and is found where it is drawn, down to
-// the default window 375 pixels high; a page that fits keeps its rows 40 pixels apart from
-// H/2 - 120.
+// Every row of every title-demo page lies on the screen above the demo's bottom line and is found
+// where it is drawn, down to the default window 375 pixels high; a page that fits keeps its rows
+// 40 pixels apart from H/2 - 120.
 TEST(OverlayScale, EveryRowOfTheTitleMenuIsOnTheScreen) {
   for (const int height : {240, 375, 480, 560, 800, 2160}) {
     const float scale = overlayScale(0, height);
@@ -295,15 +295,16 @@ TEST(OverlayScale, EveryRowOfTheTitleMenuIsOnTheScreen) {
       ASSERT_GT(rows, 0);
       const MenuLayout layout = menuLayout(true, height, scale, rows);
       SCOPED_TRACE(std::to_string(height) + " high, page " + std::to_string(page));
+      const int bottom = height - scaledPixels(scale, DemoFooterRise);
       EXPECT_GE(layout.top, 0);
-      EXPECT_LE(layout.top + layout.rowStep * (rows + 1), height);
+      EXPECT_LE(layout.top + layout.rowStep * (rows + 1), bottom);
       for (int row = 1; row <= rows; ++row) {
         const int y = int(layout.rowY(row));
         EXPECT_EQ(menuRowAt(layout, 0, y), row);
         EXPECT_EQ(menuRowAt(layout, 0, y + layout.rowStep - 1), row);
       }
       const MenuLayout unfitted = menuLayout(true, height, scale);
-      if (unfitted.top + unfitted.rowStep * (rows + 1) <= height) {
+      if (unfitted.top + unfitted.rowStep * (rows + 1) <= bottom) {
         EXPECT_EQ(layout.top, height / 2 - scaledPixels(scale, 120));
         EXPECT_EQ(layout.rowStep, scaledPixels(scale, 40));
       }
