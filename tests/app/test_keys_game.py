@@ -51,7 +51,6 @@ class Keys:
         self.ui = Ui(player)
         self.pgn = pgn
         self.last_pgn = ''
-        self.reads = 0
 
     # ---- the clipboard
     def clipboard(self):
@@ -227,23 +226,13 @@ def positions_of(pgn, path):
     return [' '.join(line.split()[2:]) for line in r.stdout.splitlines()]
 
 
-def fen_after(stockfish, fen, move):
-    """Stockfish's FEN after `move` from `fen`."""
-    stockfish.send(f'position fen {fen} moves {move}')
-    stockfish.send('d')
-    for line in stockfish.wait_for('Checkers:'):
-        if line.startswith('Fen:'):
-            return line[4:].strip()
-    raise AssertionError('no FEN from stockfish')
-
-
 def same_position(a, b):
     """Board, side to move and castling rights agree (the en passant square each writes its
     own way)."""
     return a.split()[:3] == b.split()[:3]
 
 
-def typed_text(move, kind, fen):
+def typed_text(move, kind):
     """What the player types for a move in coordinates: O-O / O-O-O for a castling, the
     notation with "=" for a straight promotion ("e8=N"), the coordinates otherwise."""
     if kind == 'castling':
@@ -337,7 +326,8 @@ def main(program, pgn, stockfish_program, extract=None):
         p.wait_for(p.title_demo_drawn, 60, 'the title demo')
 
         # ---- the title menu by the keys: Configuration (3), Level (8) from the full level to
-        # the lowest, the thinking time (2) typed as 1 second, Previous menu (9), New game (1)
+        # the lowest, the thinking time (2) typed as 1 second, Previous menu (the last row),
+        # New game (1)
         p.key('ctrl')
         k.title_row(['Down'] * 3, 3, 5)  # Configuration
         # Up from no row lit lights the last, Previous menu: the page's number of rows.
@@ -346,10 +336,10 @@ def main(program, pgn, stockfish_program, extract=None):
         assert len(rows) == 1 and rows[0] >= 9, f'rows {rows}: {k.ui.fail_shot("configuration")}'
         last = rows[0]
         k.keys_to(k.title_row_lit, ['Down'] * 8, 8, last)
-        levels = [k.ui.fail_shot('level-8')]
+        k.ui.fail_shot('level-8')
         p.key('Return')  # Level: from the full level round to the lowest; the row stays lit
         k.keys_to(k.title_row_lit, [], 8, last)
-        levels.append(k.ui.fail_shot('level-1'))
+        k.ui.fail_shot('level-1')
         k.title_row(['Up'] * 6, 2, last)  # the time entry
         p.wait_for(lambda: not any(k.title_row_lit(i) for i in range(1, last + 1)), 10,
                    'the time entry')
@@ -391,10 +381,13 @@ def main(program, pgn, stockfish_program, extract=None):
                 continue
 
             fen = k.positions(game['text'])[-1]
+            assert underpromoted is not None or 'P' in fen.split()[0], \
+                f'White has no pawn left to promote: {game["text"]}'
             move, kind = white.choose(fen, castled is not None, underpromoted is not None)
-            text = typed_text(move, kind, fen)
-            history.append(f'{time.monotonic() - started:6.1f} s  {plies // 2 + 1}. {text} ({kind})')
-            game = play_typed(k, text, plies, fen_after(judge, fen, move))
+            text = typed_text(move, kind)
+            history.append(f'{time.monotonic() - started:6.1f} s  {plies // 2 + 1}. {text} '
+                           f'({kind})')
+            game = play_typed(k, text, plies, judge.fen_after(fen, move))
             if kind == 'castling':
                 castled = plies
             if kind == 'underpromotion':
@@ -407,9 +400,7 @@ def main(program, pgn, stockfish_program, extract=None):
         assert sans[castled].startswith('O-O'), sans
         assert re.fullmatch(r'[a-h]x?[a-h]?8=[NBR][+#]?', sans[underpromoted]), sans
         assert game['result'] == '1-0' and sans[-1].endswith('#'), game['text']
-        judge.send(f'position fen {k.positions(game["text"])[-1]}')
-        judge.send('go depth 1')
-        assert 'score mate 0' in ' '.join(judge.wait_for('bestmove')), 'not a mate'
+        assert judge.mated(k.positions(game['text'])[-1]), f'not a mate: {game["text"]}'
         k.ui.fail_shot('mate')
         if not saved:
             # The last move was the underpromotion: the ended game is saved and loaded.
@@ -436,7 +427,8 @@ def main(program, pgn, stockfish_program, extract=None):
         assert (settings.get('Level'), settings.get('Reflexion')) == ('1', '1000'), settings
         sf.close()
         judge.close()
-        history.append(f'{time.monotonic() - started:6.1f} s  the end')
+        history.append(f'{time.monotonic() - started:6.1f} s  the end (Stockfish started again '
+                       f'{sf.restarts + judge.restarts} times)')
         print('\n'.join(history))
         print(f'keys game: {len(sans)} plies to {game["result"]}, castling, underpromotion, '
               'take-back, save, load and the files read, by keys alone: ok')

@@ -56,36 +56,62 @@ def underpromotions(fen):
 
 
 class Stockfish:
+    """Stockfish over its UCI pipes. Each question sends the whole state it needs (the options,
+    the position), so that a Stockfish that ended, which Debian's build now and then does, is
+    started again and asked again once; `restarts` counts those."""
+
     def __init__(self, program='/usr/games/stockfish'):
-        self.process = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                        text=True, bufsize=1)
-        self.send('uci')
-        self.wait_for('uciok')
-        self.send('setoption name Threads value 1')
-        self.send('setoption name Hash value 16')
-        self.send('isready')
-        self.wait_for('readyok')
+        self.program = program
+        self.replies = {}
+        self.restarts = 0
+        self.start()
 
-    def send(self, line):
-        self.process.stdin.write(line + '\n')
+    def start(self):
+        self.process = subprocess.Popen([self.program], stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, text=True, bufsize=1)
+        self.exchange(['uci'], 'uciok')
+        self.exchange(['setoption name Threads value 1', 'setoption name Hash value 16',
+                       'isready'], 'readyok')
+
+    def exchange(self, commands, word):
+        """The lines Stockfish answers to `commands`, up to the one starting with `word`."""
+        for line in commands:
+            self.process.stdin.write(line + '\n')
         self.process.stdin.flush()
-
-    def wait_for(self, word):
         lines = []
         while True:
             line = self.process.stdout.readline()
             if not line:
-                raise AssertionError(f'stockfish ended before "{word}"')
+                raise BrokenPipeError(f'stockfish ended before "{word}"')
             lines.append(line.strip())
             if line.split() and line.split()[0] == word:
                 return lines
 
-    def search(self, fen, go):
-        """{multipv: (score, first move)} of the deepest lines, and the best move."""
-        self.send(f'position fen {fen}')
-        self.send(go)
+    def ask(self, commands, word):
+        try:
+            return self.exchange(commands, word)
+        except BrokenPipeError:
+            self.process.kill()
+            self.process.wait()
+            self.restarts += 1
+            self.start()
+            return self.exchange(commands, word)
+
+    def fen_after(self, fen, move):
+        """The FEN after `move` from `fen`, as Stockfish plays it."""
+        for line in self.ask([f'position fen {fen} moves {move}', 'd'], 'Checkers:'):
+            if line.startswith('Fen:'):
+                return line[4:].strip()
+        raise AssertionError('no FEN from stockfish')
+
+    def search(self, fen, go, lines_wanted=1):
+        """{multipv: (score, first move)} of the deepest lines, and the best move; `replies`
+        keeps the answer each line expects to its first move. A score is the side to move's,
+        in centipawns, a mate as MATE less its number of moves."""
+        self.replies = {}
         lines = {}
-        for line in self.wait_for('bestmove'):
+        for line in self.ask([f'setoption name MultiPV value {lines_wanted}',
+                              f'position fen {fen}', go], 'bestmove'):
             words = line.split()
             if words[0] == 'bestmove':
                 best = words[1]
@@ -94,12 +120,20 @@ class Stockfish:
                 kind, value = words[words.index('score') + 1:words.index('score') + 3]
                 value = int(value)
                 score = value if kind == 'cp' else (MATE - abs(value)) * (1 if value > 0 else -1)
-                lines[k] = (score, words[words.index('pv') + 1])
+                pv = words[words.index('pv') + 1:]
+                lines[k] = (score, pv[0])
+                self.replies[pv[0]] = pv[1] if len(pv) > 1 else None
         return lines, best
+
+    def mated(self, fen):
+        """Whether the side to move in `fen` is checkmated."""
+        return 'score mate 0' in ' '.join(self.ask([f'position fen {fen}', 'go depth 1'],
+                                                   'bestmove'))
 
     def close(self):
         try:
-            self.send('quit')
+            self.process.stdin.write('quit\n')
+            self.process.stdin.flush()
             self.process.wait(10)
         except (BrokenPipeError, subprocess.TimeoutExpired):
             self.process.kill()
@@ -117,13 +151,8 @@ class WhitePlayer:
         self.reached = set()
 
     def after(self, fen, move):
-        """The board and side to move after `move`, as Stockfish plays it."""
-        self.sf.send(f'position fen {fen} moves {move}')
-        self.sf.send('d')
-        for line in self.sf.wait_for('Checkers:'):
-            if line.startswith('Fen:'):
-                return ' '.join(line.split()[1:3])
-        raise AssertionError('no FEN from stockfish')
+        """The board and side to move after `move`."""
+        return ' '.join(self.sf.fen_after(fen, move).split()[:2])
 
     def first_new(self, fen, moves):
         """The first of `moves` that leads to a position none of White's moves reached yet
@@ -181,29 +210,38 @@ class WhitePlayer:
         ranked = [line for line in ranked if line[0] != MATE - 1] or ranked
         best = ranked[0][0]
         if not castled:
-            # The king and the king's rook stay at home; the king side's knight and bishop
-            # come out first, and the pawns in front of them.
+            # The king and the rooks stay at home; the king side's knight and bishop come out
+            # first, and the pawns in front of them, then the queen side's.
             near = [move for score, move in ranked if score >= best - MARGIN and
-                    move[:2] not in ('e1', 'h1', 'a1')]
-            early = [m for m in near if m[:2] in ('g1', 'f1', 'e2', 'g2', 'b1', 'c1', 'd2')]
+                    move[:2] not in ('e1', 'h1', 'a1') and not self.loses_pawn(board, move)]
+            order = ('g1', 'e2', 'g2', 'f1', 'b1', 'd2', 'c1', 'd1')
+            early = sorted((m for m in near if m[:2] in order), key=lambda m: order.index(m[:2]))
             return (early + near + [m for _, m in ranked]), 'move'
-        # Clearly winning and a pawn still to become another piece: no queen, no quick mate, the
-        # most advanced pawn's step among the moves that keep a big lead.
+        # Clearly winning and a pawn still to become another piece: no queen, no quick mate, no
+        # pawn given away, the most advanced pawn's step among the moves that keep a big lead,
+        # then a Black pawn taken, as one may stand in the way of White's.
         floor = max(WINNING, min(best - MARGIN, BIG_LEAD))
-        pawns = []
+        keeps = [(score, move) for score, move in ranked
+                 if not move.endswith('q') and not self.loses_pawn(board, move)]
+        pawns, takes = [], []
         if best >= WINNING:
-            pawns = sorted(((int(move[3]), score, move) for score, move in ranked
-                            if board.get(move[:2]) == 'P' and score >= floor and
-                            not move.endswith('q')), reverse=True)
-        # Then a Black pawn taken, as one may stand in the way of White's.
-        takes = [move for score, move in ranked if board.get(move[2:4]) == 'p' and
-                 score >= floor and not move.endswith('q')] if best >= WINNING else []
-        others = [move for _, move in ranked if not move.endswith('q')]
-        return [m for _, _, m in pawns] + takes + others + [m for _, m in ranked], 'move'
+            pawns = [move for _, _, move in sorted(
+                ((int(move[3]), score, move) for score, move in keeps
+                 if board.get(move[:2]) == 'P' and score >= floor), reverse=True)]
+            takes = [move for score, move in keeps if board.get(move[2:4]) == 'p' and
+                     score >= floor]
+        return pawns + takes + [m for _, m in keeps] + [m for _, m in ranked], 'move'
+
+    def loses_pawn(self, board, move):
+        """Whether the answer Stockfish expects to `move` takes one of White's pawns."""
+        reply = self.sf.replies.get(move)
+        if not reply:
+            return False
+        pawns = {sq for sq, piece in board.items() if piece == 'P'} - {move[:2]}
+        if board.get(move[:2]) == 'P':
+            pawns.add(move[2:4])
+        return reply[2:4] in pawns
 
     def best_lines(self, fen):
         """{k: (score, move)} of every move (up to LINES), best first."""
-        self.sf.send(f'setoption name MultiPV value {LINES}')
-        lines, _ = self.sf.search(fen, f'go depth {WIDE_DEPTH}')
-        self.sf.send('setoption name MultiPV value 1')
-        return lines
+        return self.sf.search(fen, f'go depth {WIDE_DEPTH}', LINES)[0]
