@@ -242,7 +242,7 @@ def typed_text(move, kind):
     return move
 
 
-def play_typed(k, text, plies, expected):
+def play_typed(k, text, plies, expected, shot=None):
     """A move typed and seen in the game as `expected` (the FEN after it); then the computer's
     answer awaited, unless the move ended the game. The text is typed while the answer may
     still fly, Enter pressed once the screen is still: the move line refuses a move while a
@@ -251,6 +251,8 @@ def play_typed(k, text, plies, expected):
     end = time.monotonic() + TURN_SECONDS
     k.type_move(text, enter=False)
     k.ui.settled()
+    if shot:
+        k.ui.fail_shot(shot)  # the move line, for the reader
     k.p.key('Return')
     while True:
         try:
@@ -387,7 +389,8 @@ def main(program, pgn, stockfish_program, extract=None):
             text = typed_text(move, kind)
             history.append(f'{time.monotonic() - started:6.1f} s  {plies // 2 + 1}. {text} '
                            f'({kind})')
-            game = play_typed(k, text, plies, judge.fen_after(fen, move))
+            game = play_typed(k, text, plies, judge.fen_after(fen, move),
+                              kind if kind != 'move' else None)
             if kind == 'castling':
                 castled = plies
             if kind == 'underpromotion':
