@@ -14,7 +14,10 @@ jobs=$(nproc)
 source tools/display.sh
 start_display
 
-export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1"
+# intercept_tls_get_addr=0: LeakSanitizer misreads the layout of this glibc's dynamic TLS blocks
+# and its tracer then crashes scanning them (ScanRangeForPointers, "Tracer caught signal 11"),
+# after the tests have passed; without the interception it scans everything else as before.
+export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
