@@ -51,11 +51,18 @@ class Keys:
         self.ui = Ui(player)
         self.pgn = pgn
         self.last_pgn = ''
+        self.slow_reads = 0  # clipboard reads the game left unanswered
 
     # ---- the clipboard
     def clipboard(self):
-        r = subprocess.run(['xclip', '-o', '-selection', 'clipboard'], env=self.p.env,
-                           capture_output=True, text=True, timeout=10)
+        """The clipboard's text; empty when the game does not hand it over within a few
+        seconds (the caller asks again until its own deadline)."""
+        try:
+            r = subprocess.run(['xclip', '-o', '-selection', 'clipboard'], env=self.p.env,
+                               capture_output=True, text=True, timeout=5)
+        except subprocess.TimeoutExpired:
+            self.slow_reads += 1
+            return ''
         return r.stdout if r.returncode == 0 else ''
 
     def copied(self, wanted, what, timeout=TURN_SECONDS):
@@ -431,7 +438,8 @@ def main(program, pgn, stockfish_program, extract=None):
         sf.close()
         judge.close()
         history.append(f'{time.monotonic() - started:6.1f} s  the end (Stockfish started again '
-                       f'{sf.restarts + judge.restarts} times)')
+                       f'{sf.restarts + judge.restarts} times, {k.slow_reads} clipboard reads '
+                       'unanswered)')
         print('\n'.join(history))
         print(f'keys game: {len(sans)} plies to {game["result"]}, castling, underpromotion, '
               'take-back, save, load and the files read, by keys alone: ok')
