@@ -61,6 +61,9 @@ ChessApp::ChessApp(AppOptions options)
   settingsLoad_ = loadSettings(settings_, options_.settingsFolder);
   creationWidth_ = settings_.width;
   creationHeight_ = settings_.height;
+  // The mesh files of the set are read on a thread of their own while the window and its
+  // renderer start; initDeviceObjects loads them.
+  assets_.readAhead(settings_.pieceModel);
 }
 
 ChessApp::~ChessApp() {
@@ -69,8 +72,6 @@ ChessApp::~ChessApp() {
 }
 
 AppResult ChessApp::oneTimeInit() {
-  // The mesh files are read on a thread of their own meanwhile; initDeviceObjects loads them.
-  assets_.readAhead(settings_.pieceModel);
   // The meshes and fonts exist from construction (assets_); the loading text is painted.
   AppEvent paint;
   paint.kind = EventKind::Paint;

@@ -153,6 +153,33 @@ TEST_F(MediaSetTest, TheMeshImporterIsOpenOnlyWhileMeshesLoad) {
   }
 }
 
+// Whether the software renderer's code generator is mapped into this process.
+bool rendererLoaded() {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    if (line.find("libLLVM") != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The game reads its meshes ahead while its window and renderer start, so the importer opens
+// before anything of the renderer is loaded: it goes all the same once the files are read.
+TEST(MeshImporter, OpenedBeforeTheRendererItGoesOnceTheFilesAreRead) {
+  if (!std::filesystem::is_directory(kMedia + "/modele1")) {
+    GTEST_SKIP() << "no generated media in " << kMedia;
+  }
+  if (rendererLoaded()) GTEST_SKIP() << "an earlier test of this process started the renderer";
+  setMediaFolder(kMedia);
+  {
+    SceneAssets assets;
+    assets.readAhead(1);
+    ASSERT_TRUE(importerMapped());
+  }
+  EXPECT_FALSE(importerMapped());
+  setMediaFolder("");
+}
+
 TEST_F(MediaSetTest, PiecesCoverTheirSquaresAndMarksShow) {
   ASSERT_TRUE(load(1));
   SceneView empty;  // squares only
