@@ -9,6 +9,7 @@
 #include "platform/media.h"
 #include "scene/renderer.h"
 #include "ui/menus.h"
+#include "ui/overlay_layout.h"
 
 namespace korvelan::app {
 
@@ -90,6 +91,8 @@ AppResult ChessApp::oneTimeInit() {
 }
 
 AppResult ChessApp::initDeviceObjects() {
+  // The fonts are made at the scale the first frame lays the overlays out at.
+  assets_.setFontScaleForLoad(ui::overlayScale(settings_.textSize, device().backBufferHeight()));
   std::string failed;
   if (!assets_.loadDeviceAssets(device(), settings_.pieceModel, failed)) {
     std::fprintf(stderr, "Korvelan2: %s\n", failed.c_str());

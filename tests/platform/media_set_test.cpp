@@ -294,6 +294,20 @@ TEST_F(MediaSetTest, FontsDrawOverTheScene) {
 
 // The overlay fonts made anew at a scale: each at its points times the scale, measuring as much
 // wider and higher; the same scale again keeps them, and a new device loads them at that size.
+// Fonts given a scale before the load are made at it, ready to draw, and the overlays asking for
+// that scale find them made.
+TEST_F(MediaSetTest, FontsGivenAScaleBeforeTheLoadAreMadeOnceAtIt) {
+  media_.setFontScaleForLoad(1.35f);
+  ASSERT_TRUE(load(1));
+  const TextFont& list = media_.font(ui::FontId::List);
+  EXPECT_EQ(list.points(), 11);
+  EXPECT_EQ(media_.font(ui::FontId::Heading).points(), 22);
+  EXPECT_GT(list.textWidth("Korvelan 2"), 0.0f);
+  std::string failed;
+  EXPECT_TRUE(media_.scaleFonts(app_.device(), 1.35f, failed)) << failed;
+  EXPECT_EQ(&media_.font(ui::FontId::List), &list);
+}
+
 TEST_F(MediaSetTest, FontsAreMadeAnewAtTheOverlaysScale) {
   ASSERT_TRUE(load(1));
   const TextFont& small = media_.font(ui::FontId::List);
