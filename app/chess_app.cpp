@@ -11,6 +11,7 @@
 #include "scene/renderer.h"
 #include "ui/in_view_page.h"
 #include "ui/menus.h"
+#include "ui/overlay_layout.h"
 
 namespace korvelan::app {
 
@@ -65,6 +66,9 @@ ChessApp::ChessApp(AppOptions options)
   settingsLoad_ = loadSettings(settings_, options_.settingsFolder);
   creationWidth_ = settings_.width;
   creationHeight_ = settings_.height;
+  // The mesh files of the set are read on a thread of their own while the window and its
+  // renderer start; initDeviceObjects loads them.
+  assets_.readAhead(settings_.pieceModel);
 }
 
 ChessApp::~ChessApp() {
@@ -73,8 +77,6 @@ ChessApp::~ChessApp() {
 }
 
 AppResult ChessApp::oneTimeInit() {
-  // The mesh files are read on a thread of their own meanwhile; initDeviceObjects loads them.
-  assets_.readAhead(settings_.pieceModel);
   // The meshes and fonts exist from construction (assets_); the loading text is painted.
   AppEvent paint;
   paint.kind = EventKind::Paint;
@@ -93,6 +95,8 @@ AppResult ChessApp::oneTimeInit() {
 }
 
 AppResult ChessApp::initDeviceObjects() {
+  // The fonts are made at the scale the first frame lays the overlays out at.
+  assets_.setFontScaleForLoad(ui::overlayScale(settings_.textSize, device().backBufferHeight()));
   std::string failed;
   if (!assets_.loadDeviceAssets(device(), settings_.pieceModel, failed)) {
     std::fprintf(stderr, "Korvelan2: %s\n", failed.c_str());

@@ -63,6 +63,12 @@ std::shared_ptr<const ImporterLibrary> openImporter(std::string& error) {
   if (auto held = open.lock()) return held;
 
   auto library = std::make_shared<ImporterLibrary>();
+  // The importer's geometry-compression library (Debian's importer needs it) opened first, on
+  // its own. It stays loaded once opened, whoever opens it; opened with the importer before the
+  // renderer's libraries are in (the game reads its meshes while its window starts), it would
+  // take the importer's copies of a few C++ runtime type names and keep the importer loaded
+  // with it, about 4 MiB. Without it, the importer opens as it would have.
+  dlopen("libdraco.so.7", RTLD_NOW | RTLD_LOCAL);
   library->handle = dlopen(KORVELAN_MESH_IMPORTER, RTLD_NOW | RTLD_LOCAL);
   if (!library->handle) {
     const char* why = dlerror();

@@ -139,6 +139,15 @@ int scaledFontPoints(ui::FontId id, float scale) {
   return std::max(1, int(std::lround(double(FontPoints[int(id)]) * double(scale))));
 }
 
+void SceneAssets::setFontScaleForLoad(float scale) {
+  if (scale == fontScale_) return;
+  fontScale_ = scale;
+  for (int i = 0; i < ui::FontCount; ++i) {
+    fonts_[i] =
+        std::make_unique<platform::TextFont>("Arial", scaledFontPoints(ui::FontId(i), scale), true);
+  }
+}
+
 bool SceneAssets::scaleFonts(platform::Device& device, float scale, std::string& failed) {
   if (scale == fontScale_) return true;
   fontScale_ = scale;

@@ -69,6 +69,10 @@ class SceneAssets {
   // made at 1 until the first call.
   bool scaleFonts(platform::Device& device, float scale, std::string& failed);
   float fontScale() const { return fontScale_; }
+  // The scale the next loadDeviceAssets makes the fonts at: the one the first frame's overlays
+  // will ask scaleFonts for, so that the start does not make every font twice (about 25 ms for
+  // a window taller than 800 pixels). The fonts there are given up unless they are at it.
+  void setFontScaleForLoad(float scale);
 
  private:
   using PieceSet = std::array<std::array<std::unique_ptr<platform::SceneMesh>, 6>, 2>;

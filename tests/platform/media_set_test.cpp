@@ -153,6 +153,33 @@ TEST_F(MediaSetTest, TheMeshImporterIsOpenOnlyWhileMeshesLoad) {
   }
 }
 
+// Whether the software renderer's code generator is mapped into this process.
+bool rendererLoaded() {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    if (line.find("libLLVM") != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The game reads its meshes ahead while its window and renderer start, so the importer opens
+// before anything of the renderer is loaded: it goes all the same once the files are read.
+TEST(MeshImporter, OpenedBeforeTheRendererItGoesOnceTheFilesAreRead) {
+  if (!std::filesystem::is_directory(kMedia + "/modele1")) {
+    GTEST_SKIP() << "no generated media in " << kMedia;
+  }
+  if (rendererLoaded()) GTEST_SKIP() << "an earlier test of this process started the renderer";
+  setMediaFolder(kMedia);
+  {
+    SceneAssets assets;
+    assets.readAhead(1);
+    ASSERT_TRUE(importerMapped());
+  }
+  EXPECT_FALSE(importerMapped());
+  setMediaFolder("");
+}
+
 TEST_F(MediaSetTest, PiecesCoverTheirSquaresAndMarksShow) {
   ASSERT_TRUE(load(1));
   SceneView empty;  // squares only
@@ -267,6 +294,20 @@ TEST_F(MediaSetTest, FontsDrawOverTheScene) {
 
 // The overlay fonts made anew at a scale: each at its points times the scale, measuring as much
 // wider and higher; the same scale again keeps them, and a new device loads them at that size.
+// Fonts given a scale before the load are made at it, ready to draw, and the overlays asking for
+// that scale find them made.
+TEST_F(MediaSetTest, FontsGivenAScaleBeforeTheLoadAreMadeOnceAtIt) {
+  media_.setFontScaleForLoad(1.35f);
+  ASSERT_TRUE(load(1));
+  const TextFont& list = media_.font(ui::FontId::List);
+  EXPECT_EQ(list.points(), 11);
+  EXPECT_EQ(media_.font(ui::FontId::Heading).points(), 22);
+  EXPECT_GT(list.textWidth("Korvelan 2"), 0.0f);
+  std::string failed;
+  EXPECT_TRUE(media_.scaleFonts(app_.device(), 1.35f, failed)) << failed;
+  EXPECT_EQ(&media_.font(ui::FontId::List), &list);
+}
+
 TEST_F(MediaSetTest, FontsAreMadeAnewAtTheOverlaysScale) {
   ASSERT_TRUE(load(1));
   const TextFont& small = media_.font(ui::FontId::List);
