@@ -57,8 +57,11 @@ class SpeechFolder : public ::testing::Test {
 
   void addProgram(const char* name) {
     const fs::path file = bin / name;
+    // The line is written whole in one write, so that two stand-ins running at once cannot mix
+    // their lines.
     std::ofstream(file) << "#!/bin/sh\n"
-                        << "{ printf '[%s]' \"$@\"; echo; } >> '" << calls.string() << "'\n"
+                        << "line=$(printf '[%s]' \"$@\")\n"
+                        << "printf '%s\\n' \"$line\" >> '" << calls.string() << "'\n"
                         << "exec cat '" << release.string() << "' > /dev/null\n";
     fs::permissions(file, fs::perms::owner_all);
   }
