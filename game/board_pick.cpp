@@ -92,14 +92,7 @@ std::string Game::playTypedMove(std::string_view text) {
 
   // The text is read in the position on the screen, on an engine of its own: nothing of the
   // game changes unless it names a legal move.
-  const GameView v = view();
-  const auto scratch = std::make_unique<Engine>();
-  scratch->resetPosition();
-  if (!start_.fen.empty()) scratch->setFromFen(start_.fen);
-  scratch->searchPly = 0;
-  scratch->generateMoves();
-  for (int ply = 0; ply < v.viewedPly && ply < int(v.moves.size()); ++ply)
-    playGameMove(*scratch, v.moves[std::size_t(ply)].move);
+  const auto scratch = viewedPosition(view());
   const Side human = record.humanPlaysBlack ? Side::Black : Side::White;
   if (scratch->sideToMove != human) return messages::NotYourTurn;
   if (noMoveLeft(scratch->classifyPosition())) return messages::NoMoveGameOver;

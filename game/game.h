@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -431,6 +432,9 @@ class Game {
   std::string gamePgn() const;
   // The FEN of the position on the screen.
   std::string viewedFen() const;
+  // An engine of its own holding the position of `view` on the screen (its viewed ply), so
+  // that reading it changes nothing of the game.
+  std::unique_ptr<Engine> viewedPosition(const GameView& view) const;
   // Saves the game as PGN at `path` (through replaceFileContents).
   bool savePgnGame(const std::filesystem::path& path);
 

@@ -92,16 +92,19 @@ std::string Game::gamePgn() const {
   return movesToPgn(tags, moves);
 }
 
-std::string Game::viewedFen() const {
-  const GameView v = view();
-  const auto scratch = std::make_unique<Engine>();
+std::unique_ptr<Engine> Game::viewedPosition(const GameView& v) const {
+  auto scratch = std::make_unique<Engine>();
   scratch->resetPosition();
   if (!start_.fen.empty()) scratch->setFromFen(start_.fen);
   scratch->searchPly = 0;
   scratch->generateMoves();
   for (int ply = 0; ply < v.viewedPly && ply < int(v.moves.size()); ++ply)
     playGameMove(*scratch, v.moves[std::size_t(ply)].move);
-  return scratch->toFen();
+  return scratch;
+}
+
+std::string Game::viewedFen() const {
+  return viewedPosition(view())->toFen();
 }
 
 bool Game::savePgnGame(const std::filesystem::path& path) {
