@@ -163,8 +163,6 @@ AppResult ChessApp::frameMove() {
   // A print job that has ended says how it went.
   pollPrinting();
   // The game's own advance, the view of the game the frame draws, and the overlays' layout.
-  // The title demo has no move line.
-  if (game_->view().demoMode) moveLine_ = {};
   advanceFrame();
   // Whatever else the game published is applied before the frame is drawn.
   applyGameChanges();
@@ -187,6 +185,8 @@ void ChessApp::advanceFrame() {
   scene::advanceFrame(*game_, animator_, dt, motion_);
   // The move sound, once per landed move, never for the demo's moves.
   if (game_->takeMoveSound()) playMoveSound();
+  // The title demo has no move line.
+  if (motion_.view().demoMode) moveLine_ = {};
   // A move just made, spoken.
   speakMadeMove(motion_.view());
   // What the pointer is over, for the overlays and the next frame's click.
@@ -353,17 +353,16 @@ void ChessApp::speakPieces() {
 // check the game's own flag again (ui::click, ui::escape).
 input::InputContext ChessApp::context() const {
   const GameView view = game_->view();
-  const bool cursor = cursorActive();
   return {view.demoMode,
           ui_.textEntry(),
           ui::clickTaken(ui_, view),
           view.computerSearching(),
           ui_.menuVisible,
           moveLine_.open && !view.demoMode,
-          moveLineMayOpen(),
+          moveLineMayOpen(view),
           popup_.isOpen() || ui::keysOnRows(ui_, view),
           !popup_.isOpen() && ui::keysOnPages(ui_),
-          cursor};
+          cursorActive(view)};
 }
 
 // Every command of the keys, buttons and wheel, and then what the game's commands changed
@@ -387,7 +386,7 @@ void ChessApp::apply(const input::InputCommand& command) {
       if (enter()) break;
       if (moveLine_.open && !ui::pageOpen(ui_)) {
         playMoveLine();
-      } else if (cursorActive() && !ui_.textEntry()) {
+      } else if (cursorActive(game_->view()) && !ui_.textEntry()) {
         cursorSelect();
       }
       break;
@@ -438,7 +437,7 @@ void ChessApp::apply(const input::InputCommand& command) {
       ui::turnKeyPage(*this, ui_, command.kind == Kind::MenuLeft ? -1 : 1);
       break;
     case Kind::TypeMove:
-      if (moveLineMayOpen()) moveLine_.open = true;
+      if (moveLineMayOpen(game_->view())) moveLine_.open = true;
       break;
     case Kind::MoveLineKey:
       moveLineKey(char(command.movement));
@@ -450,7 +449,7 @@ void ChessApp::apply(const input::InputCommand& command) {
       cursorSelect();
       break;
     case Kind::MoveCursor:
-      if (cursorActive()) {
+      if (cursorActive(game_->view())) {
         cursor_.square =
             board::cursorStep(cursor_.square, board::CursorDirection(command.movement), camera_);
       }
@@ -487,13 +486,13 @@ void ChessApp::applyGameChanges() {
 // ---- The move line -------------------------------------------------------------------------
 
 // In play, with no entry, page or pop-up menu open.
-bool ChessApp::moveLineMayOpen() const {
-  return !game_->view().demoMode && !ui_.textEntry() && !ui::pageOpen(ui_) && !popup_.isOpen();
+bool ChessApp::moveLineMayOpen(const GameView& view) const {
+  return !view.demoMode && !ui_.textEntry() && !ui::pageOpen(ui_) && !popup_.isOpen();
 }
 
 void ChessApp::moveLineKey(char key) {
   if (!moveLine_.open) {
-    if (key == '\b' || !moveLineMayOpen()) return;
+    if (key == '\b' || !moveLineMayOpen(game_->view())) return;
     moveLine_ = {};
     moveLine_.open = true;
   }

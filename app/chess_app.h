@@ -148,14 +148,14 @@ class ChessApp final : public platform::ApplicationBase,
   void click(const input::InputCommand& command);
   void escape();
   // The move line's key (InputCommand::MoveLineKey), Tab, and Enter on the open line.
-  bool moveLineMayOpen() const;
+  bool moveLineMayOpen(const GameView& view) const;
   void moveLineKey(char key);
   void playMoveLine();
   bool enter();
   void menuStep(int step);
   // The cursor: whether it shows and takes the arrow keys (in play, no page over the board),
   // and its pick or placing, as a click on its square would.
-  bool cursorActive() const;
+  bool cursorActive(const GameView& view) const;
   void toggleCursor();
   void cursorSelect();
 

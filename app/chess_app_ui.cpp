@@ -88,8 +88,8 @@ static_assert(int(input::CursorKey::Left) == int(board::CursorDirection::Left) &
               int(input::CursorKey::Down) == int(board::CursorDirection::Down));
 
 // A page over the board keeps the arrows for itself.
-bool ChessApp::cursorActive() const {
-  return cursor_.shown && !game_->view().demoMode && !ui::pageOpen(ui_);
+bool ChessApp::cursorActive(const GameView& view) const {
+  return cursor_.shown && !view.demoMode && !ui::pageOpen(ui_);
 }
 
 // Shown afresh on the square the human's last move went to, or the king's pawn.
@@ -103,7 +103,7 @@ void ChessApp::toggleCursor() {
 // The click's own path (ui::click), with nothing under it but the board: no menu row, file,
 // page button or move-list arrow is hovered, so the click is the board's, on the cursor's square.
 void ChessApp::cursorSelect() {
-  if (!cursorActive() || ui_.textEntry() || popup_.isOpen()) return;
+  if (!cursorActive(game_->view()) || ui_.textEntry() || popup_.isOpen()) return;
   ui_.hoveredItem = 0;
   ui_.hoveredArrow = 0;
   ui_.hoveredCell = {};

@@ -1,4 +1,5 @@
 // The board's picks: what a click on a square means for the selection and the game.
+#include <algorithm>
 #include <memory>
 
 #include "game/game.h"
@@ -92,7 +93,9 @@ std::string Game::playTypedMove(std::string_view text) {
 
   // The text is read in the position on the screen, on an engine of its own: nothing of the
   // game changes unless it names a legal move.
-  const auto scratch = viewedPosition(view());
+  const GameView v = view();
+  const auto scratch = positionBefore(v, std::min(v.viewedPly, int(v.moves.size())));
+  if (!scratch) return messages::IllegalMove;
   const Side human = record.humanPlaysBlack ? Side::Black : Side::White;
   if (scratch->sideToMove != human) return messages::NotYourTurn;
   if (noMoveLeft(scratch->classifyPosition())) return messages::NoMoveGameOver;

@@ -131,6 +131,21 @@ AnimationRequest Game::animationRequest(const BoardImage& shown) const {
   return a;
 }
 
+std::unique_ptr<Engine> positionBefore(const GameView& view, int ply) {
+  auto engine = std::make_unique<Engine>();
+  if (view.startFen.empty()) {
+    engine->resetPosition();
+  } else if (!engine->setFromFen(view.startFen)) {
+    return nullptr;
+  }
+  engine->searchPly = 0;
+  engine->generateMoves();
+  for (int i = 0; i < ply; ++i) {
+    if (!playGameMove(*engine, view.moves[size_t(i)].move)) return nullptr;
+  }
+  return engine;
+}
+
 GameView Game::view() const {
   GameView v;
   std::lock_guard lock(viewMutex_);

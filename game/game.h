@@ -285,6 +285,11 @@ struct GameView {
 // The last listTop the move list's ">" button reaches for a game of `plyCount` plies.
 int lastListTop(int plyCount);
 
+// An engine of its own at the position before ply `ply` of the game in `view`, its root list
+// generated, so that reading it changes nothing of the game; none when the view's start or
+// moves do not replay.
+std::unique_ptr<Engine> positionBefore(const GameView& view, int ply);
+
 // Mate and stalemate leave the side to move without a move: the game is over. After a draw by
 // repetition or fifty moves play goes on.
 constexpr bool noMoveLeft(PositionState state) {
@@ -432,9 +437,6 @@ class Game {
   std::string gamePgn() const;
   // The FEN of the position on the screen.
   std::string viewedFen() const;
-  // An engine of its own holding the position of `view` on the screen (its viewed ply), so
-  // that reading it changes nothing of the game.
-  std::unique_ptr<Engine> viewedPosition(const GameView& view) const;
   // Saves the game as PGN at `path` (through replaceFileContents).
   bool savePgnGame(const std::filesystem::path& path);
 

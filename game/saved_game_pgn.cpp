@@ -92,19 +92,10 @@ std::string Game::gamePgn() const {
   return movesToPgn(tags, moves);
 }
 
-std::unique_ptr<Engine> Game::viewedPosition(const GameView& v) const {
-  auto scratch = std::make_unique<Engine>();
-  scratch->resetPosition();
-  if (!start_.fen.empty()) scratch->setFromFen(start_.fen);
-  scratch->searchPly = 0;
-  scratch->generateMoves();
-  for (int ply = 0; ply < v.viewedPly && ply < int(v.moves.size()); ++ply)
-    playGameMove(*scratch, v.moves[std::size_t(ply)].move);
-  return scratch;
-}
-
 std::string Game::viewedFen() const {
-  return viewedPosition(view())->toFen();
+  const GameView v = view();
+  const auto position = positionBefore(v, std::min(v.viewedPly, int(v.moves.size())));
+  return position ? position->toFen() : "";
 }
 
 bool Game::savePgnGame(const std::filesystem::path& path) {

@@ -50,23 +50,6 @@ std::string listed(const std::vector<std::string>& items) {
   return text;
 }
 
-// An engine at the position before ply `ply` of the game in `view`, its root list generated;
-// none when the view's start or moves do not replay.
-std::unique_ptr<Engine> replayed(const GameView& view, int ply) {
-  auto engine = std::make_unique<Engine>();
-  if (view.startFen.empty()) {
-    engine->resetPosition();
-  } else if (!engine->setFromFen(view.startFen)) {
-    return nullptr;
-  }
-  engine->searchPly = 0;
-  engine->generateMoves();
-  for (int i = 0; i < ply; ++i) {
-    if (!playGameMove(*engine, view.moves[size_t(i)].move)) return nullptr;
-  }
-  return engine;
-}
-
 }  // namespace
 
 std::string spokenSide(Side side) {
@@ -129,7 +112,7 @@ std::string spokenEnd(PositionState state) {
 
 std::string spokenPly(const GameView& view, int ply) {
   if (ply < 0 || ply >= view.plyCount || ply >= int(view.moves.size())) return "";
-  const auto engine = replayed(view, ply);
+  const auto engine = positionBefore(view, ply);
   if (!engine) return "";
   std::string words = spokenMove(*engine, view.moves[size_t(ply)].move);
   if (words.empty() || !playGameMove(*engine, view.moves[size_t(ply)].move)) return "";
@@ -155,10 +138,10 @@ std::string spokenPosition(const GameView& view) {
   const int ply = std::clamp(view.viewedPly, 0, std::min(view.plyCount, int(view.moves.size())));
   std::string text;
   if (ply < view.plyCount) text += "An earlier position. ";
-  const auto engine = replayed(view, ply);
+  const auto engine = positionBefore(view, ply);
   if (!engine) return text + "The position cannot be read.";
   if (ply > 0) {
-    const auto before = replayed(view, ply - 1);
+    const auto before = positionBefore(view, ply - 1);
     const std::string last = before ? spokenMove(*before, view.moves[size_t(ply - 1)].move) : "";
     if (!last.empty()) text += "Last move: " + last + ". ";
   } else {
